@@ -1,0 +1,231 @@
+#include "data/Connection.h"
+
+#include "data/FbApi.h"
+#include "data/Transaction.h"
+
+#include <ibase.h>
+
+namespace qv::db {
+
+using namespace Firebird;
+
+namespace {
+
+constexpr int kStatementCacheLimit = 256;
+
+IXpbBuilder* dpbFor(fb::Status& st, const ConnectionParams& p)
+{
+    IXpbBuilder* dpb = fb::util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+    st.check();
+    const QByteArray user = p.user.trimmed().toUtf8();
+    if (!user.isEmpty())
+        dpb->insertString(&st, isc_dpb_user_name, user.constData());
+    if (!p.password.isEmpty())
+        dpb->insertString(&st, isc_dpb_password, p.password.toUtf8().constData());
+    dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
+    if (st.failed()) {
+        const qv::Error e = st.toError();
+        dpb->dispose();
+        throw e;
+    }
+    return dpb;
+}
+
+} // namespace
+
+QString ConnectionParams::connectString() const
+{
+    if (!isRemote())
+        return database;
+    QString s = host.trimmed();
+    if (!port.trimmed().isEmpty())
+        s += '/' + port.trimmed();
+    return s + ':' + database;
+}
+
+Connection::Connection() = default;
+
+Connection::Connection(ConnectionParams params) : m_params(std::move(params)) {}
+
+Connection::~Connection()
+{
+    close();
+}
+
+void Connection::createDatabase(const ConnectionParams& params, int pageSize)
+{
+    fb::Status st;
+    IXpbBuilder* dpb = dpbFor(st, params);
+    dpb->insertInt(&st, isc_dpb_page_size, pageSize);
+    dpb->insertString(&st, isc_dpb_set_db_charset, "UNICODE_FSS");
+    dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
+    if (st.failed()) {
+        const qv::Error e = st.toError();
+        dpb->dispose();
+        throw e;
+    }
+    const QByteArray target = params.connectString().toUtf8();
+    IAttachment* att = fb::provider()->createDatabase(&st, target.constData(), dpb->getBufferLength(&st),
+                                                      dpb->getBuffer(&st));
+    dpb->dispose();
+    st.check();
+    att->detach(&st);
+    if (st.failed())
+        att->release();
+}
+
+void Connection::open(const ConnectionParams& params)
+{
+    close();
+    m_params = params;
+    open();
+}
+
+void Connection::open()
+{
+    if (m_att)
+        return;
+    attach();
+    m_open = true;
+}
+
+void Connection::attach()
+{
+    fb::Status st;
+    IXpbBuilder* dpb = dpbFor(st, m_params);
+    const QByteArray target = m_params.connectString().toUtf8();
+    IAttachment* att = fb::provider()->attachDatabase(&st, target.constData(), dpb->getBufferLength(&st),
+                                                      dpb->getBuffer(&st));
+    dpb->dispose();
+    st.check();
+    m_att = att;
+    ++m_attachCount;
+    ++m_generation;
+}
+
+void Connection::releaseStatements(bool talk)
+{
+    fb::Status st;
+    for (IStatement* s : std::as_const(m_idleStatements)) {
+        if (talk) {
+            s->free(&st);
+            if (st.failed()) {
+                st.clear();
+                s->release();
+            }
+        } else {
+            s->release();
+        }
+    }
+    m_idleStatements.clear();
+}
+
+void Connection::close()
+{
+    if (m_att) {
+        releaseStatements(true);
+        fb::Status st;
+        m_att->detach(&st);
+        if (st.failed())
+            m_att->release();
+        m_att = nullptr;
+    }
+    m_open = false;
+}
+
+bool Connection::goOffline()
+{
+    if (!m_att || m_activeTransactions > 0)
+        return false;
+    releaseStatements(true);
+    fb::Status st;
+    m_att->detach(&st);
+    if (st.failed())
+        m_att->release();
+    m_att = nullptr;
+    return true;
+}
+
+void Connection::connectionLost()
+{
+    if (!m_att)
+        return;
+    releaseStatements(false);
+    m_att->release();
+    m_att = nullptr;
+}
+
+IAttachment* Connection::attachment()
+{
+    if (!m_open)
+        throw qv::Error(QStringLiteral("数据库连接未打开"), qv::Error::Kind::ConnectionLost);
+    if (!m_att)
+        attach();
+    return m_att;
+}
+
+IStatement* Connection::takeStatement(const QString& sql, void*)
+{
+    auto it = m_idleStatements.find(sql);
+    if (it == m_idleStatements.end())
+        return nullptr;
+    IStatement* s = it.value();
+    m_idleStatements.erase(it);
+    return s;
+}
+
+void Connection::giveBackStatement(const QString& sql, IStatement* stmt)
+{
+    fb::Status st;
+    if (m_att && m_idleStatements.size() < kStatementCacheLimit) {
+        m_idleStatements.insert(sql, stmt);
+        return;
+    }
+    if (m_att) {
+        stmt->free(&st);
+        if (!st.failed())
+            return;
+    }
+    stmt->release();
+}
+
+void Connection::transact(const std::function<void(Transaction&)>& work)
+{
+    for (int attempt = 0;; ++attempt) {
+        bool commitSent = false;
+        try {
+            Transaction tra(*this);
+            work(tra);
+            commitSent = true;
+            tra.commit();
+            return;
+        } catch (const qv::Error& e) {
+            if (!fb::isConnectionLost(e) || commitSent || attempt > 0)
+                throw;
+            connectionLost();
+        }
+    }
+}
+
+Rows Connection::query(const QString& sql, const Params& params)
+{
+    Rows rows;
+    transact([&](Transaction& t) { rows = t.query(sql, params); });
+    return rows;
+}
+
+std::optional<Row> Connection::queryOne(const QString& sql, const Params& params)
+{
+    std::optional<Row> row;
+    transact([&](Transaction& t) { row = t.queryOne(sql, params); });
+    return row;
+}
+
+qint64 Connection::exec(const QString& sql, const Params& params)
+{
+    qint64 n = 0;
+    transact([&](Transaction& t) { n = t.exec(sql, params); });
+    return n;
+}
+
+} // namespace qv::db

@@ -1,0 +1,65 @@
+#include "data/DatabaseBuilder.h"
+
+#include "data/ModuleCatalogue.h"
+#include "data/Schema.h"
+#include "data/Transaction.h"
+
+namespace qv::db {
+
+namespace {
+constexpr int kPageSize = 16384; // room for index keys on wide UNICODE_FSS code columns
+}
+
+void DatabaseBuilder::runDdl(Connection& con, const QStringList& statements)
+{
+    for (const QString& sql : statements) {
+        Transaction t(con);
+        t.exec(sql);
+        t.commit();
+    }
+}
+
+void DatabaseBuilder::seedAccountSet(Connection& con)
+{
+    con.transact([](Transaction& t) {
+        QList<Params> catalogue;
+        QList<Params> rights;
+        for (const ModuleEntry& m : ModuleCatalogue::entries()) {
+            catalogue.append({m.mainKey, m.upKey, m.enName, m.chName, m.ifForm});
+            rights.append({QStringLiteral("admin"), m.mainKey, m.upKey, m.enName, m.chName, m.ifForm, 1});
+        }
+        t.execBatch("INSERT INTO ZLFUNMODULE (MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM) "
+                    "VALUES (?, ?, ?, ?, ?)",
+                    catalogue);
+        t.exec("INSERT INTO ZLUSERINFO (USERCODE, USERNAME, USERPASSWORD, USERNOTE, USESTATE, USERWENTI, USERDAAN) "
+               "VALUES (?, ?, ?, ?, ?, ?, ?)",
+               {QStringLiteral("admin"), QStringLiteral("admin"), QString(), QStringLiteral("系统管理员"), 1,
+                QString(), QString()});
+        t.execBatch("INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, CANPOP) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?)",
+                    rights);
+        t.exec("INSERT INTO ZLCOMPANY (COMPANYNAME, COMPANYADDR, COMPANYPHONE, COMPANYFAX, COMPANYMAN, COMPANYEMAIL, "
+               "COMPANYURL, COMPANYNOTE, COMPANYYB) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+               {QStringLiteral("我的公司"), QString(), QString(), QString(), QString(), QString(), QString(),
+                QString(), QString()});
+    });
+}
+
+void DatabaseBuilder::createAccountSet(const ConnectionParams& params)
+{
+    Connection::createDatabase(params, kPageSize);
+    Connection con(params);
+    con.open();
+    runDdl(con, Schema::ddl(Schema::accountSetTables()));
+    seedAccountSet(con);
+}
+
+void DatabaseBuilder::createRegistry(const ConnectionParams& params, bool cloud)
+{
+    Connection::createDatabase(params, kPageSize);
+    Connection con(params);
+    con.open();
+    runDdl(con, Schema::ddl(Schema::registryTables(cloud)));
+}
+
+} // namespace qv::db

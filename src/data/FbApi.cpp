@@ -1,0 +1,94 @@
+#include "data/FbApi.h"
+
+#include <QString>
+#include <ibase.h>
+
+namespace qv::db::fb {
+
+using namespace Firebird;
+
+IMaster* master()
+{
+    static IMaster* m = fb_get_master_interface();
+    return m;
+}
+
+IUtil* util()
+{
+    static IUtil* u = master()->getUtilInterface();
+    return u;
+}
+
+IProvider* provider()
+{
+    static IProvider* p = master()->getDispatcher();
+    return p;
+}
+
+Status::Status() : m_status(master()->getStatus()), m_wrapper(m_status) {}
+
+Status::~Status()
+{
+    m_status->dispose();
+}
+
+bool Status::failed() const
+{
+    return (m_wrapper.getState() & IStatus::STATE_ERRORS) != 0;
+}
+
+void Status::check()
+{
+    if (failed())
+        throw toError();
+}
+
+namespace {
+
+qv::Error::Kind kindOf(const ISC_STATUS* vector)
+{
+    // Walk the status vector's codes: isc_arg_gds entries carry error numbers.
+    for (const ISC_STATUS* p = vector; *p != isc_arg_end;) {
+        const ISC_STATUS arg = *p++;
+        if (arg == isc_arg_end)
+            break;
+        const ISC_STATUS value = *p++;
+        if (arg == isc_arg_gds) {
+            switch (value) {
+            case isc_network_error:
+            case isc_net_read_err:
+            case isc_net_write_err:
+            case isc_lost_db_connection:
+            case isc_conn_lost:
+            case isc_att_shutdown:
+            case isc_shutdown:
+                return qv::Error::Kind::ConnectionLost;
+            case isc_unique_key_violation:
+            case isc_no_dup:
+                return qv::Error::Kind::UniqueViolation;
+            default:
+                break;
+            }
+        } else if (arg == isc_arg_cstring) {
+            ++p; // a counted string takes two slots
+        }
+    }
+    return qv::Error::Kind::Database;
+}
+
+} // namespace
+
+qv::Error Status::toError() const
+{
+    char buf[2048];
+    util()->formatStatus(buf, sizeof buf, const_cast<CheckStatusWrapper*>(&m_wrapper));
+    const QString text = QString::fromUtf8(buf).trimmed();
+    return qv::Error(text, kindOf(m_wrapper.getErrors()));
+}
+
+bool isConnectionLost(const qv::Error& e)
+{
+    return e.kind() == qv::Error::Kind::ConnectionLost;
+}
+
+} // namespace qv::db::fb

@@ -1,0 +1,179 @@
+#include "data/Statement.h"
+
+#include "data/Connection.h"
+#include "data/FbApi.h"
+#include "data/FbMessage.h"
+#include "data/Transaction.h"
+
+namespace qv::db {
+
+using namespace Firebird;
+
+Statement::Statement(Transaction& tra, const QString& sql) : m_tra(tra), m_sql(sql)
+{
+    Connection& con = tra.connection();
+    IAttachment* att = con.attachment();
+    m_generation = con.generation();
+    fb::Status st;
+    m_stmt = con.takeStatement(sql, this);
+    if (!m_stmt) {
+        const QByteArray text = sql.toUtf8();
+        m_stmt = att->prepare(&st, tra.handle(), unsigned(text.size()), text.constData(), 3,
+                              IStatement::PREPARE_PREFETCH_METADATA);
+        if (st.failed()) {
+            m_stmt = nullptr;
+            const qv::Error e = st.toError();
+            tra.failed(e);
+            throw e;
+        }
+    }
+    const unsigned type = m_stmt->getType(&st);
+    IMessageMetadata* out = m_stmt->getOutputMetadata(&st);
+    st.check();
+    m_isSelect = type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
+    m_out = std::make_unique<fb::OutputMessage>(out);
+    out->release();
+    m_in = std::make_unique<fb::InputMessage>();
+}
+
+Statement::~Statement()
+{
+    Connection& con = m_tra.connection();
+    if (!m_stmt)
+        return;
+    if (con.generation() == m_generation && con.isAttached()) {
+        con.giveBackStatement(m_sql, m_stmt);
+    } else {
+        m_stmt->release();
+    }
+}
+
+QStringList Statement::columnNames() const
+{
+    return *m_out->names();
+}
+
+qint64 Statement::execute(const Params& params)
+{
+    if (m_isSelect) {
+        Cursor c = open(params);
+        while (c.next()) {
+        }
+        return 0;
+    }
+    fb::Status st;
+    IAttachment* att = m_tra.connection().attachment();
+    try {
+        IMessageMetadata* declared = m_stmt->getInputMetadata(&st);
+        st.check();
+        m_in->fill(declared, params, att, m_tra.handle());
+        declared->release();
+    } catch (const qv::Error& e) {
+        m_tra.failed(e);
+        throw;
+    }
+    m_stmt->execute(&st, m_tra.handle(), m_in->metadata(), params.isEmpty() ? nullptr : m_in->buffer(),
+                    m_out->count() ? m_out->metadata() : nullptr, m_out->count() ? m_out->buffer() : nullptr);
+    if (st.failed()) {
+        const qv::Error e = st.toError();
+        m_tra.failed(e);
+        throw e;
+    }
+    const ISC_UINT64 n = m_stmt->getAffectedRecords(&st);
+    st.check();
+    return qint64(n);
+}
+
+std::optional<Row> Statement::executeReturning(const Params& params)
+{
+    if (m_isSelect) {
+        Cursor c = open(params);
+        if (!c.next())
+            return std::nullopt;
+        return c.row();
+    }
+    execute(params);
+    if (!m_out->count())
+        return std::nullopt;
+    return m_out->decode(m_tra.connection().attachment(), m_tra.handle());
+}
+
+Cursor Statement::open(const Params& params)
+{
+    fb::Status st;
+    IAttachment* att = m_tra.connection().attachment();
+    IResultSet* rs = nullptr;
+    try {
+        IMessageMetadata* declared = m_stmt->getInputMetadata(&st);
+        st.check();
+        m_in->fill(declared, params, att, m_tra.handle());
+        declared->release();
+        rs = m_stmt->openCursor(&st, m_tra.handle(), m_in->metadata(), params.isEmpty() ? nullptr : m_in->buffer(),
+                                m_out->metadata(), 0);
+        st.check();
+    } catch (const qv::Error& e) {
+        m_tra.failed(e);
+        throw;
+    }
+    return Cursor(*this, rs);
+}
+
+Rows Statement::fetchAll(const Params& params)
+{
+    Rows rows;
+    Cursor c = open(params);
+    while (c.next())
+        rows.append(c.row());
+    return rows;
+}
+
+Cursor::Cursor(Statement& stmt, IResultSet* rs) : m_stmt(&stmt), m_rs(rs) {}
+
+Cursor::Cursor(Cursor&& other) noexcept : m_stmt(other.m_stmt), m_rs(other.m_rs), m_row(std::move(other.m_row))
+{
+    other.m_rs = nullptr;
+}
+
+Cursor::~Cursor()
+{
+    close();
+}
+
+bool Cursor::next()
+{
+    if (!m_rs)
+        return false;
+    fb::Status st;
+    const int rc = m_rs->fetchNext(&st, m_stmt->m_out->buffer());
+    if (rc == IStatus::RESULT_OK) {
+        try {
+            m_row = m_stmt->m_out->decode(m_stmt->m_tra.connection().attachment(), m_stmt->m_tra.handle());
+        } catch (const qv::Error& e) {
+            m_stmt->m_tra.failed(e);
+            throw;
+        }
+        return true;
+    }
+    if (rc == IStatus::RESULT_NO_DATA) {
+        close();
+        return false;
+    }
+    const qv::Error e = st.toError();
+    m_rs->release();
+    m_rs = nullptr;
+    m_stmt->m_tra.failed(e);
+    throw e;
+}
+
+void Cursor::close()
+{
+    if (!m_rs)
+        return;
+    fb::Status st;
+    m_rs->close(&st);
+    if (st.failed())
+        m_rs->release();
+    m_rs = nullptr;
+}
+
+} // namespace qv::db
