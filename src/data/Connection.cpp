@@ -23,6 +23,8 @@ IXpbBuilder* dpbFor(fb::Status& st, const ConnectionParams& p)
     if (!p.password.isEmpty())
         dpb->insertString(&st, isc_dpb_password, p.password.toUtf8().constData());
     dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
+    if (p.forcedWrites >= 0)
+        dpb->insertInt(&st, isc_dpb_force_write, p.forcedWrites);
     if (st.failed()) {
         const qv::Error e = st.toError();
         dpb->dispose();

@@ -25,6 +25,7 @@ struct ConnectionParams
     QString port;      // empty: the server's default
     QString user = QStringLiteral("SYSDBA");
     QString password;  // never logged or shown
+    int forcedWrites = -1; // -1: leave the database's own setting; 0/1: switch synchronous writes off/on
 
     bool isRemote() const { return !host.trimmed().isEmpty(); }
     QString connectString() const;  // "host/port:path" or the path

@@ -4,6 +4,8 @@
 #include "data/Schema.h"
 #include "data/Transaction.h"
 
+#include <functional>
+
 namespace qv::db {
 
 namespace {
@@ -45,21 +47,38 @@ void DatabaseBuilder::seedAccountSet(Connection& con)
     });
 }
 
+namespace {
+
+// Builds with synchronous writes off (dozens of DDL commits), then switches them on for good.
+void build(const ConnectionParams& params, const std::function<void(Connection&)>& fill)
+{
+    ConnectionParams fast = params;
+    fast.forcedWrites = 0;
+    Connection::createDatabase(fast, kPageSize);
+    {
+        Connection con(fast);
+        con.open();
+        fill(con);
+    }
+    ConnectionParams safe = params;
+    safe.forcedWrites = 1;
+    Connection con(safe);
+    con.open();
+}
+
+} // namespace
+
 void DatabaseBuilder::createAccountSet(const ConnectionParams& params)
 {
-    Connection::createDatabase(params, kPageSize);
-    Connection con(params);
-    con.open();
-    runDdl(con, Schema::ddl(Schema::accountSetTables()));
-    seedAccountSet(con);
+    build(params, [](Connection& con) {
+        runDdl(con, Schema::ddl(Schema::accountSetTables()));
+        seedAccountSet(con);
+    });
 }
 
 void DatabaseBuilder::createRegistry(const ConnectionParams& params, bool cloud)
 {
-    Connection::createDatabase(params, kPageSize);
-    Connection con(params);
-    con.open();
-    runDdl(con, Schema::ddl(Schema::registryTables(cloud)));
+    build(params, [cloud](Connection& con) { runDdl(con, Schema::ddl(Schema::registryTables(cloud))); });
 }
 
 } // namespace qv::db
