@@ -121,4 +121,14 @@ void LocalAccountSets::create(const QString& name, const QString& note)
     }
 }
 
+QString LocalAccountSets::ensureDefaultAccountSet()
+{
+    ensureInstalled();
+    const QList<AccountSetInfo> sets = list();
+    if (!sets.isEmpty())
+        return sets.first().name;
+    create(kDefaultName, QStringLiteral("首次启动时建立的账套"));
+    return kDefaultName;
+}
+
 } // namespace qv

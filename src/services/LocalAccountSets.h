@@ -40,6 +40,10 @@ public:
     // the user is to see (kind Invalid for a refused name).
     void create(const QString& name, const QString& note);
     bool exists(const QString& name) const;
+    // On a first start: installs, and when the registry lists no account set, creates one named
+    // kDefaultName so that the program can be logged into at once. Returns the name of the first account set.
+    QString ensureDefaultAccountSet();
+    static inline const QString kDefaultName = QStringLiteral("我的账套");
 
     // Refuses names that would leave the data folder or are not plain file names; empty when fine.
     static QString nameProblem(const QString& name);
