@@ -3,6 +3,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
+#include "data/Connection.h"
 
 namespace qvtest {
 
@@ -17,5 +18,8 @@ public:
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
+
+// A fresh account set file in `home` (data/<name>.FDB), copied from a template built once per test run.
+QString createAccountSet(const TempHome& home, const QString& name = QStringLiteral("test"));
 
 } // namespace qvtest
