@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+class QTableView;
+class QAbstractItemView;
+
+namespace qv {
+
+// Small helpers that every form uses.
+class FormUtil
+{
+public:
+    // Empties every line edit, plain/text edit of the form and sets every date/time edit to now.
+    static void clearInputs(QWidget* form);
+    // View mode: disables every control except those named btnClose and btnPrint (ignoring case);
+    // labels are disabled too.
+    static void setViewMode(QWidget* form);
+    // Fits each column to its content, then makes it 20 pixels wider.
+    static void widenColumns(QTableView* view);
+    // "major.minor.release.build" and "major.minor" of the program.
+    static QString versionText();
+    static QString shortVersionText();
+};
+
+} // namespace qv
