@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "data/DatabaseBuilder.h"
+#include "services/PasswordHash.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,16 +106,16 @@ void LocalAccountSets::create(const QString& name, const QString& note)
         throw Error(QStringLiteral("该名称为系统内置账套，不能使用这个名称，请重新输入。"), Error::Kind::Invalid);
     if (const QString problem = nameProblem(n); !problem.isEmpty())
         throw Error(problem, Error::Kind::Invalid);
+    ensureInstalled();
     if (exists(n))
         throw Error(QStringLiteral("该账套文件已存在，请重新输入。"), Error::Kind::Invalid);
-    ensureInstalled();
     const QString target = accountSetPath(n);
     if (!QFile::copy(templatePath(), target))
         throw Error(QStringLiteral("建立账套失败。"), Error::Kind::Io);
     QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     try {
         registry().exec("INSERT INTO MUTILDBTABLE (DBNAME, DBDATE, DBPWD, DBNOTE) VALUES (?, ?, ?, ?)",
-                        {n, QDate::currentDate(), m_defaultPassword, note.trimmed()});
+                        {n, QDate::currentDate(), PasswordHash::hash(m_defaultPassword), note.trimmed()});
     } catch (const Error& e) {
         QFile::remove(target);
         throw Error(QStringLiteral("建立账套失败。") + e.message(), e.kind());
@@ -129,6 +130,59 @@ QString LocalAccountSets::ensureDefaultAccountSet()
         return sets.first().name;
     create(kDefaultName, QStringLiteral("首次启动时建立的账套"));
     return kDefaultName;
+}
+
+namespace {
+
+QString storedPassword(db::Connection& registry, const QString& name)
+{
+    const auto row = registry.queryOne("SELECT DBPWD FROM MUTILDBTABLE WHERE DBNAME=?", {name});
+    if (!row)
+        throw Error(QStringLiteral("当前没有账套信息。"), Error::Kind::Invalid);
+    return row->text("DBPWD").trimmed();
+}
+
+} // namespace
+
+void LocalAccountSets::remove(const QString& name, const QString& password)
+{
+    const QString n = name.trimmed();
+    if (!nameProblem(n).isEmpty() || !QFileInfo::exists(accountSetPath(n)))
+        throw Error(QStringLiteral("当前选中的账套文件不存在，删除失败。"), Error::Kind::NotFound);
+    if (!PasswordHash::verify(storedPassword(registry(), n), password.trimmed()))
+        throw Error(QStringLiteral("您提供的账套密码不正确，不能删除。"), Error::Kind::Invalid);
+    // A file that another program holds open is not deleted (the engine refuses a second holder).
+    try {
+        db::Connection probe(accountSetParams(n));
+        probe.open();
+    } catch (const Error&) {
+        throw Error(QStringLiteral("删除账套失败。"), Error::Kind::Io);
+    }
+    if (!QFile::remove(accountSetPath(n)))
+        throw Error(QStringLiteral("删除账套失败。"), Error::Kind::Io);
+    try {
+        registry().exec("DELETE FROM MUTILDBTABLE WHERE DBNAME=?", {n});
+    } catch (const Error& e) {
+        throw Error(QStringLiteral("删除账套发生错误:") + e.message(), e.kind());
+    }
+}
+
+void LocalAccountSets::changePassword(const QString& name, const QString& oldPassword, const QString& newPassword,
+                                      const QString& newPasswordAgain)
+{
+    const QString n = name.trimmed();
+    if (!nameProblem(n).isEmpty() || !QFileInfo::exists(accountSetPath(n)))
+        throw Error(QStringLiteral("当前选中的账套文件不存在。"), Error::Kind::NotFound);
+    if (newPassword.trimmed() != newPasswordAgain.trimmed())
+        throw Error(QStringLiteral("两次输入的新密码不一样，请重新输入。"), Error::Kind::Invalid);
+    if (!PasswordHash::verify(storedPassword(registry(), n), oldPassword.trimmed()))
+        throw Error(QStringLiteral("输入的账套旧密码不正确，请重试。"), Error::Kind::Invalid);
+    try {
+        registry().exec("UPDATE MUTILDBTABLE SET DBPWD=? WHERE DBNAME=?",
+                        {PasswordHash::hash(newPassword.trimmed()), n});
+    } catch (const Error& e) {
+        throw Error(QStringLiteral("修改失败：") + e.message(), e.kind());
+    }
 }
 
 } // namespace qv

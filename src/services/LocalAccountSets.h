@@ -40,6 +40,13 @@ public:
     // the user is to see (kind Invalid for a refused name).
     void create(const QString& name, const QString& note);
     bool exists(const QString& name) const;
+    // Deletes the file and its registry row after checking the account set's password. Refusals that
+    // the user can mend come as kind Invalid (a warning); the others as errors.
+    void remove(const QString& name, const QString& password);
+    // Changes the password; the new entries are checked before the old one.
+    void changePassword(const QString& name, const QString& oldPassword, const QString& newPassword,
+                        const QString& newPasswordAgain);
+    const QString& defaultPassword() const { return m_defaultPassword; }
     // On a first start: installs, and when the registry lists no account set, creates one named
     // kDefaultName so that the program can be logged into at once. Returns the name of the first account set.
     QString ensureDefaultAccountSet();

@@ -4,6 +4,7 @@
 #include "data/Row.h"
 #include "services/CompanyInfo.h"
 #include "services/FieldCaptions.h"
+#include "services/ModuleRights.h"
 #include "services/Settings.h"
 
 #include <QString>
@@ -32,6 +33,9 @@ public:
     QString cloudKey;   // cloud access key as stored
     QString curUserCode;
     QString curUserName;
+    QString curPassword; // kept in memory only, for the screen lock
+    int dbType = Local;  // connection mode of this run
+    ModuleRights rights; // the logged-in operator's module rights
 
     // Opens a local account set "data/<name>.FDB"; errors carry the message the user sees.
     void openLocal(const QString& accountSetName);

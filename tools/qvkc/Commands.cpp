@@ -1,0 +1,14 @@
+#include "Commands.h"
+
+namespace qv::kc {
+
+void addAllCommands(CommandRegistry& registry)
+{
+    addInitCommand(registry);
+    addAccountSetCommands(registry);
+    addPinyinCommand(registry);
+    addCapitalsCommand(registry);
+    addHelpCommand(registry);
+}
+
+} // namespace qv::kc

@@ -1,0 +1,18 @@
+#pragma once
+
+namespace qv::kc {
+
+class CommandRegistry;
+
+// Each command group adds its entries to the table; a new group is one more function here and one
+// more source file.
+void addHelpCommand(CommandRegistry& registry);
+void addPinyinCommand(CommandRegistry& registry);
+void addCapitalsCommand(CommandRegistry& registry);
+void addAccountSetCommands(CommandRegistry& registry);
+void addInitCommand(CommandRegistry& registry);
+
+// Every command, in the order the usage lists them.
+void addAllCommands(CommandRegistry& registry);
+
+} // namespace qv::kc
