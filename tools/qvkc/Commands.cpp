@@ -6,6 +6,7 @@ void addAllCommands(CommandRegistry& registry)
 {
     addInitCommand(registry);
     addAccountSetCommands(registry);
+    addLoginCommand(registry);
     addPinyinCommand(registry);
     addCapitalsCommand(registry);
     addHelpCommand(registry);

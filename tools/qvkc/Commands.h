@@ -11,6 +11,7 @@ void addPinyinCommand(CommandRegistry& registry);
 void addCapitalsCommand(CommandRegistry& registry);
 void addAccountSetCommands(CommandRegistry& registry);
 void addInitCommand(CommandRegistry& registry);
+void addLoginCommand(CommandRegistry& registry);
 
 // Every command, in the order the usage lists them.
 void addAllCommands(CommandRegistry& registry);
