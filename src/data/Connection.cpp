@@ -153,7 +153,12 @@ void Connection::connectionLost()
     if (!m_att)
         return;
     releaseStatements(false);
-    m_att->release();
+    // Detaching a dead attachment still closes the client's side cleanly; only when that fails is the
+    // handle dropped.
+    fb::Status st;
+    m_att->detach(&st);
+    if (st.failed())
+        m_att->release();
     m_att = nullptr;
 }
 

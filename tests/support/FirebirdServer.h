@@ -1,0 +1,61 @@
+#pragma once
+
+#include "data/Connection.h"
+
+#include <QString>
+#include <memory>
+
+class QProcess;
+class QProcessEnvironment;
+class QTemporaryDir;
+
+namespace qvtest {
+
+// A private Firebird 3 server for the tests of the network mode. It lives in a temporary folder of its
+// own: its own firebird.conf, a private copy of the security database with a SYSDBA password made up for
+// this run, its own lock and sort folders, listening on 127.0.0.1 only, on a port that was free. The
+// system's server, configuration and security database are never touched. The destructor stops the
+// server and removes the folder.
+class FirebirdServer
+{
+public:
+    FirebirdServer();
+    ~FirebirdServer();
+    FirebirdServer(const FirebirdServer&) = delete;
+    FirebirdServer& operator=(const FirebirdServer&) = delete;
+
+    // Prepares the folder and starts the server; returns once it accepts connections. Throws
+    // std::runtime_error with the reason when the server cannot be made to run.
+    void start();
+    // Stops the server (SIGTERM, SIGKILL when it does not go in time); the folder stays until destruction.
+    void stop();
+    bool isRunning() const;
+
+    QString host() const { return QStringLiteral("127.0.0.1"); }
+    quint16 port() const { return m_port; }
+    QString password() const { return m_password; } // SYSDBA's; never printed
+    QString dataDir() const;                        // where the server may create databases
+
+    // Parameters for the database file `fileName` in dataDir() on this server, as SYSDBA.
+    qv::db::ConnectionParams params(const QString& fileName) const;
+
+private:
+    void prepareFolder();
+    void writeConfig() const;
+    void setSysdbaPassword() const;
+    bool launch(); // false when the server went away before it listened (a port taken meanwhile)
+    bool listensOnPort() const;
+    QProcessEnvironment environment() const;
+    QString path(const QString& relative) const;
+    QString redacted(QString text) const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QProcess> m_process;
+    QString m_serverBinary;
+    QString m_isqlBinary;
+    bool m_passwordSet = false;
+    quint16 m_port = 0;
+    QString m_password;
+};
+
+} // namespace qvtest
