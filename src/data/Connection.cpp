@@ -33,6 +33,15 @@ IXpbBuilder* dpbFor(fb::Status& st, const ConnectionParams& p)
     return dpb;
 }
 
+// Detaches; a handle that cannot be detached (its server is gone) is only dropped.
+void detachQuietly(IAttachment* att)
+{
+    fb::Status st;
+    att->detach(&st);
+    if (st.failed())
+        att->release();
+}
+
 } // namespace
 
 QString ConnectionParams::connectString() const
@@ -71,9 +80,7 @@ void Connection::createDatabase(const ConnectionParams& params, int pageSize)
                                                       dpb->getBuffer(&st));
     dpb->dispose();
     st.check();
-    att->detach(&st);
-    if (st.failed())
-        att->release();
+    detachQuietly(att);
 }
 
 void Connection::open(const ConnectionParams& params)
@@ -126,10 +133,7 @@ void Connection::close()
 {
     if (m_att) {
         releaseStatements(true);
-        fb::Status st;
-        m_att->detach(&st);
-        if (st.failed())
-            m_att->release();
+        detachQuietly(m_att);
         m_att = nullptr;
     }
     m_open = false;
@@ -140,10 +144,7 @@ bool Connection::goOffline()
     if (!m_att || m_activeTransactions > 0)
         return false;
     releaseStatements(true);
-    fb::Status st;
-    m_att->detach(&st);
-    if (st.failed())
-        m_att->release();
+    detachQuietly(m_att);
     m_att = nullptr;
     return true;
 }
@@ -153,12 +154,8 @@ void Connection::connectionLost()
     if (!m_att)
         return;
     releaseStatements(false);
-    // Detaching a dead attachment still closes the client's side cleanly; only when that fails is the
-    // handle dropped.
-    fb::Status st;
-    m_att->detach(&st);
-    if (st.failed())
-        m_att->release();
+    // Detaching a dead attachment still closes the client's side cleanly.
+    detachQuietly(m_att);
     m_att = nullptr;
 }
 
