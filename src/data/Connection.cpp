@@ -25,6 +25,8 @@ IXpbBuilder* dpbFor(fb::Status& st, const ConnectionParams& p)
     dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
     if (p.forcedWrites >= 0)
         dpb->insertInt(&st, isc_dpb_force_write, p.forcedWrites);
+    if (p.pageBuffers > 0)
+        dpb->insertInt(&st, isc_dpb_set_page_buffers, p.pageBuffers);
     if (st.failed()) {
         const qv::Error e = st.toError();
         dpb->dispose();
@@ -193,12 +195,12 @@ void Connection::giveBackStatement(const QString& sql, IStatement* stmt)
     stmt->release();
 }
 
-void Connection::transact(const std::function<void(Transaction&)>& work)
+void Connection::transact(const std::function<void(Transaction&)>& work, bool readOnly)
 {
     for (int attempt = 0;; ++attempt) {
         bool commitSent = false;
         try {
-            Transaction tra(*this);
+            Transaction tra(*this, readOnly ? Transaction::Mode::ReadOnly : Transaction::Mode::ReadWrite);
             work(tra);
             commitSent = true;
             tra.commit();
@@ -214,14 +216,14 @@ void Connection::transact(const std::function<void(Transaction&)>& work)
 Rows Connection::query(const QString& sql, const Params& params)
 {
     Rows rows;
-    transact([&](Transaction& t) { rows = t.query(sql, params); });
+    transact([&](Transaction& t) { rows = t.query(sql, params); }, true);
     return rows;
 }
 
 std::optional<Row> Connection::queryOne(const QString& sql, const Params& params)
 {
     std::optional<Row> row;
-    transact([&](Transaction& t) { row = t.queryOne(sql, params); });
+    transact([&](Transaction& t) { row = t.queryOne(sql, params); }, true);
     return row;
 }
 

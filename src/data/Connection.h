@@ -26,6 +26,7 @@ struct ConnectionParams
     QString user = QStringLiteral("SYSDBA");
     QString password;  // never logged or shown
     int forcedWrites = -1; // -1: leave the database's own setting; 0/1: switch synchronous writes off/on
+    int pageBuffers = 0;   // > 0: store this page cache size in the database
 
     bool isRemote() const { return !host.trimmed().isEmpty(); }
     QString connectString() const;  // "host/port:path" or the path
@@ -58,9 +59,10 @@ public:
 
     // Runs `work` in one read-write transaction and commits it. When the connection turns out to be lost
     // before the commit was sent, it reconnects once and runs `work` again from the start.
-    void transact(const std::function<void(Transaction&)>& work);
+    void transact(const std::function<void(Transaction&)>& work, bool readOnly = false);
 
-    // Single statements in their own transaction.
+    // Single statements in their own transaction (read-only for the two queries, so that no commit has
+    // to reach the disk).
     Rows query(const QString& sql, const Params& params = {});
     std::optional<Row> queryOne(const QString& sql, const Params& params = {});
     qint64 exec(const QString& sql, const Params& params = {});

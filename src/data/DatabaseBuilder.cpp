@@ -9,7 +9,8 @@
 namespace qv::db {
 
 namespace {
-constexpr int kPageSize = 16384; // room for index keys on wide UNICODE_FSS code columns
+constexpr int kPageSize = 16384;    // room for index keys on wide UNICODE_FSS code columns
+constexpr int kPageBuffers = 8192;  // a 128 MiB page cache: reports over a million lines stay in memory
 }
 
 void DatabaseBuilder::runDdl(Connection& con, const QStringList& statements)
@@ -62,6 +63,7 @@ void build(const ConnectionParams& params, const std::function<void(Connection&)
     }
     ConnectionParams safe = params;
     safe.forcedWrites = 1;
+    safe.pageBuffers = kPageBuffers;
     Connection con(safe);
     con.open();
 }
