@@ -1,0 +1,181 @@
+#include "app/StartUp.h"
+
+#include "core/Error.h"
+#include "core/ProgramFolder.h"
+#include "core/SingleInstance.h"
+#include "services/IdleWatcher.h"
+#include "services/LocalAccountSets.h"
+#include "services/Session.h"
+#include "services/Settings.h"
+#include "ui/DialogMessenger.h"
+#include "ui/TfrmLockSys.h"
+#include "ui/TfrmLogin.h"
+#include "ui/TfrmMain.h"
+#include "ui/TfrmModPWD.h"
+#include "ui/TfrmModWenTi.h"
+#include "ui/TfrmNetConfig.h"
+#include "ui/TfrmSelectDB.h"
+#include "ui/TfrmYunConfig.h"
+#include "ui/UiFont.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLocale>
+#include <QProcess>
+#include <QScreen>
+#include <QTimer>
+#include <QToolTip>
+
+namespace qv {
+
+namespace {
+
+void setUpApplication(QApplication& app)
+{
+    QApplication::setApplicationName(QStringLiteral("Quorvane库存管理软件"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Quorvane库存管理软件"));
+    applyProgramFont(app);
+    // Tooltips in red; dates and times are always written with explicit "yyyy-MM-dd" / "hh:mm:ss"
+    // patterns, so the system's regional settings never change what is shown.
+    QPalette tip = QToolTip::palette();
+    tip.setColor(QPalette::ToolTipText, Qt::red);
+    QToolTip::setPalette(tip);
+}
+
+void smallScreenNotice(Messenger& messenger)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QSize size = screen->size();
+    if (size.width() < 1024 || size.height() < 768)
+        messenger.information(QStringLiteral("您的显示器分辨率较小,为了软件显示效果更佳，建议使用高于该分辨率的显示器"));
+}
+
+// Opens the chosen account set; on failure shows the error and, for a server, the server settings.
+bool openAccountSet(Session& session, const TfrmSelectDB& select, Messenger& messenger)
+{
+    try {
+        if (session.dbType == Session::Local) {
+            session.openLocal(select.curDBName());
+        } else {
+            session.openRemote(select.remote()->accountSetParams(select.curDBName()), select.curDBName());
+            session.serverDir = select.serverDir();
+            session.cloudKey = select.cloudKey();
+        }
+        session.initVar();
+        return true;
+    } catch (const Error& e) {
+        messenger.error(e.message());
+        if (session.dbType == Session::Lan) {
+            TfrmNetConfig dialog(messenger, session.programFolder());
+            dialog.exec();
+        } else if (session.dbType == Session::Cloud) {
+            TfrmYunConfig dialog(messenger, session.programFolder());
+            dialog.exec();
+        }
+        return false;
+    }
+}
+
+void wireAccountDialogs(TfrmMain& window, Session& session, Messenger& messenger)
+{
+    window.setMenuHandler(QStringLiteral("mmModWenTi"), [&] {
+        TfrmModWenTi dialog(messenger, session, &window);
+        dialog.exec();
+    });
+    window.setMenuHandler(QStringLiteral("mmModPas"), [&] {
+        TfrmModPWD dialog(messenger, session, &window);
+        dialog.exec();
+    });
+    window.setMenuHandler(QStringLiteral("mmLock"), [&] {
+        TfrmLockSys lock(messenger, session, &window);
+        lock.exec();
+        // "退出系统" on the lock ends the program at once: no exit dialog, no backup.
+        if (lock.quitRequested())
+            QCoreApplication::exit(0);
+    });
+}
+
+} // namespace
+
+int StartUp::run(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    setUpApplication(app);
+    DialogMessenger messenger;
+
+    SingleInstance instance;
+    if (!instance.tryAcquire()) {
+        messenger.information(QStringLiteral("应用程序已经运行。 "));
+        return 0;
+    }
+    smallScreenNotice(messenger);
+
+    QStringList args = QCoreApplication::arguments();
+    const QStringList restartArgs = args.mid(1);
+    QString home;
+    try {
+        home = ProgramFolder::resolve(args);
+    } catch (const Error& e) {
+        messenger.error(e.message());
+        return 1;
+    }
+    QFile::remove(home + QStringLiteral("qvKCAppOld.exe")); // left behind by an updater; errors ignored
+
+    Session session(home);
+    session.dbType = Settings::connectionMode(home);
+    Settings settings = Settings::load(home);
+    if (session.dbType == Session::Local) {
+        try {
+            // A first start finds an account set ready to log into.
+            LocalAccountSets(home, settings.defaultDBPassword).ensureDefaultAccountSet();
+        } catch (const Error& e) {
+            messenger.warning(QStringLiteral("连接到账套管理文件失败。") + e.message());
+            return 1;
+        }
+    }
+
+    bool restart = false;
+    {
+        TfrmSelectDB select(messenger, home, session.dbType, settings);
+        if (select.failed())
+            return 1;
+        select.exec();
+        if (!select.canLogin())
+            return 0;
+        if (!openAccountSet(session, select, messenger))
+            return 1;
+    }
+
+    {
+        TfrmLogin login(messenger, session);
+        login.exec();
+        if (!login.canLogin())
+            return 0;
+    }
+    session.rights.load(session.connection(), session.curUserCode);
+
+    IdleWatcher idle(session.connection());
+    idle.install();
+
+    TfrmMain window(session, messenger);
+    wireAccountDialogs(window, session, messenger);
+    // A restart ends this run whatever the exit dialog decided; the new process starts afterwards.
+    QObject::connect(&window, &TfrmMain::restartRequested, &app, [&] {
+        restart = true;
+        QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    });
+    window.showHomePage();
+    window.showMaximized();
+    const int code = app.exec();
+
+    if (restart || window.isRestartRequested()) {
+        session.connection().close();
+        instance.release();
+        QProcess::startDetached(QCoreApplication::applicationFilePath(), restartArgs);
+    }
+    return code;
+}
+
+} // namespace qv

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "FramedDialog.h"
+
+class QLabel;
+
+namespace qv {
+
+// The about box: program name, program version, and the versions of the Qt library and the Firebird
+// client library in use; one button "关闭".
+class TfrmAbout : public FramedDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmAbout(QWidget* parent = nullptr);
+
+    static QString programName(); // "Quorvane库存管理软件"
+    static QString qtVersionText();
+    static QString firebirdClientVersionText();
+
+    QLabel* detailsLabel() const { return m_details; }
+
+protected:
+    void layoutContent() override;
+
+private:
+    QLabel* m_name;
+    QLabel* m_details;
+    QLabel* m_logo;
+};
+
+} // namespace qv
