@@ -1,6 +1,8 @@
 #include "ui/FormUtil.h"
 
 #include <QDateTimeEdit>
+#include <QFormLayout>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,6 +55,23 @@ void FormUtil::widenColumns(QTableView* view)
     view->resizeColumnsToContents();
     for (int c = 0; c < view->horizontalHeader()->count(); ++c)
         view->setColumnWidth(c, view->columnWidth(c) + 20);
+}
+
+QFormLayout* FormUtil::dialogFormLayout()
+{
+    auto* form = new QFormLayout;
+    form->setHorizontalSpacing(12);
+    form->setVerticalSpacing(10);
+    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return form;
+}
+
+void FormUtil::setUpDialogButtons(std::initializer_list<QPushButton*> buttons)
+{
+    for (QPushButton* b : buttons) {
+        b->setAutoDefault(false);
+        b->setMinimumWidth(86);
+    }
 }
 
 QString FormUtil::versionText()

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <initializer_list>
 
 class QWidget;
 class QTableView;
 class QAbstractItemView;
+class QFormLayout;
+class QPushButton;
 
 namespace qv {
 
@@ -19,6 +22,10 @@ public:
     static void setViewMode(QWidget* form);
     // Fits each column to its content, then makes it 20 pixels wider.
     static void widenColumns(QTableView* view);
+    // The label/field grid of the small dialogs: right-aligned labels, the program's spacing.
+    static QFormLayout* dialogFormLayout();
+    // Dialog buttons that Enter does not press by accident, all of one width.
+    static void setUpDialogButtons(std::initializer_list<QPushButton*> buttons);
     // "major.minor.release.build" and "major.minor" of the program.
     static QString versionText();
     static QString shortVersionText();

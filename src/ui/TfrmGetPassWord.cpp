@@ -1,6 +1,7 @@
 #include "TfrmGetPassWord.h"
 
 #include "EnterKeyFilter.h"
+#include "FormUtil.h"
 #include "UiFont.h"
 #include "core/Error.h"
 #include "core/Messenger.h"
@@ -44,15 +45,9 @@ TfrmGetPassWord::TfrmGetPassWord(Messenger& messenger, Session& session, QWidget
     m_answer->setObjectName(QStringLiteral("edtDaAn"));
     m_ok->setObjectName(QStringLiteral("btnOK"));
     m_close->setObjectName(QStringLiteral("btnClose"));
-    for (QPushButton* b : {m_ok, m_close}) {
-        b->setAutoDefault(false);
-        b->setMinimumWidth(86);
-    }
+    FormUtil::setUpDialogButtons({m_ok, m_close});
 
-    auto* form = new QFormLayout;
-    form->setHorizontalSpacing(12);
-    form->setVerticalSpacing(10);
-    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* form = FormUtil::dialogFormLayout();
     form->addRow(QStringLiteral("操作员名称"), m_name);
     form->addRow(QStringLiteral("密码提示问题"), m_question);
     form->addRow(QStringLiteral("密码提示答案"), m_answer);

@@ -1,5 +1,6 @@
 #include "TfrmModPWD.h"
 
+#include "FormUtil.h"
 #include "UiFont.h"
 #include "core/Error.h"
 #include "core/Messenger.h"
@@ -43,15 +44,9 @@ TfrmModPWD::TfrmModPWD(Messenger& messenger, Session& session, QWidget* parent)
     m_user->setReadOnly(true);
     m_save->setObjectName(QStringLiteral("btnSave"));
     m_close->setObjectName(QStringLiteral("btnClose"));
-    for (QPushButton* b : {m_save, m_close}) {
-        b->setAutoDefault(false);
-        b->setMinimumWidth(86);
-    }
+    FormUtil::setUpDialogButtons({m_save, m_close});
 
-    auto* form = new QFormLayout;
-    form->setHorizontalSpacing(12);
-    form->setVerticalSpacing(10);
-    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* form = FormUtil::dialogFormLayout();
     form->addRow(QStringLiteral("当前操作员"), m_user);
     form->addRow(QStringLiteral("旧密码"), m_old);
     form->addRow(QStringLiteral("输入新密码"), m_new);

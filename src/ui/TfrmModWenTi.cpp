@@ -1,5 +1,6 @@
 #include "TfrmModWenTi.h"
 
+#include "FormUtil.h"
 #include "UiFont.h"
 #include "core/Error.h"
 #include "core/Messenger.h"
@@ -44,15 +45,9 @@ TfrmModWenTi::TfrmModWenTi(Messenger& messenger, Session& session, QWidget* pare
     m_user->setReadOnly(true);
     m_ok->setObjectName(QStringLiteral("btnOK"));
     m_cancel->setObjectName(QStringLiteral("btnCancel"));
-    for (QPushButton* b : {m_ok, m_cancel}) {
-        b->setAutoDefault(false);
-        b->setMinimumWidth(86);
-    }
+    FormUtil::setUpDialogButtons({m_ok, m_cancel});
 
-    auto* form = new QFormLayout;
-    form->setHorizontalSpacing(12);
-    form->setVerticalSpacing(10);
-    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* form = FormUtil::dialogFormLayout();
     form->addRow(QStringLiteral("当前操作员"), m_user);
     form->addRow(QStringLiteral("操作员密码"), m_password);
     form->addRow(QStringLiteral("旧的密码问题"), m_oldQuestion);
