@@ -1,5 +1,6 @@
 #include "app/StartUp.h"
 
+#include "app/TerminationSignals.h"
 #include "core/Error.h"
 #include "core/ProgramFolder.h"
 #include "core/SingleInstance.h"
@@ -19,6 +20,7 @@
 #include "ui/UiFont.h"
 
 #include <QApplication>
+#include <cstdlib>
 #include <QFile>
 #include <QLocale>
 #include <QProcess>
@@ -101,6 +103,7 @@ void wireAccountDialogs(TfrmMain& window, Session& session, Messenger& messenger
 
 int StartUp::run(int argc, char** argv)
 {
+    TerminationSignals::blockInNewThreads();
     QApplication app(argc, argv);
     setUpApplication(app);
     DialogMessenger messenger;
@@ -161,6 +164,13 @@ int StartUp::run(int argc, char** argv)
 
     TfrmMain window(session, messenger);
     wireAccountDialogs(window, session, messenger);
+    // The session asks the program to end (logout, shutdown, kill): close every form and leave.
+    bool terminated = false;
+    TerminationSignals terminationSignals([&] {
+        terminated = true;
+        window.closeWithoutAsking();
+        QCoreApplication::quit();
+    });
     // A restart ends this run whatever the exit dialog decided; the new process starts afterwards.
     QObject::connect(&window, &TfrmMain::restartRequested, &app, [&] {
         restart = true;
@@ -169,6 +179,13 @@ int StartUp::run(int argc, char** argv)
     window.showHomePage();
     window.showMaximized();
     const int code = app.exec();
+    if (terminated) {
+        // The forms have closed and saved what they keep. A signal leaves the engine unable to detach
+        // normally, so it is shut down as a whole and the process ends here.
+        instance.release();
+        db::Connection::shutdownEngine(5000);
+        std::_Exit(0);
+    }
 
     if (restart || window.isRestartRequested()) {
         session.connection().close();

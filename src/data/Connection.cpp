@@ -85,6 +85,11 @@ void Connection::createDatabase(const ConnectionParams& params, int pageSize)
     detachQuietly(att);
 }
 
+void Connection::shutdownEngine(int timeoutMs)
+{
+    fb_shutdown(unsigned(timeoutMs), fb_shutrsn_signal);
+}
+
 void Connection::open(const ConnectionParams& params)
 {
     close();

@@ -46,6 +46,10 @@ public:
     // Creates a new database file (character set UNICODE_FSS) and leaves it closed.
     static void createDatabase(const ConnectionParams& params, int pageSize = 8192);
 
+    // Stops the embedded engine and every attachment of this process at once (for a process that is
+    // told to end: committed work is on disk, open transactions roll back).
+    static void shutdownEngine(int timeoutMs);
+
     void open(); // attaches now; throws qv::Error with the driver's text
     void open(const ConnectionParams& params);
     void close(); // detaches and forgets; the next use throws until open() is called again

@@ -73,17 +73,16 @@ private Q_SLOTS:
             QProcess holder;
             holder.start("isql-fb", {"-user", "SYSDBA", home.file("data/abc.FDB")});
             QVERIFY(holder.waitForStarted());
-            // isql attaches at start; wait until the file is held (our own attach is then refused).
+            // isql attaches at start; wait until it has the file open (without touching the file
+            // ourselves, which would race with it).
+            const QString target = QFileInfo(home.file("data/abc.FDB")).canonicalFilePath();
             bool held = false;
-            for (int i = 0; i < 100 && !held; ++i) {
-                try {
-                    db::Connection probe(sets.accountSetParams("abc"));
-                    probe.open();
-                } catch (const Error&) {
-                    held = true;
-                }
+            for (int i = 0; i < 200 && !held; ++i) {
+                const QDir fds(QStringLiteral("/proc/%1/fd").arg(holder.processId()));
+                for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System))
+                    held = held || fd.symLinkTarget() == target;
                 if (!held)
-                    QTest::qWait(100);
+                    QTest::qWait(50);
             }
             QVERIFY(held);
             QCOMPARE(failure([&] { sets.remove("abc", "x1"); }), QStringLiteral("删除账套失败。"));
