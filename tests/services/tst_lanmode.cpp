@@ -113,6 +113,47 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(Error, noService.connect());
     }
 
+    // Cloud mode: the server's Firebird port is fixed (9291) and the registry holds many customers; the
+    // access key names the host, the password and the customer.
+    void cloudModeListsOnlyTheCustomersAccountSets()
+    {
+        qvtest::FirebirdServer cloud;
+        cloud.setFixedPort(9291);
+        cloud.start();
+        db::DatabaseBuilder::createRegistry(cloud.params("Mutildb.FDB"), true);
+        db::DatabaseBuilder::createAccountSet(cloud.params("c1.FDB"));
+        const QString key = QString::fromLatin1(
+            QStringLiteral("k1 k2 k3 %1 %2").arg(cloud.host(), cloud.password()).toUtf8().toBase64());
+        db::Connection reg(cloud.params("Mutildb.FDB"));
+        reg.open();
+        reg.exec("INSERT INTO ZLCUSTOM (IID, UKEY) VALUES (?, ?)", {1, key});
+        reg.exec("INSERT INTO ZLCUSTOM (IID, UKEY) VALUES (?, ?)", {2, "someone else"});
+        reg.exec("INSERT INTO MUTILDBTABLE (DBNAME, DBDATE, DBPWD, DBNOTE, UID) VALUES (?, ?, ?, ?, ?)",
+                 {"c1", QDate::currentDate(), "", "mine", 1});
+        reg.exec("INSERT INTO MUTILDBTABLE (DBNAME, DBDATE, DBPWD, DBNOTE, UID) VALUES (?, ?, ?, ?, ?)",
+                 {"other", QDate::currentDate(), "", "not mine", 2});
+
+        QProcess service;
+        const quint16 port = freePort();
+        service.start(QV_ACCOUNTD_BINARY, {"--data", cloud.dataDir(), "--port", QString::number(port)});
+        QVERIFY(service.waitForStarted());
+        QByteArray out;
+        QTRY_VERIFY_WITH_TIMEOUT((out += service.readAllStandardOutput()).contains("serving"), 10000);
+
+        Settings s = settings;
+        s.ukey = key;
+        RemoteAccountSets remote(RemoteAccountSets::Mode::Cloud, s, port);
+        remote.connect();
+        const auto sets = remote.list();
+        QCOMPARE(sets.size(), 1);
+        QCOMPARE(sets[0].name, QStringLiteral("c1"));
+        Session session(home.path());
+        session.openRemote(remote.accountSetParams("c1"), "c1");
+        QVERIFY(LoginService(session.connection()).login("admin", "").ok);
+        service.terminate();
+        service.waitForFinished(5000);
+    }
+
     void qvkcLogsInOverTheLan()
     {
         Settings::writeValue(home.path(), "Servercfg", "PWD", QString::fromLatin1(server.password().toUtf8().toBase64()));

@@ -315,7 +315,7 @@ void FirebirdServer::start()
         }
     }
     for (int attempt = 0; attempt < kPortAttempts; ++attempt) {
-        m_port = freePort();
+        m_port = m_fixedPort ? m_fixedPort : freePort();
         writeConfig();
         if (!m_passwordSet) {
             setSysdbaPassword();

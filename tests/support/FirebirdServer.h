@@ -27,6 +27,8 @@ public:
     // Prepares the folder and starts the server; returns once it accepts connections. Throws
     // std::runtime_error with the reason when the server cannot be made to run.
     void start();
+    // Listens on this port instead of a free one (for clients whose server port is fixed).
+    void setFixedPort(quint16 port) { m_fixedPort = port; }
     // Stops the server (SIGTERM, SIGKILL when it does not go in time); the folder stays until destruction.
     void stop();
     bool isRunning() const;
@@ -55,6 +57,7 @@ private:
     QString m_isqlBinary;
     bool m_passwordSet = false;
     quint16 m_port = 0;
+    quint16 m_fixedPort = 0;
     QString m_password;
 };
 
