@@ -1,6 +1,7 @@
 #include "data/Connection.h"
 
 #include "data/FbApi.h"
+#include "data/FbMessage.h"
 #include "data/Transaction.h"
 
 #include <ibase.h>
@@ -122,7 +123,9 @@ void Connection::attach()
 void Connection::releaseStatements(bool talk)
 {
     fb::Status st;
-    for (IStatement* s : std::as_const(m_idleStatements)) {
+    for (const auto& p : std::as_const(m_idleStatements)) {
+        IStatement* s = p->statement;
+        p->statement = nullptr;
         if (talk) {
             s->free(&st);
             if (st.failed()) {
@@ -175,23 +178,30 @@ IAttachment* Connection::attachment()
     return m_att;
 }
 
-IStatement* Connection::takeStatement(const QString& sql, void*)
+std::unique_ptr<fb::Prepared> Connection::takeStatement(const QString& sql)
 {
     auto it = m_idleStatements.find(sql);
     if (it == m_idleStatements.end())
         return nullptr;
-    IStatement* s = it.value();
+    std::shared_ptr<fb::Prepared> shared = it.value();
     m_idleStatements.erase(it);
-    return s;
+    // The cache held the only reference; hand the bundle over whole.
+    auto out = std::make_unique<fb::Prepared>();
+    std::swap(out->statement, shared->statement);
+    out->isSelect = shared->isSelect;
+    out->in = std::move(shared->in);
+    out->out = std::move(shared->out);
+    return out;
 }
 
-void Connection::giveBackStatement(const QString& sql, IStatement* stmt)
+void Connection::giveBackStatement(const QString& sql, std::unique_ptr<fb::Prepared> prepared)
 {
-    fb::Status st;
     if (m_att && m_idleStatements.size() < kStatementCacheLimit) {
-        m_idleStatements.insert(sql, stmt);
+        m_idleStatements.insert(sql, std::shared_ptr<fb::Prepared>(std::move(prepared)));
         return;
     }
+    fb::Status st;
+    IStatement* stmt = prepared->statement;
     if (m_att) {
         stmt->free(&st);
         if (!st.failed())

@@ -16,6 +16,9 @@ class IStatement;
 namespace qv::db {
 
 class Transaction;
+namespace fb {
+struct Prepared;
+}
 
 // Where a database lives: a file opened by the embedded engine (no host), or host/port:path on a server.
 struct ConnectionParams
@@ -79,8 +82,8 @@ public:
     void connectionLost(); // forget a broken attachment without talking to it
     void transactionStarted() { ++m_activeTransactions; }
     void transactionEnded() { --m_activeTransactions; }
-    Firebird::IStatement* takeStatement(const QString& sql, void* owner);
-    void giveBackStatement(const QString& sql, Firebird::IStatement* stmt);
+    std::unique_ptr<fb::Prepared> takeStatement(const QString& sql);
+    void giveBackStatement(const QString& sql, std::unique_ptr<fb::Prepared> prepared);
     quint64 generation() const { return m_generation; }
 
 private:
@@ -93,7 +96,7 @@ private:
     int m_activeTransactions = 0;
     int m_attachCount = 0;
     quint64 m_generation = 0;
-    QMultiHash<QString, Firebird::IStatement*> m_idleStatements;
+    QMultiHash<QString, std::shared_ptr<fb::Prepared>> m_idleStatements;
 };
 
 } // namespace qv::db

@@ -143,34 +143,49 @@ InputMessage::~InputMessage()
 {
     if (m_meta)
         m_meta->release();
+    if (m_declared)
+        m_declared->release();
 }
 
-QByteArray InputMessage::signatureOf(IMessageMetadata* declared, const Params& params) const
+Prepared::~Prepared() = default;
+
+void InputMessage::declare(IMessageMetadata* declared)
 {
     Status st;
-    QByteArray sig;
-    sig.reserve(params.size() * 20);
-    for (int i = 0; i < params.size(); ++i) {
-        const unsigned dt = declared->getType(&st, unsigned(i)) & ~1u;
-        const TypeSpec t = specFor(params[i], dt, declared->getLength(&st, unsigned(i)),
-                                   declared->getScale(&st, unsigned(i)), unsigned(declared->getSubType(&st, unsigned(i))),
-                                   declared->getCharSet(&st, unsigned(i)));
-        sig.append(reinterpret_cast<const char*>(&t), sizeof t);
+    m_declared = declared;
+    m_declared->addRef();
+    const unsigned n = declared->getCount(&st);
+    st.check();
+    m_declaredTypes.clear();
+    for (unsigned i = 0; i < n; ++i) {
+        m_declaredTypes.push_back({declared->getType(&st, i) & ~1u, declared->getLength(&st, i),
+                                   unsigned(declared->getSubType(&st, i)), declared->getCharSet(&st, i),
+                                   declared->getScale(&st, i)});
     }
     st.check();
+}
+
+QByteArray InputMessage::signatureOf(const Params& params) const
+{
+    QByteArray sig;
+    sig.reserve(params.size() * int(sizeof(TypeSpec)));
+    for (int i = 0; i < params.size(); ++i) {
+        const Declared& d = m_declaredTypes[size_t(i)];
+        const TypeSpec t = specFor(params[i], d.type, d.length, d.scale, d.subType, d.charSet);
+        sig.append(reinterpret_cast<const char*>(&t), sizeof t);
+    }
     return sig;
 }
 
-void InputMessage::rebuild(IMessageMetadata* declared, const Params& params)
+void InputMessage::rebuild(const Params& params)
 {
     Status st;
-    IMetadataBuilder* b = declared->getBuilder(&st);
+    IMetadataBuilder* b = m_declared->getBuilder(&st);
     st.check();
     const unsigned n = unsigned(params.size());
     for (unsigned i = 0; i < n; ++i) {
-        const unsigned dt = declared->getType(&st, i) & ~1u;
-        const TypeSpec t = specFor(params[int(i)], dt, declared->getLength(&st, i), declared->getScale(&st, i),
-                                   unsigned(declared->getSubType(&st, i)), declared->getCharSet(&st, i));
+        const Declared& d = m_declaredTypes[i];
+        const TypeSpec t = specFor(params[int(i)], d.type, d.length, d.scale, d.subType, d.charSet);
         b->setType(&st, i, t.type | 1u);
         b->setSubType(&st, i, int(t.subType));
         b->setLength(&st, i, t.length);
@@ -205,18 +220,16 @@ void InputMessage::rebuild(IMessageMetadata* declared, const Params& params)
     m_buffer = QByteArray(int(len), '\0');
 }
 
-void InputMessage::fill(IMessageMetadata* declared, const Params& params, IAttachment* att, ITransaction* tra)
+void InputMessage::fill(const Params& params, IAttachment* att, ITransaction* tra)
 {
-    Status st;
-    const unsigned declaredCount = declared ? declared->getCount(&st) : 0;
-    st.check();
-    if (declaredCount != unsigned(params.size()))
+    const size_t declaredCount = m_declaredTypes.size();
+    if (declaredCount != size_t(params.size()))
         throw qv::Error(QStringLiteral("参数个数不符：语句需要 %1 个，提供了 %2 个").arg(declaredCount).arg(params.size()));
     if (params.isEmpty())
         return;
-    const QByteArray sig = signatureOf(declared, params);
+    const QByteArray sig = signatureOf(params);
     if (!m_meta || sig != m_signature) {
-        rebuild(declared, params);
+        rebuild(params);
         m_signature = sig;
     }
     char* buf = m_buffer.data();

@@ -21,21 +21,39 @@ public:
     InputMessage(const InputMessage&) = delete;
     InputMessage& operator=(const InputMessage&) = delete;
 
+    // Reads what the statement declares for its parameters; once per prepared statement.
+    void declare(Firebird::IMessageMetadata* declared);
     // Makes the layout fit `params` (rebuilding only when the type signature changed) and fills the buffer.
     // Blobs are written into `att`/`tra` as they are met.
-    void fill(Firebird::IMessageMetadata* declared, const Params& params, Firebird::IAttachment* att,
-              Firebird::ITransaction* tra);
+    void fill(const Params& params, Firebird::IAttachment* att, Firebird::ITransaction* tra);
     Firebird::IMessageMetadata* metadata() const { return m_meta; }
     unsigned char* buffer() { return reinterpret_cast<unsigned char*>(m_buffer.data()); }
 
 private:
-    QByteArray signatureOf(Firebird::IMessageMetadata* declared, const Params& params) const;
-    void rebuild(Firebird::IMessageMetadata* declared, const Params& params);
+    struct Declared
+    {
+        unsigned type, length, subType, charSet;
+        int scale;
+    };
+    QByteArray signatureOf(const Params& params) const;
+    void rebuild(const Params& params);
 
+    Firebird::IMessageMetadata* m_declared = nullptr;
+    std::vector<Declared> m_declaredTypes;
     Firebird::IMessageMetadata* m_meta = nullptr;
     QByteArray m_signature;
     QByteArray m_buffer;
     std::vector<unsigned> m_offsets, m_nullOffsets, m_types, m_lengths;
+};
+
+// A prepared statement with the message layouts worked out for it; the connection keeps these between uses.
+struct Prepared
+{
+    Firebird::IStatement* statement = nullptr;
+    bool isSelect = false;
+    std::unique_ptr<InputMessage> in;
+    std::unique_ptr<class OutputMessage> out;
+    ~Prepared();
 };
 
 // The layout of an output message and the decoding of one fetched buffer.

@@ -14,37 +14,53 @@ Statement::Statement(Transaction& tra, const QString& sql) : m_tra(tra), m_sql(s
     Connection& con = tra.connection();
     IAttachment* att = con.attachment();
     m_generation = con.generation();
-    fb::Status st;
-    m_stmt = con.takeStatement(sql, this);
-    if (!m_stmt) {
+    m_prepared = con.takeStatement(sql);
+    if (!m_prepared) {
+        fb::Status st;
         const QByteArray text = sql.toUtf8();
-        m_stmt = att->prepare(&st, tra.handle(), unsigned(text.size()), text.constData(), 3,
-                              IStatement::PREPARE_PREFETCH_METADATA);
+        IStatement* stmt = att->prepare(&st, tra.handle(), unsigned(text.size()), text.constData(), 3,
+                                        IStatement::PREPARE_PREFETCH_METADATA);
         if (st.failed()) {
-            m_stmt = nullptr;
             const qv::Error e = st.toError();
             tra.failed(e);
             throw e;
         }
+        auto prepared = std::make_unique<fb::Prepared>();
+        prepared->statement = stmt;
+        try {
+            const unsigned type = stmt->getType(&st);
+            IMessageMetadata* out = stmt->getOutputMetadata(&st);
+            st.check();
+            prepared->isSelect = type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
+            prepared->out = std::make_unique<fb::OutputMessage>(out);
+            out->release();
+            IMessageMetadata* in = stmt->getInputMetadata(&st);
+            st.check();
+            prepared->in = std::make_unique<fb::InputMessage>();
+            prepared->in->declare(in);
+            in->release();
+        } catch (...) {
+            stmt->release();
+            throw;
+        }
+        m_prepared = std::move(prepared);
     }
-    const unsigned type = m_stmt->getType(&st);
-    IMessageMetadata* out = m_stmt->getOutputMetadata(&st);
-    st.check();
-    m_isSelect = type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
-    m_out = std::make_unique<fb::OutputMessage>(out);
-    out->release();
-    m_in = std::make_unique<fb::InputMessage>();
+    m_stmt = m_prepared->statement;
+    m_isSelect = m_prepared->isSelect;
+    m_in = m_prepared->in.get();
+    m_out = m_prepared->out.get();
 }
 
 Statement::~Statement()
 {
     Connection& con = m_tra.connection();
-    if (!m_stmt)
+    if (!m_prepared)
         return;
     if (con.generation() == m_generation && con.isAttached()) {
-        con.giveBackStatement(m_sql, m_stmt);
+        con.giveBackStatement(m_sql, std::move(m_prepared));
     } else {
-        m_stmt->release();
+        m_prepared->statement->release();
+        m_prepared->statement = nullptr;
     }
 }
 
@@ -64,10 +80,7 @@ qint64 Statement::execute(const Params& params)
     fb::Status st;
     IAttachment* att = m_tra.connection().attachment();
     try {
-        IMessageMetadata* declared = m_stmt->getInputMetadata(&st);
-        st.check();
-        m_in->fill(declared, params, att, m_tra.handle());
-        declared->release();
+        m_in->fill(params, att, m_tra.handle());
     } catch (const qv::Error& e) {
         m_tra.failed(e);
         throw;
@@ -104,10 +117,7 @@ Cursor Statement::open(const Params& params)
     IAttachment* att = m_tra.connection().attachment();
     IResultSet* rs = nullptr;
     try {
-        IMessageMetadata* declared = m_stmt->getInputMetadata(&st);
-        st.check();
-        m_in->fill(declared, params, att, m_tra.handle());
-        declared->release();
+        m_in->fill(params, att, m_tra.handle());
         rs = m_stmt->openCursor(&st, m_tra.handle(), m_in->metadata(), params.isEmpty() ? nullptr : m_in->buffer(),
                                 m_out->metadata(), 0);
         st.check();

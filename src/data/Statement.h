@@ -16,6 +16,7 @@ class Transaction;
 namespace fb {
 class InputMessage;
 class OutputMessage;
+struct Prepared;
 } // namespace fb
 
 class Cursor;
@@ -42,11 +43,12 @@ private:
     friend class Cursor;
     Transaction& m_tra;
     QString m_sql;
-    Firebird::IStatement* m_stmt = nullptr;
+    std::unique_ptr<fb::Prepared> m_prepared;
+    Firebird::IStatement* m_stmt = nullptr; // m_prepared->statement
     quint64 m_generation = 0;
     bool m_isSelect = false;
-    std::unique_ptr<fb::InputMessage> m_in;
-    std::unique_ptr<fb::OutputMessage> m_out;
+    fb::InputMessage* m_in = nullptr;   // owned by m_prepared
+    fb::OutputMessage* m_out = nullptr; // owned by m_prepared
 };
 
 // An open result of a select, fetched row by row.

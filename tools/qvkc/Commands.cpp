@@ -7,6 +7,9 @@ void addAllCommands(CommandRegistry& registry)
     addInitCommand(registry);
     addAccountSetCommands(registry);
     addLoginCommand(registry);
+    addProductCommands(registry);
+    addWarehouseCommands(registry);
+    addLookupCommands(registry);
     addPinyinCommand(registry);
     addCapitalsCommand(registry);
     addHelpCommand(registry);

@@ -12,6 +12,9 @@ void addCapitalsCommand(CommandRegistry& registry);
 void addAccountSetCommands(CommandRegistry& registry);
 void addInitCommand(CommandRegistry& registry);
 void addLoginCommand(CommandRegistry& registry);
+void addProductCommands(CommandRegistry& registry);
+void addWarehouseCommands(CommandRegistry& registry);
+void addLookupCommands(CommandRegistry& registry);
 
 // Every command, in the order the usage lists them.
 void addAllCommands(CommandRegistry& registry);

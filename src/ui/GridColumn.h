@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+namespace qv {
+
+// One column of a list grid: which field of the fetched rows it shows and how.
+struct GridColumn
+{
+    // How the value is shown: the three number kinds use the display patterns of the settings
+    // (Quantity: countSet, Price: priceSet, Money: moneySet).
+    enum class Kind { Text, Quantity, Price, Money, Integer, Date, Boolean };
+
+    QString field;   // column name of the select, matched without regard to case
+    QString caption; // header text
+    Kind kind = Kind::Text;
+    bool visible = true;
+    int width = 100;
+    bool footerSum = false;                  // the footer row shows the exact sum of the column
+    QString trueText = QStringLiteral("是"); // Boolean columns
+    QString falseText = QStringLiteral("否");
+
+    bool isNumber() const
+    {
+        return kind == Kind::Quantity || kind == Kind::Price || kind == Kind::Money || kind == Kind::Integer;
+    }
+};
+
+} // namespace qv
