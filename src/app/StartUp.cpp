@@ -17,6 +17,7 @@
 #include "ui/TfrmNetConfig.h"
 #include "ui/TfrmSelectDB.h"
 #include "ui/TfrmYunConfig.h"
+#include "ui/TfrmZlCkInfo.h"
 #include "ui/UiFont.h"
 
 #include <QApplication>
@@ -164,6 +165,8 @@ int StartUp::run(int argc, char** argv)
 
     TfrmMain window(session, messenger);
     wireAccountDialogs(window, session, messenger);
+    window.setModuleFactory(QStringLiteral("TfrmZlCkInfo"),
+                            [&] { return new TfrmZlCkInfo(session, messenger); });
     // The session asks the program to end (logout, shutdown, kill): close every form and leave.
     bool terminated = false;
     TerminationSignals terminationSignals([&] {

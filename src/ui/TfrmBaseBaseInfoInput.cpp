@@ -1,0 +1,145 @@
+#include "ui/TfrmBaseBaseInfoInput.h"
+
+#include "core/Error.h"
+#include "core/Messenger.h"
+#include "services/CodeService.h"
+#include "services/Session.h"
+#include "ui/FormUtil.h"
+#include "ui/UiFont.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+TfrmBaseBaseInfoInput::TfrmBaseBaseInfoInput(Session& session, Messenger& messenger, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_session(session), m_messenger(messenger), m_edtCode(new QLineEdit(this)),
+      m_btnAdd(new QPushButton(QStringLiteral("新增(&A)"), this)),
+      m_btnSave(new QPushButton(QStringLiteral("保存(&S)"), this)),
+      m_btnClose(new QPushButton(QStringLiteral("关闭(&C)"), this)), m_body(new QVBoxLayout)
+{
+    setFont(programFont(9));
+    m_edtCode->setObjectName(QStringLiteral("edtCode"));
+    m_btnAdd->setObjectName(QStringLiteral("btnAdd"));
+    m_btnSave->setObjectName(QStringLiteral("btnSave"));
+    m_btnClose->setObjectName(QStringLiteral("btnClose"));
+    FormUtil::setUpDialogButtons({m_btnAdd, m_btnSave, m_btnClose});
+    for (QPushButton* b : {m_btnAdd, m_btnSave, m_btnClose})
+        b->setCursor(Qt::PointingHandCursor);
+    m_btnAdd->setEnabled(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_btnAdd);
+    buttons->addWidget(m_btnSave);
+    buttons->addWidget(m_btnClose);
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(18, 16, 18, 12);
+    box->setSpacing(14);
+    box->addLayout(m_body);
+    box->addLayout(buttons);
+
+    connect(m_btnAdd, &QPushButton::clicked, this, &TfrmBaseBaseInfoInput::addClicked);
+    connect(m_btnSave, &QPushButton::clicked, this, &TfrmBaseBaseInfoInput::saveClicked);
+    connect(m_btnClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmBaseBaseInfoInput::prepareAdd()
+{
+    FOpt = Adding;
+    setWindowTitle(QStringLiteral("新增记录"));
+    FormUtil::clearInputs(this);
+}
+
+void TfrmBaseBaseInfoInput::prepareEdit()
+{
+    FOpt = Changing;
+    m_btnAdd->setEnabled(false);
+    setWindowTitle(QStringLiteral("修改记录"));
+}
+
+void TfrmBaseBaseInfoInput::prepareView()
+{
+    FormUtil::setViewMode(this);
+    FOpt = Viewing;
+    setWindowTitle(QStringLiteral("查看记录"));
+}
+
+void TfrmBaseBaseInfoInput::addClicked()
+{
+    FOpt = Adding;
+    setWindowTitle(QStringLiteral("新增记录"));
+    FormUtil::clearInputs(this);
+    if (m_edtCode->isVisibleTo(this) && m_edtCode->isEnabled())
+        m_edtCode->setFocus();
+    m_btnSave->setEnabled(true);
+    m_btnAdd->setEnabled(false);
+
+    // The product, partner and employee dialogs propose the next automatic code.
+    const QString form = objectName().toLower();
+    const Settings& s = m_session.settings();
+    std::optional<AutoCodeKind> kind;
+    if (form == QLatin1String("frmeditsp") && s.autoSpCode == 1)
+        kind = AutoCodeKind::Product;
+    else if (form == QLatin1String("frmeditcustom") && s.autoCusCode == 1)
+        kind = AutoCodeKind::Partner;
+    else if (form == QLatin1String("frmeditemployee") && s.autoEmpCode == 1)
+        kind = AutoCodeKind::Employee;
+    if (kind) {
+        QString code;
+        m_session.connection().transact(
+            [&](db::Transaction& t) { code = CodeService::nextAutoCode(t, *kind).code; }, true);
+        m_edtCode->setText(code);
+    }
+}
+
+void TfrmBaseBaseInfoInput::saveClicked()
+{
+    if (!Validate())
+        return;
+    switch (FOpt) {
+    case Adding:
+        try {
+            if (SaveNew()) {
+                m_messenger.information(QStringLiteral("保存成功，可继续录入下笔记录。"));
+                addClicked();
+            }
+        } catch (const std::exception& e) {
+            const auto* qe = dynamic_cast<const Error*>(&e);
+            m_messenger.error(QStringLiteral("保存失败，错误信息：") +
+                              (qe ? qe->message() : QString::fromLocal8Bit(e.what())));
+        }
+        break;
+    case Changing:
+        try {
+            if (SaveEdit()) {
+                m_messenger.information(QStringLiteral("保存成功，即将关闭该窗口。"));
+                accept();
+            }
+        } catch (const std::exception& e) {
+            const auto* qe = dynamic_cast<const Error*>(&e);
+            m_messenger.error(QStringLiteral("修改失败，错误信息：") +
+                              (qe ? qe->message() : QString::fromLocal8Bit(e.what())));
+        }
+        break;
+    default:
+        m_messenger.error(QStringLiteral("保存失败，不是新增或修改状态。"));
+    }
+}
+
+void TfrmBaseBaseInfoInput::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        focusNextPrevChild(true);
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace qv

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "data/Row.h"
+#include "ui/TfrmModuleForm.h"
+
+#include <memory>
+#include <optional>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QToolButton;
+
+namespace qv {
+
+class GridView;
+class Messenger;
+class PagedQuery;
+
+// Base of the base-data lists shown in a tab of the main window: the toolbar "ttBar", the paging bar
+// "pnlPage" and the read-only grid "DBGrid" over one paged select. The record operations are virtual and
+// do nothing here; each concrete list overrides those it supports. Shortcuts, popup entries and the
+// grid's double-click act only while the toolbar button behind them is enabled and visible, so module
+// rights and hidden buttons block them too.
+class TfrmBaseManager : public TfrmModuleForm
+{
+    Q_OBJECT
+
+public:
+    static inline const QString kPageSizeTitle = QStringLiteral("修改页记录");
+    static inline const QString kPageSizePrompt = QStringLiteral(
+        "请输入每页显示的行数,视个人电脑网络环境而定\n\r建议取值500以下，大于此数值容易造成加载过慢或死机等");
+
+    TfrmBaseManager(Session& session, Messenger& messenger, QWidget* parent = nullptr);
+    ~TfrmBaseManager() override;
+
+    Messenger& messenger() const { return m_messenger; }
+    GridView* grid() const { return m_grid; }
+    QToolButton* button(const QString& objectName) const;
+
+    // Export of what a grid shows; the sheet takes `sheetName`.
+    virtual void ToExcel(GridView* grid, const QString& sheetName);
+    virtual void AddRecord() {}
+    virtual void EditRecord() {}
+    virtual void DelRecord() {}
+    virtual void ViewRecord() {}
+    // `where` is the filter with "?" placeholders for `params`; an empty one shows the whole list.
+    virtual void RefreshRecord(const QString& /*where*/ = QString(), const db::Params& /*params*/ = {}) {}
+    virtual void PrintRecord() {}
+
+    // Paging: iPageIndex counted from 0.
+    int pageIndex() const;
+    int pageSize() const;
+    bool isQueryOpen() const { return m_query != nullptr; }
+    void previousPage();
+    void nextPage();
+    void changePageSize();
+
+    // The row under the grid's cursor, in the rows of the page shown.
+    std::optional<db::Row> currentRow() const;
+    int rowCount() const;
+    // Puts a stored row into the page shown without fetching it again (after an insert or change).
+    void appendRow(const db::Row& row);
+    void replaceCurrentRow(const db::Row& row);
+    void removeCurrentRow();
+    // Closes and reopens the select on the page shown.
+    void reopenQuery();
+
+protected:
+    // Lays out the bands top to bottom; `searchBar` goes between toolbar and paging bar when given.
+    void arrangeBands(QWidget* searchBar = nullptr);
+    // Runs `statement` (with its filter and ordering) from page 1.
+    void openQuery(const QString& statement, const db::Params& params = {});
+    const QString& statement() const;
+
+    // The file the export writes; the base asks with a save dialog. Empty: cancelled.
+    virtual QString exportFileName();
+    // Opens an exported file with the desktop's handler.
+    virtual void openExportedFile(const QString& fileName);
+    // The form's name for its saved grid layout.
+    QString layoutName() const { return objectName(); }
+    void restoreGridLayout();
+
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QToolButton* addButton(const QString& name, const QString& caption);
+    QAction* addEntry(QMenu* menu, const QString& name, const QString& caption, const QString& buttonName,
+                      const QKeySequence& shortcut = {});
+    bool isUsable(const QString& buttonName) const;
+    void fetchPage();
+    void updateLabels();
+    void resetWidths();
+
+    Messenger& m_messenger;
+    QFrame* m_toolBar;
+    QFrame* m_pageBar;
+    GridView* m_grid;
+    QMenu* m_popup;
+    QMenu* m_moreMenu;
+    QLabel* m_lbPage;
+    QLabel* m_lbTotal;
+    QLabel* m_lbCount;
+    std::unique_ptr<PagedQuery> m_query;
+    int m_pageIndex = 0;
+    bool m_arranged = false;
+};
+
+} // namespace qv

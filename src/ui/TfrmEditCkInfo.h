@@ -1,0 +1,60 @@
+#pragma once
+
+#include "ui/TfrmBaseBaseInfoInput.h"
+
+#include <QPointer>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+
+namespace qv {
+
+class TfrmZlCkInfo;
+
+// The warehouse dialog: name (the key, "edtCode"), location, keeper, phone, remark, state and the
+// default-warehouse tick. While changing, "btnEditCode" renames the warehouse everywhere it is used.
+// Stored rows show in the warehouse list that opened the dialog, when there is one.
+class TfrmEditCkInfo : public TfrmBaseBaseInfoInput
+{
+    Q_OBJECT
+
+public:
+    TfrmEditCkInfo(Session& session, Messenger& messenger, TfrmZlCkInfo* list = nullptr,
+                   QWidget* parent = nullptr);
+
+    // Prepare the dialog and show it modally.
+    void AddRecord();
+    void EditRecord(const QString& name);
+
+    // The same without showing (for callers that show the dialog themselves).
+    void prepareAddRecord();
+    // Fills the boxes from the stored warehouse; throws qv::Error when it does not exist.
+    void prepareEditRecord(const QString& name);
+
+public Q_SLOTS:
+    void renameClicked();
+
+protected:
+    bool Validate() override;
+    bool SaveNew() override;
+    bool SaveEdit() override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void defaultStep(const QString& name);
+    void takeListCaptions();
+
+    QPointer<TfrmZlCkInfo> m_list;
+    QLineEdit* m_edtAddr;
+    QLineEdit* m_edtMan;
+    QLineEdit* m_edtPhone;
+    QLineEdit* m_edtNote;
+    QComboBox* m_cbbState;
+    QCheckBox* m_btnDefault;
+    QPushButton* m_btnEditCode;
+    QList<QPair<QLabel*, QString>> m_labels; // label and the grid field whose caption it takes
+};
+
+} // namespace qv

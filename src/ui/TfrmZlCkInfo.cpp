@@ -1,0 +1,146 @@
+#include "ui/TfrmZlCkInfo.h"
+
+#include "core/Error.h"
+#include "core/Messenger.h"
+#include "services/Session.h"
+#include "services/WarehouseStore.h"
+#include "ui/GridModel.h"
+#include "ui/GridView.h"
+#include "ui/TfrmEditCkInfo.h"
+#include "ui/TfrmProcess.h"
+
+#include <QApplication>
+
+namespace qv {
+
+namespace {
+
+QList<GridColumn> warehouseColumns()
+{
+    using K = GridColumn::Kind;
+    auto col = [](const char* field, const QString& caption, K kind = K::Text) {
+        GridColumn c;
+        c.field = QString::fromLatin1(field);
+        c.caption = caption;
+        c.kind = kind;
+        return c;
+    };
+    GridColumn state = col("CKSTATE", QStringLiteral("使用状态"), K::Boolean);
+    state.trueText = QStringLiteral("启用");
+    state.falseText = QStringLiteral("停用");
+    return {col("CKNAME", QStringLiteral("仓库名称")),
+            col("ADDR", QStringLiteral("所在位置")),
+            col("CKMAN", QStringLiteral("仓库员")),
+            col("CKPHONE", QStringLiteral("联系电话")),
+            state,
+            col("CKNOTE", QStringLiteral("备注说明")),
+            col("INPUTDATE", QStringLiteral("录入时间")),
+            col("LASTDATE", QStringLiteral("最后修改时间")),
+            col("OPERMAN", QStringLiteral("操作员"))};
+}
+
+} // namespace
+
+TfrmZlCkInfo::TfrmZlCkInfo(Session& session, Messenger& messenger, QWidget* parent)
+    : TfrmBaseBaseInfoNotLeftManager(session, messenger, parent)
+{
+    setObjectName(QStringLiteral("frmZlCkInfo"));
+    setWindowTitle(QStringLiteral("仓库设置"));
+    grid()->model()->setColumns(warehouseColumns());
+    grid()->model()->setStateField(QStringLiteral("CKSTATE"));
+}
+
+void TfrmZlCkInfo::showEvent(QShowEvent* event)
+{
+    if (!m_shown) {
+        m_shown = true;
+        try {
+            RefreshRecord();
+        } catch (const Error& e) {
+            messenger().error(e.message());
+        }
+        restoreGridLayout();
+        grid()->model()->applyCaptions(
+            session().fieldCaptions(),
+            FieldCaptions::Filter{QStringLiteral("ZLCKINFO"), std::nullopt, std::nullopt});
+    }
+    TfrmBaseBaseInfoNotLeftManager::showEvent(event);
+}
+
+void TfrmZlCkInfo::RefreshRecord(const QString& where, const db::Params& params)
+{
+    const QString filter = where.trimmed().isEmpty() ? QStringLiteral(" WHERE 1=1") : where;
+    WaitGuard wait(QStringLiteral("下载数据"));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        openQuery(kStatement + filter, where.trimmed().isEmpty() ? db::Params{} : params);
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void TfrmZlCkInfo::AddRecord()
+{
+    openDialog(true);
+}
+
+void TfrmZlCkInfo::EditRecord()
+{
+    if (!isQueryOpen() || rowCount() == 0 || !currentRow()) {
+        messenger().warning(kEmpty);
+        return;
+    }
+    openDialog(false);
+}
+
+void TfrmZlCkInfo::openDialog(bool adding)
+{
+    try {
+        TfrmEditCkInfo dialog(session(), messenger(), this, this);
+        if (adding)
+            dialog.AddRecord();
+        else
+            dialog.EditRecord(currentRow()->text(QStringLiteral("CKNAME")).trimmed());
+    } catch (const Error& e) {
+        messenger().error(QStringLiteral("打开窗体失败。") + e.message());
+    }
+}
+
+void TfrmZlCkInfo::DelRecord()
+{
+    const std::optional<db::Row> row = currentRow();
+    if (!isQueryOpen() || rowCount() == 0 || !row) {
+        messenger().warning(kEmpty);
+        return;
+    }
+    const QString name = row->text(QStringLiteral("CKNAME")).trimmed();
+    WarehouseStore store(session().connection());
+    try {
+        if (store.isInUse(name)) {
+            messenger().warning(WarehouseStore::kInUse);
+            return;
+        }
+        if (!messenger().question(QStringLiteral("是否真的要删除该仓库资料。"), QStringLiteral("系统询问")))
+            return;
+        session().settings().defaultCK = store.remove(name, session().settings().defaultCK);
+        removeCurrentRow();
+    } catch (const Error& e) {
+        messenger().error(QStringLiteral("删除失败。错误信息：") + e.message());
+    }
+}
+
+void TfrmZlCkInfo::showStored(const QString& name, bool appended)
+{
+    const std::optional<db::Row> row =
+        session().connection().queryOne(kStatement + QStringLiteral(" WHERE CKNAME=?"), {name.trimmed()});
+    if (!row)
+        return;
+    if (appended)
+        appendRow(*row);
+    else
+        replaceCurrentRow(*row);
+}
+
+} // namespace qv
