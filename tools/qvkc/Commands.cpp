@@ -10,6 +10,9 @@ void addAllCommands(CommandRegistry& registry)
     addProductCommands(registry);
     addWarehouseCommands(registry);
     addLookupCommands(registry);
+    addPartnerCommands(registry);
+    addEmployeeCommands(registry);
+    addClassCommands(registry);
     addPinyinCommand(registry);
     addCapitalsCommand(registry);
     addHelpCommand(registry);

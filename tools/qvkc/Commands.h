@@ -15,6 +15,9 @@ void addLoginCommand(CommandRegistry& registry);
 void addProductCommands(CommandRegistry& registry);
 void addWarehouseCommands(CommandRegistry& registry);
 void addLookupCommands(CommandRegistry& registry);
+void addPartnerCommands(CommandRegistry& registry);
+void addEmployeeCommands(CommandRegistry& registry);
+void addClassCommands(CommandRegistry& registry);
 
 // Every command, in the order the usage lists them.
 void addAllCommands(CommandRegistry& registry);

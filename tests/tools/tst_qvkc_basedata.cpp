@@ -1,0 +1,468 @@
+#include "TestSupport.h"
+#include "services/EmployeeStore.h"
+#include "services/PartnerStore.h"
+#include "services/ProductStore.h"
+#include "services/WarehouseStore.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QtTest>
+
+// The base-data commands of qvkc, run as a separate program on one temporary program folder.
+namespace {
+
+struct Outcome
+{
+    int status = -1; // -1: crashed or did not finish
+    QString out;
+    QString err;
+};
+
+// RFC 4180 reader (CRLF records, quoted fields); no records when the text is not well formed.
+QList<QStringList> parseCsv(const QString& text)
+{
+    QList<QStringList> records;
+    QStringList record;
+    QString field;
+    bool quoted = false;
+    bool wasQuoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c != '"')
+                field += c;
+            else if (i + 1 < text.size() && text[i + 1] == '"')
+                field += text[++i];
+            else
+                quoted = false;
+        } else if (c == '"') {
+            if (!field.isEmpty() || wasQuoted)
+                return {};
+            quoted = wasQuoted = true;
+        } else if (c == ',') {
+            record.append(field);
+            field.clear();
+            wasQuoted = false;
+        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            ++i;
+            record.append(field);
+            records.append(record);
+            record.clear();
+            field.clear();
+            wasQuoted = false;
+        } else if (c == '\r' || c == '\n' || wasQuoted) {
+            return {};
+        } else {
+            field += c;
+        }
+    }
+    if (quoted || !field.isEmpty() || !record.isEmpty())
+        return {};
+    return records;
+}
+
+// A list read in both formats. `problem` is set when either fails or when the two disagree.
+struct Listing
+{
+    QStringList header;
+    QList<QStringList> rows;
+    QString problem;
+
+    // The rows cut down to `columns`, in the listed order.
+    QList<QStringList> project(const QStringList& columns) const
+    {
+        QList<QStringList> out;
+        for (const QStringList& r : rows) {
+            QStringList p;
+            for (const QString& c : columns)
+                p.append(header.contains(c) ? r[header.indexOf(c)] : QStringLiteral("<no column %1>").arg(c));
+            out.append(p);
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+class TestQvkcBaseData : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void addThenList_data();
+    void addThenList();
+    void classTree_data();
+    void classTree();
+    void refusals_data();
+    void refusals();
+    void searchIsPlainText_data();
+    void searchIsPlainText();
+    void productRenameCode();
+    void warehouseDefaultFollowsRename();
+
+private:
+    Outcome run(const QStringList& arguments) const;
+    Outcome runOk(const QStringList& arguments) const; // fails the test unless it exits 0 without errors
+    Listing list(const QStringList& arguments) const;
+    QString addClass(const QString& table, const QString& name, qint64 parent = 0) const;
+
+    qvtest::TempHome m_home;
+    QString m_productClass;
+    QString m_partnerClass;
+    QString m_employeeClass;
+};
+
+Outcome TestQvkcBaseData::run(const QStringList& arguments) const
+{
+    QProcess process;
+    process.setProgram(QStringLiteral(QVKC_BINARY));
+    process.setArguments(QStringList{QStringLiteral("--home"), m_home.path()} + arguments);
+    process.start();
+    Outcome o;
+    if (!process.waitForFinished(180000)) {
+        process.kill();
+        process.waitForFinished();
+        o.err = QStringLiteral("qvkc did not finish: ") + process.errorString();
+        return o;
+    }
+    if (process.exitStatus() == QProcess::NormalExit)
+        o.status = process.exitCode();
+    o.out = QString::fromUtf8(process.readAllStandardOutput());
+    o.err += QString::fromUtf8(process.readAllStandardError());
+    return o;
+}
+
+Outcome TestQvkcBaseData::runOk(const QStringList& arguments) const
+{
+    const Outcome o = run(arguments);
+    if (o.status != 0 || !o.err.isEmpty())
+        QTest::qFail(
+            qPrintable(arguments.join(' ') + QStringLiteral(": status %1: %2").arg(o.status).arg(o.err)),
+            __FILE__, __LINE__);
+    return o;
+}
+
+Listing TestQvkcBaseData::list(const QStringList& arguments) const
+{
+    Listing l;
+    const Outcome csv = run(arguments);
+    const Outcome json = run(arguments + QStringList{QStringLiteral("--format"), QStringLiteral("json")});
+    if (csv.status != 0 || json.status != 0 || !csv.err.isEmpty() || !json.err.isEmpty()) {
+        l.problem = QStringLiteral("list failed: ") + csv.err + json.err;
+        return l;
+    }
+    l.rows = parseCsv(csv.out);
+    if (l.rows.isEmpty()) {
+        l.problem = QStringLiteral("bad CSV: ") + csv.out;
+        return l;
+    }
+    l.header = l.rows.takeFirst();
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(json.out.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray()) {
+        l.problem = QStringLiteral("bad JSON: ") + json.out;
+        return l;
+    }
+    QList<QStringList> fromJson;
+    for (const QJsonValue& v : doc.array()) {
+        const QJsonObject o = v.toObject();
+        if (o.size() != l.header.size()) {
+            l.problem = QStringLiteral("JSON object keys differ from the CSV header");
+            return l;
+        }
+        QStringList r;
+        for (const QString& c : l.header)
+            r.append(o.value(c).toString());
+        fromJson.append(r);
+    }
+    if (fromJson != l.rows)
+        l.problem = QStringLiteral("CSV and JSON differ");
+    return l;
+}
+
+QString TestQvkcBaseData::addClass(const QString& table, const QString& name, qint64 parent) const
+{
+    QStringList arguments{"class", "add", table, name};
+    if (parent > 0) // top-level classes are added without the option
+        arguments << "--parent" << QString::number(parent);
+    const Outcome o = runOk(arguments);
+    bool ok = false;
+    const qint64 id = o.out.trimmed().toLongLong(&ok);
+    if (!ok || id <= 0 || !o.out.endsWith('\n'))
+        QTest::qFail(qPrintable(QStringLiteral("class add printed: ") + o.out), __FILE__, __LINE__);
+    return QString::number(id);
+}
+
+void TestQvkcBaseData::initTestCase()
+{
+    QCOMPARE(runOk({"init"}).status, 0);
+    m_productClass = addClass("ZlSpClass", "五金");
+    m_partnerClass = addClass("ZlCustomClass", "客户");
+    m_employeeClass = addClass("ZlEmployeeClass", "销售部");
+    QVERIFY(!QTest::currentTestFailed());
+    // Rows that the refusals below collide with, and the texts that the searches look for.
+    const QList<QStringList> seeds = {
+        {"product", "add", "已有商品", "--code", "Z900", "--class", m_productClass},
+        {"product", "add", "另一商品", "--code", "Z901", "--class", m_productClass},
+        {"product", "add", "含'引号%百分", "--code", "Q1", "--class", m_productClass},
+        {"product", "add", "含引号百分", "--code", "Q2", "--class", m_productClass},
+        {"product", "add", "含_引号百分", "--code", "Q3", "--class", m_productClass},
+        {"partner", "add", "已有单位", "--code", "Z900", "--class", m_partnerClass},
+        {"partner", "add", "单位'50%", "--code", "Q1", "--class", m_partnerClass},
+        {"partner", "add", "单位50", "--code", "Q2", "--class", m_partnerClass},
+        {"employee", "add", "已有员工", "--code", "Z900", "--class", m_employeeClass, "--sex", "女性"},
+    };
+    for (const QStringList& s : seeds)
+        runOk(s);
+}
+
+void TestQvkcBaseData::addThenList_data()
+{
+    QTest::addColumn<QList<QStringList>>("adds");
+    QTest::addColumn<QStringList>("printed"); // exact output of each add
+    QTest::addColumn<QStringList>("listing");
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<QList<QStringList>>("added"); // the rows that the adds put into the listing
+
+    const QString pc = m_productClass;
+    QTest::newRow("product")
+        << QList<QStringList>{{"product", "add", "六角螺丝", "--code", "P002", "--class", pc, "--model", "M6",
+                               "--unit", "个", "--brand", "宝钢", "--note", "a, \"b\""},
+                              {"product", "add", "平垫片", "--code", "P001", "--class", pc, "--color", "银"}}
+        << QStringList{"商品已保存：P002\n", "商品已保存：P001\n"}
+        << QStringList{"product", "list", "--page-size", "100"}
+        << QStringList{"code", "name", "model", "unit", "brand", "color", "class", "in_use", "imcode", "note"}
+        << QList<QStringList>{{"P001", "平垫片", "", "", "", "银", pc, "true", "PDP", ""},
+                              {"P002", "六角螺丝", "M6", "个", "宝钢", "", pc, "true", "LJLS", "a, \"b\""}};
+    QTest::newRow("product found by its code")
+        << QList<QStringList>{{"product", "add", "旧螺母", "--code", "P003", "--class", pc}}
+        << QStringList{"商品已保存：P003\n"}
+        << QStringList{"product", "list", "--search", "P003", "--field", "SPCODE"}
+        << QStringList{"code", "name"} << QList<QStringList>{{"P003", "旧螺母"}};
+    QTest::newRow("partner")
+        << QList<QStringList>{{"partner", "add", "华东贸易", "--code", "K001", "--class", m_partnerClass,
+                               "--contact", "李四", "--phone", "021-1234", "--state", "stopped"}}
+        << QStringList{"往来单位已保存：K001\n"} << QStringList{"partner", "list", "--page-size", "100"}
+        << QStringList{"code", "name", "contact", "phone", "class", "in_use", "imcode"}
+        << QList<QStringList>{{"K001", "华东贸易", "李四", "021-1234", m_partnerClass, "false", "HDMY"}};
+    QTest::newRow("employee")
+        << QList<QStringList>{{"employee", "add", "王五", "--code", "E001", "--class", m_employeeClass,
+                               "--sex", "男性", "--in-date", "2026-03-01", "--phone", "139"}}
+        << QStringList{"员工资料已保存：E001\n"} << QStringList{"employee", "list", "--page-size", "100"}
+        << QStringList{"code", "name", "sex", "phone", "class", "in_date", "in_service", "imcode"}
+        << QList<QStringList>{{"E001", "王五", "男性", "139", m_employeeClass, "2026-03-01", "true", "WW"}};
+    QTest::newRow("employee who left, hidden from the in-service list")
+        << QList<QStringList>{{"employee", "add", "赵六", "--code", "E002", "--class", m_employeeClass,
+                               "--sex", "女性", "--state", "left"}}
+        << QStringList{"员工资料已保存：E002\n"}
+        << QStringList{"employee", "list", "--in-service-only", "yes", "--page-size", "100"}
+        << QStringList{"code"} << QList<QStringList>{};
+    QTest::newRow("lookup") << QList<QStringList>{{"lookup", "add", "1", "湖蓝色"},
+                                                  {"lookup", "add", "1", "墨绿色"}}
+                            << QStringList{"已新增：湖蓝色（商品颜色管理）\n",
+                                           "已新增：墨绿色（商品颜色管理）\n"}
+                            << QStringList{"lookup", "list", "1"} << QStringList{"name", "kind"}
+                            << QList<QStringList>{{"湖蓝色", "1"}, {"墨绿色", "1"}};
+}
+
+// Lists before and after the adds: what the adds put in is exactly the expected rows, in list order.
+void TestQvkcBaseData::addThenList()
+{
+    QFETCH(QList<QStringList>, adds);
+    QFETCH(QStringList, printed);
+    QFETCH(QStringList, listing);
+    QFETCH(QStringList, columns);
+    QFETCH(QList<QStringList>, added);
+    const Listing before = list(listing);
+    QVERIFY2(before.problem.isEmpty(), qPrintable(before.problem));
+    for (int i = 0; i < adds.size(); ++i) {
+        const Outcome o = runOk(adds[i]);
+        QVERIFY(!QTest::currentTestFailed());
+        QCOMPARE(o.out, printed[i]);
+    }
+    const Listing after = list(listing);
+    QVERIFY2(after.problem.isEmpty(), qPrintable(after.problem));
+    QList<QStringList> rows = after.project(columns);
+    for (const QStringList& old : before.project(columns))
+        QVERIFY2(rows.removeOne(old), qPrintable(QStringLiteral("row gone: ") + old.join('|')));
+    QCOMPARE(rows, added);
+}
+
+void TestQvkcBaseData::classTree_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::newRow("products") << "ZlSpClass";
+    QTest::newRow("partners") << "ZlCustomClass";
+    QTest::newRow("employees") << "ZlEmployeeClass";
+    QTest::newRow("table name in capitals") << "ZLSPCLASS";
+}
+
+void TestQvkcBaseData::classTree()
+{
+    QFETCH(QString, table);
+    const QString top = addClass(table, "顶层 " + table);
+    const QString child = addClass(table, "子类, \"甲\"", top.toLongLong());
+    const QString second = addClass(table, "第二个顶层");
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY(child.toLongLong() > top.toLongLong() && second.toLongLong() > child.toLongLong());
+    const Listing l = list({"class", "list", table});
+    QVERIFY2(l.problem.isEmpty(), qPrintable(l.problem));
+    QCOMPARE(l.header, (QStringList{"id", "parent_id", "name", "level"}));
+    QList<QStringList> mine;
+    for (const QStringList& r : l.project(l.header))
+        if (QStringList{top, child, second}.contains(r[0]))
+            mine.append(r);
+    // The child follows its parent, before the later top-level class.
+    QCOMPARE(mine, (QList<QStringList>{{top, "0", "顶层 " + table, "1"},
+                                       {child, top, "子类, \"甲\"", "2"},
+                                       {second, "0", "第二个顶层", "1"}}));
+}
+
+void TestQvkcBaseData::refusals_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    const QString pc = m_productClass;
+    const QString kc = m_partnerClass;
+    const QString ec = m_employeeClass;
+    QTest::newRow("product code taken")
+        << QStringList{"product", "add", "新商品", "--code", "Z900", "--class", pc}
+        << qv::ProductStore::kCodeTaken;
+    QTest::newRow("product without class")
+        << QStringList{"product", "add", "新商品", "--code", "R1"} << qv::ProductStore::kClassBlank;
+    QTest::newRow("product blank name")
+        << QStringList{"product", "add", "  ", "--code", "R1", "--class", pc} << qv::ProductStore::kNameBlank;
+    QTest::newRow("product rename onto a taken code")
+        << QStringList{"product", "rename-code", "Z900", "Z901"} << qv::ProductStore::kNewCodeTaken;
+    QTest::newRow("partner code taken")
+        << QStringList{"partner", "add", "新单位", "--code", "Z900", "--class", kc}
+        << qv::PartnerStore::kCodeTaken;
+    QTest::newRow("partner without class")
+        << QStringList{"partner", "add", "新单位", "--code", "R1"} << qv::PartnerStore::kClassBlank;
+    QTest::newRow("employee code taken")
+        << QStringList{"employee", "add", "新员工", "--code", "Z900", "--class", ec, "--sex", "男性"}
+        << qv::EmployeeStore::kCodeTaken;
+    QTest::newRow("employee without sex")
+        << QStringList{"employee", "add", "新员工", "--code", "R1", "--class", ec}
+        << qv::EmployeeStore::kSexBlank;
+    QTest::newRow("employee without class")
+        << QStringList{"employee", "add", "新员工", "--code", "R1", "--sex", "男性"}
+        << qv::EmployeeStore::kClassBlank;
+    QTest::newRow("warehouse without keeper")
+        << QStringList{"warehouse", "add", "新仓库"} << qv::WarehouseStore::kKeeperBlank;
+}
+
+void TestQvkcBaseData::refusals()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const Outcome o = run(arguments);
+    QCOMPARE(o.status, 1);
+    QCOMPARE(o.out, QString());
+    QCOMPARE(o.err, message + '\n');
+    // Nothing was stored under the code that the refused adds asked for.
+    const QString group = arguments.first();
+    if (group == QLatin1String("product") || group == QLatin1String("partner") ||
+        group == QLatin1String("employee")) {
+        const QString field = group == QLatin1String("product")   ? "SPCODE"
+                              : group == QLatin1String("partner") ? "CUSCODE"
+                                                                  : "EMPCODE";
+        const Listing l = list({group, "list", "--field", field, "--search", "R1", "--match", "equals"});
+        QVERIFY2(l.problem.isEmpty(), qPrintable(l.problem));
+        QCOMPARE(l.rows.size(), 0);
+    }
+}
+
+void TestQvkcBaseData::searchIsPlainText_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QStringList>("codes");
+    QTest::newRow("quote and percent") << "product"
+                                       << "SPNAME"
+                                       << "'引号%" << QStringList{"Q1"};
+    QTest::newRow("percent alone") << "product"
+                                   << "SPNAME"
+                                   << "%" << QStringList{"Q1"};
+    QTest::newRow("underscore alone") << "product"
+                                      << "SPNAME"
+                                      << "_" << QStringList{"Q3"};
+    QTest::newRow("quote alone") << "product"
+                                 << "SPNAME"
+                                 << "'" << QStringList{"Q1"};
+    QTest::newRow("common text") << "product"
+                                 << "SPNAME"
+                                 << "引号" << QStringList{"Q1", "Q2", "Q3"};
+    QTest::newRow("partner quote and percent") << "partner"
+                                               << "CUSNAME"
+                                               << "'50%" << QStringList{"Q1"};
+    QTest::newRow("partner without marks") << "partner"
+                                           << "CUSNAME"
+                                           << "50" << QStringList{"Q1", "Q2"};
+}
+
+void TestQvkcBaseData::searchIsPlainText()
+{
+    QFETCH(QString, group);
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QStringList, codes);
+    const Listing l = list({group, "list", "--field", field, "--search", value});
+    QVERIFY2(l.problem.isEmpty(), qPrintable(l.problem));
+    QStringList listed;
+    for (const QStringList& r : l.project({"code"}))
+        listed.append(r.first());
+    QCOMPARE(listed, codes);
+}
+
+void TestQvkcBaseData::productRenameCode()
+{
+    runOk({"product", "add", "改码商品", "--code", "RN1", "--class", m_productClass});
+    QVERIFY(!QTest::currentTestFailed());
+    const Outcome o = runOk({"product", "rename-code", "RN1", "RN2"});
+    QCOMPARE(o.out, QStringLiteral("编码修改成功：RN1 -> RN2\n"));
+    const Listing l = list({"product", "list", "--field", "SPNAME", "--search", "改码商品"});
+    QVERIFY2(l.problem.isEmpty(), qPrintable(l.problem));
+    QCOMPARE(l.project({"code", "name"}), (QList<QStringList>{{"RN2", "改码商品"}}));
+}
+
+void TestQvkcBaseData::warehouseDefaultFollowsRename()
+{
+    QCOMPARE(runOk({"warehouse", "add", "一号仓", "--keeper", "张三", "--default", "yes"}).out,
+             QStringLiteral("仓库已保存：一号仓\n"));
+    QCOMPARE(runOk({"warehouse", "add", "二号仓", "--keeper", "李四", "--phone", "88"}).out,
+             QStringLiteral("仓库已保存：二号仓\n"));
+    const QStringList columns = {"name", "keeper", "phone", "default"};
+    Listing l = list({"warehouse", "list"});
+    QVERIFY2(l.problem.isEmpty(), qPrintable(l.problem));
+    QList<QStringList> rows = l.project(columns);
+    QVERIFY(rows.contains(QStringList{"一号仓", "张三", "", "true"}));
+    QVERIFY(rows.contains(QStringList{"二号仓", "李四", "88", "false"}));
+
+    QCOMPARE(runOk({"warehouse", "rename", "一号仓", "总仓"}).out,
+             QStringLiteral("名称修改成功：一号仓 -> 总仓\n"));
+    l = list({"warehouse", "list"});
+    QVERIFY2(l.problem.isEmpty(), qPrintable(l.problem));
+    rows = l.project(columns);
+    QVERIFY(rows.contains(QStringList{"总仓", "张三", "", "true"}));
+    QVERIFY(!rows.contains(QStringList{"一号仓", "张三", "", "true"}));
+    int defaults = 0;
+    for (const QStringList& r : rows)
+        defaults += r[3] == QLatin1String("true");
+    QCOMPARE(defaults, 1);
+
+    // Renaming another warehouse leaves the default where it is.
+    runOk({"warehouse", "rename", "二号仓", "三号仓"});
+    l = list({"warehouse", "list"});
+    QVERIFY2(l.problem.isEmpty(), qPrintable(l.problem));
+    rows = l.project(columns);
+    QVERIFY(rows.contains(QStringList{"总仓", "张三", "", "true"}));
+    QVERIFY(rows.contains(QStringList{"三号仓", "李四", "88", "false"}));
+}
+
+QTEST_GUILESS_MAIN(TestQvkcBaseData)
+#include "tst_qvkc_basedata.moc"
