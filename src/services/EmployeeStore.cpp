@@ -1,5 +1,7 @@
 #include "services/EmployeeStore.h"
 
+#include "services/BaseDataQuery.h"
+
 #include "core/Error.h"
 #include "core/ImCode.h"
 #include "core/TextUtil.h"
@@ -52,13 +54,6 @@ Employee normalized(const Employee& in, const QString& operatorName, bool codeRe
     e.operMan = operatorName.trimmed();
     e.lastDate = TextUtil::nowText();
     return e;
-}
-
-QString marks(qsizetype n)
-{
-    QStringList m;
-    m.fill(QStringLiteral("?"), n);
-    return m.join(QLatin1Char(','));
 }
 
 db::Value dateValue(const QDate& d)
@@ -140,63 +135,24 @@ void EmployeeStore::remove(const QString& code)
 
 int EmployeeStore::regenerateQuickCodes(const QStringList& codes)
 {
-    if (codes.isEmpty())
-        return 0;
-    int changed = 0;
-    db::Params ps;
-    for (const QString& c : codes)
-        ps.append(c.trimmed());
-    m_con.transact([&](db::Transaction& t) {
-        changed = 0;
-        QList<db::Params> sets;
-        for (const db::Row& r :
-             t.query(QStringLiteral("SELECT EMPCODE, EMPNAME FROM ZLEMPLOYEE WHERE EMPCODE IN (%1)")
-                         .arg(marks(codes.size())),
-                     ps))
-            sets.append({imCode(r.text("EMPNAME")).trimmed(), r.text("EMPCODE").trimmed()});
-        for (qint64 n : t.execBatch(QStringLiteral("UPDATE ZLEMPLOYEE SET IMCODE=? WHERE EMPCODE=?"), sets))
-            changed += int(n);
-    });
-    return changed;
+    return BaseDataQuery::regenerateQuickCodes(m_con, QStringLiteral("ZLEMPLOYEE"), QStringLiteral("EMPCODE"),
+                                               QStringLiteral("EMPNAME"), codes);
 }
 
 EmployeePage EmployeeStore::list(const EmployeeFilter& f, int pageIndex, int pageSize)
 {
-    QString where = QStringLiteral(" WHERE 1=1");
-    db::Params ps;
-    if (!f.field.isEmpty() && !f.value.trimmed().isEmpty()) {
-        if (!searchFields().contains(f.field.toUpper()))
-            throw Error(QStringLiteral("不能按该字段查询：%1").arg(f.field), Error::Kind::Invalid);
-        const QString col = SchemaNames::column(QStringLiteral("ZLEMPLOYEE"), f.field);
-        if (f.exact) {
-            where += QStringLiteral(" AND %1=?").arg(col);
-            ps.append(f.value.trimmed());
-        } else {
-            where += QStringLiteral(" AND %1 LIKE ?%2").arg(col, LikePattern::kEscapeClause);
-            ps.append(LikePattern::contains(f.value.trimmed()));
-        }
-    }
-    if (f.classId && *f.classId != 0) {
-        const QList<qint64> ids =
-            ClassTreeService(m_con).descendantsAndSelf(ClassTreeService::Tree::Employee, *f.classId);
-        where += QStringLiteral(" AND CLASSID IN (%1)").arg(marks(ids.size()));
-        for (qint64 id : ids)
-            ps.append(id);
-    }
+    BaseDataQuery::Where where;
+    BaseDataQuery::addSearch(where, QStringLiteral("ZLEMPLOYEE"), searchFields(), f.field, f.value, f.exact);
+    BaseDataQuery::addClass(where, m_con, ClassTreeService::Tree::Employee, f.classId);
     if (f.onlyInService)
-        where += QStringLiteral(" AND EMPSTATE=TRUE");
+        where.text += QStringLiteral(" AND EMPSTATE=TRUE");
     const QString sql =
-        QStringLiteral("SELECT * FROM ZLEMPLOYEE") + where + QStringLiteral(" ORDER BY EMPCODE ASC");
+        QStringLiteral("SELECT * FROM ZLEMPLOYEE") + where.text + QStringLiteral(" ORDER BY EMPCODE ASC");
+    const auto [rows, more] = BaseDataQuery::page(m_con, sql, where.params, pageIndex, pageSize);
     EmployeePage page;
-    m_con.transact(
-        [&](db::Transaction& t) {
-            const db::Rows rows = t.queryPage(sql, ps, qint64(pageIndex) * pageSize, pageSize + 1);
-            page.rows.clear();
-            for (int i = 0; i < rows.size() && i < pageSize; ++i)
-                page.rows.append(fromRow(rows[i]));
-            page.more = rows.size() > pageSize;
-        },
-        true);
+    for (const db::Row& r : rows)
+        page.rows.append(fromRow(r));
+    page.more = more;
     return page;
 }
 

@@ -1,5 +1,7 @@
 #include "services/PartnerStore.h"
 
+#include "services/BaseDataQuery.h"
+
 #include "core/Error.h"
 #include "core/ImCode.h"
 #include "core/TextUtil.h"
@@ -55,13 +57,6 @@ Partner normalized(const Partner& in, const QString& operatorName)
     if (!p.classId)
         throw Error(PartnerStore::kClassBlank, Error::Kind::Invalid);
     return p;
-}
-
-QString marks(qsizetype n)
-{
-    QStringList m;
-    m.fill(QStringLiteral("?"), n);
-    return m.join(QLatin1Char(','));
 }
 
 } // namespace
@@ -158,61 +153,22 @@ bool PartnerStore::renameCode(const QString& oldCode, const QString& newCode, co
 
 int PartnerStore::regenerateQuickCodes(const QStringList& codes)
 {
-    if (codes.isEmpty())
-        return 0;
-    int changed = 0;
-    db::Params ps;
-    for (const QString& c : codes)
-        ps.append(c.trimmed());
-    m_con.transact([&](db::Transaction& t) {
-        changed = 0;
-        QList<db::Params> sets;
-        for (const db::Row& r :
-             t.query(QStringLiteral("SELECT CUSCODE, CUSNAME FROM ZLCUSTOM WHERE CUSCODE IN (%1)")
-                         .arg(marks(codes.size())),
-                     ps))
-            sets.append({imCode(r.text("CUSNAME")).trimmed(), r.text("CUSCODE").trimmed()});
-        for (qint64 n : t.execBatch(QStringLiteral("UPDATE ZLCUSTOM SET IMCODE=? WHERE CUSCODE=?"), sets))
-            changed += int(n);
-    });
-    return changed;
+    return BaseDataQuery::regenerateQuickCodes(m_con, QStringLiteral("ZLCUSTOM"), QStringLiteral("CUSCODE"),
+                                               QStringLiteral("CUSNAME"), codes);
 }
 
 PartnerPage PartnerStore::list(const PartnerFilter& f, int pageIndex, int pageSize)
 {
-    QString where = QStringLiteral(" WHERE 1=1");
-    db::Params ps;
-    if (!f.field.isEmpty() && !f.value.trimmed().isEmpty()) {
-        if (!searchFields().contains(f.field.toUpper()))
-            throw Error(QStringLiteral("不能按该字段查询：%1").arg(f.field), Error::Kind::Invalid);
-        const QString col = SchemaNames::column(QStringLiteral("ZLCUSTOM"), f.field);
-        if (f.exact) {
-            where += QStringLiteral(" AND %1=?").arg(col);
-            ps.append(f.value.trimmed());
-        } else {
-            where += QStringLiteral(" AND %1 LIKE ?%2").arg(col, LikePattern::kEscapeClause);
-            ps.append(LikePattern::contains(f.value.trimmed()));
-        }
-    }
-    if (f.classId && *f.classId != 0) {
-        const QList<qint64> ids =
-            ClassTreeService(m_con).descendantsAndSelf(ClassTreeService::Tree::Partner, *f.classId);
-        where += QStringLiteral(" AND CLASSID IN (%1)").arg(marks(ids.size()));
-        for (qint64 id : ids)
-            ps.append(id);
-    }
+    BaseDataQuery::Where where;
+    BaseDataQuery::addSearch(where, QStringLiteral("ZLCUSTOM"), searchFields(), f.field, f.value, f.exact);
+    BaseDataQuery::addClass(where, m_con, ClassTreeService::Tree::Partner, f.classId);
     const QString sql =
-        QStringLiteral("SELECT * FROM ZLCUSTOM") + where + QStringLiteral(" ORDER BY CUSCODE ASC");
+        QStringLiteral("SELECT * FROM ZLCUSTOM") + where.text + QStringLiteral(" ORDER BY CUSCODE ASC");
+    const auto [rows, more] = BaseDataQuery::page(m_con, sql, where.params, pageIndex, pageSize);
     PartnerPage page;
-    m_con.transact(
-        [&](db::Transaction& t) {
-            const db::Rows rows = t.queryPage(sql, ps, qint64(pageIndex) * pageSize, pageSize + 1);
-            page.rows.clear();
-            for (int i = 0; i < rows.size() && i < pageSize; ++i)
-                page.rows.append(fromRow(rows[i]));
-            page.more = rows.size() > pageSize;
-        },
-        true);
+    for (const db::Row& r : rows)
+        page.rows.append(fromRow(r));
+    page.more = more;
     return page;
 }
 

@@ -1,5 +1,7 @@
 #include "services/ProductStore.h"
 
+#include "services/BaseDataQuery.h"
+
 #include "core/Error.h"
 #include "core/ImCode.h"
 #include "core/TextUtil.h"
@@ -42,9 +44,7 @@ Product fromRow(const db::Row& r)
 // "?,?,?" for an IN list of n parameters.
 QString marks(qsizetype n)
 {
-    QStringList m;
-    m.fill(QStringLiteral("?"), n);
-    return m.join(QLatin1Char(','));
+    return BaseDataQuery::marks(n);
 }
 
 db::Params trimmedCodes(const QStringList& codes)
@@ -214,22 +214,8 @@ bool ProductStore::renameCode(const QString& oldCode, const QString& newCode, co
 
 int ProductStore::regenerateQuickCodes(const QStringList& codes)
 {
-    if (codes.isEmpty())
-        return 0;
-    int changed = 0;
-    m_con.transact([&](db::Transaction& t) {
-        changed = 0;
-        const db::Rows rows =
-            t.query(QStringLiteral("SELECT SPCODE, SPNAME FROM ZLSPINFO WHERE SPCODE IN (%1)")
-                        .arg(marks(codes.size())),
-                    trimmedCodes(codes));
-        QList<db::Params> sets;
-        for (const db::Row& r : rows)
-            sets.append({imCode(r.text("SPNAME")).trimmed(), r.text("SPCODE").trimmed()});
-        for (qint64 n : t.execBatch(QStringLiteral("UPDATE ZLSPINFO SET IMCODE=? WHERE SPCODE=?"), sets))
-            changed += int(n);
-    });
-    return changed;
+    return BaseDataQuery::regenerateQuickCodes(m_con, QStringLiteral("ZLSPINFO"), QStringLiteral("SPCODE"),
+                                               QStringLiteral("SPNAME"), codes);
 }
 
 void ProductStore::setColumn(const QString& column, const QStringList& codes, const db::Value& value)
@@ -267,41 +253,18 @@ void ProductStore::setClass(const QStringList& codes, qint64 classId)
 
 ProductPage ProductStore::list(const ProductFilter& f, int pageIndex, int pageSize)
 {
-    QString where = QStringLiteral(" WHERE 1=1");
-    db::Params ps;
-    if (!f.field.isEmpty() && !f.value.trimmed().isEmpty()) {
-        if (!searchFields().contains(f.field.toUpper()))
-            throw Error(QStringLiteral("不能按该字段查询：%1").arg(f.field), Error::Kind::Invalid);
-        const QString col = SchemaNames::column(QStringLiteral("ZLSPINFO"), f.field);
-        if (f.exact) {
-            where += QStringLiteral(" AND %1=?").arg(col);
-            ps.append(f.value.trimmed());
-        } else {
-            where += QStringLiteral(" AND %1 LIKE ?%2").arg(col, LikePattern::kEscapeClause);
-            ps.append(LikePattern::contains(f.value.trimmed()));
-        }
-    }
-    if (f.classId && *f.classId != 0) {
-        const QList<qint64> ids =
-            ClassTreeService(m_con).descendantsAndSelf(ClassTreeService::Tree::Product, *f.classId);
-        where += QStringLiteral(" AND CLASSID IN (%1)").arg(marks(ids.size()));
-        for (qint64 id : ids)
-            ps.append(id);
-    }
+    BaseDataQuery::Where where;
+    BaseDataQuery::addSearch(where, QStringLiteral("ZLSPINFO"), searchFields(), f.field, f.value, f.exact);
+    BaseDataQuery::addClass(where, m_con, ClassTreeService::Tree::Product, f.classId);
     if (f.onlyInUse)
-        where += QStringLiteral(" AND SPSTATE=TRUE");
+        where.text += QStringLiteral(" AND SPSTATE=TRUE");
     const QString sql =
-        QStringLiteral("SELECT * FROM ZLSPINFO") + where + QStringLiteral(" ORDER BY SPCODE ASC");
+        QStringLiteral("SELECT * FROM ZLSPINFO") + where.text + QStringLiteral(" ORDER BY SPCODE ASC");
+    const auto [rows, more] = BaseDataQuery::page(m_con, sql, where.params, pageIndex, pageSize);
     ProductPage page;
-    m_con.transact(
-        [&](db::Transaction& t) {
-            const db::Rows rows = t.queryPage(sql, ps, qint64(pageIndex) * pageSize, pageSize + 1);
-            page.rows.clear();
-            for (int i = 0; i < rows.size() && i < pageSize; ++i)
-                page.rows.append(fromRow(rows[i]));
-            page.more = rows.size() > pageSize;
-        },
-        true);
+    for (const db::Row& r : rows)
+        page.rows.append(fromRow(r));
+    page.more = more;
     return page;
 }
 
