@@ -1,3 +1,4 @@
+#include "CsvReader.h"
 #include "TestSupport.h"
 #include "services/EmployeeStore.h"
 #include "services/PartnerStore.h"
@@ -20,48 +21,7 @@ struct Outcome
     QString err;
 };
 
-// RFC 4180 reader (CRLF records, quoted fields); no records when the text is not well formed.
-QList<QStringList> parseCsv(const QString& text)
-{
-    QList<QStringList> records;
-    QStringList record;
-    QString field;
-    bool quoted = false;
-    bool wasQuoted = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (quoted) {
-            if (c != '"')
-                field += c;
-            else if (i + 1 < text.size() && text[i + 1] == '"')
-                field += text[++i];
-            else
-                quoted = false;
-        } else if (c == '"') {
-            if (!field.isEmpty() || wasQuoted)
-                return {};
-            quoted = wasQuoted = true;
-        } else if (c == ',') {
-            record.append(field);
-            field.clear();
-            wasQuoted = false;
-        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            ++i;
-            record.append(field);
-            records.append(record);
-            record.clear();
-            field.clear();
-            wasQuoted = false;
-        } else if (c == '\r' || c == '\n' || wasQuoted) {
-            return {};
-        } else {
-            field += c;
-        }
-    }
-    if (quoted || !field.isEmpty() || !record.isEmpty())
-        return {};
-    return records;
-}
+using qvtest::parseCsv;
 
 // A list read in both formats. `problem` is set when either fails or when the two disagree.
 struct Listing
