@@ -43,12 +43,15 @@ void BaseDataQuery::addClass(Where& where, db::Connection& con, ClassTreeService
         where.params.append(id);
 }
 
-std::pair<db::Rows, bool> BaseDataQuery::page(db::Connection& con, const QString& sql, const db::Params& params,
-                                              int pageIndex, int pageSize)
+std::pair<db::Rows, bool> BaseDataQuery::page(db::Connection& con, const QString& sql,
+                                              const db::Params& params, int pageIndex, int pageSize)
 {
     db::Rows rows;
-    con.transact([&](db::Transaction& t) { rows = t.queryPage(sql, params, qint64(pageIndex) * pageSize, pageSize + 1); },
-                 true);
+    con.transact(
+        [&](db::Transaction& t) {
+            rows = t.queryPage(sql, params, qint64(pageIndex) * pageSize, pageSize + 1);
+        },
+        true);
     const bool more = rows.size() > pageSize;
     if (more)
         rows.resize(pageSize);

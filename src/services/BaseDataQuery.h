@@ -24,8 +24,8 @@ public:
     };
     // Adds "column contains value" (or "= value" when exact) for one of `searchFields`; a blank value adds
     // nothing, a field outside the list is refused.
-    static void addSearch(Where& where, const QString& table, const QStringList& searchFields, const QString& field,
-                          const QString& value, bool exact);
+    static void addSearch(Where& where, const QString& table, const QStringList& searchFields,
+                          const QString& field, const QString& value, bool exact);
     // Adds "CLASSID is the class or one below it"; no class or class 0 adds nothing.
     static void addClass(Where& where, db::Connection& con, ClassTreeService::Tree tree,
                          const std::optional<qint64>& classId);

@@ -52,4 +52,25 @@ qint64 takeInteger(CommandArguments& args, const QString& name, qint64 fallback)
     return v;
 }
 
+ListOptions takeListOptions(CommandArguments& args, const QString& defaultField, int defaultPageSize,
+                            const QString& group)
+{
+    ListOptions o;
+    o.format = takeFormat(args);
+    o.field = args.takeOption(QStringLiteral("field")).value_or(defaultField);
+    o.value = args.takeOption(QStringLiteral("search")).value_or(QString());
+    o.exact = args.takeChoice(QStringLiteral("match"), {QStringLiteral("contains"), QStringLiteral("equals")},
+                              QStringLiteral("contains")) == QLatin1String("equals");
+    const qint64 cls = takeInteger(args, QStringLiteral("class"), 0);
+    if (cls > 0)
+        o.classId = cls;
+    const qint64 page = takeInteger(args, QStringLiteral("page"), 1);
+    const qint64 size = takeInteger(args, QStringLiteral("page-size"), defaultPageSize);
+    if (page < 1 || size < 1)
+        throw UsageError(QStringLiteral("--page 与 --page-size 从 1 开始。"), group);
+    o.pageIndex = int(page - 1);
+    o.pageSize = int(size);
+    return o;
+}
+
 } // namespace qv::kc

@@ -26,4 +26,18 @@ bool takeYesNo(CommandArguments& args, const QString& name);
 // An integer option; `fallback` when absent. Throws UsageError for text that is no integer.
 qint64 takeInteger(CommandArguments& args, const QString& name, qint64 fallback);
 
+// The options every base-data list takes: --field, --search, --match, --class, --page, --page-size, --format.
+struct ListOptions
+{
+    QString format;
+    QString field;
+    QString value;
+    bool exact = false;
+    std::optional<qint64> classId;
+    int pageIndex = 0; // zero-based
+    int pageSize = 50;
+};
+ListOptions takeListOptions(CommandArguments& args, const QString& defaultField, int defaultPageSize,
+                            const QString& group);
+
 } // namespace qv::kc

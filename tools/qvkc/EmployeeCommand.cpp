@@ -55,22 +55,17 @@ int list(CommandContext& context)
 {
     BaseDataSession base = BaseDataSession::open(context);
     CommandArguments& args = context.arguments();
-    const QString format = takeFormat(args);
+    const ListOptions o =
+        takeListOptions(args, QStringLiteral("EMPNAME"), base.session->settings().iPageSize, kGroup);
     EmployeeFilter f;
-    f.field = args.takeOption(QStringLiteral("field")).value_or(QStringLiteral("EMPNAME"));
-    f.value = args.takeOption(QStringLiteral("search")).value_or(QString());
-    f.exact = args.takeChoice(QStringLiteral("match"), {QStringLiteral("contains"), QStringLiteral("equals")},
-                              QStringLiteral("contains")) == QLatin1String("equals");
-    const qint64 cls = takeInteger(args, QStringLiteral("class"), 0);
-    if (cls > 0)
-        f.classId = cls;
+    f.field = o.field;
+    f.value = o.value;
+    f.exact = o.exact;
+    f.classId = o.classId;
     f.onlyInService = takeYesNo(args, QStringLiteral("in-service-only"));
-    const qint64 page = takeInteger(args, QStringLiteral("page"), 1);
-    const qint64 size = takeInteger(args, QStringLiteral("page-size"), base.session->settings().iPageSize);
     args.positionals(0, 0);
-    if (page < 1 || size < 1)
-        throw UsageError(QStringLiteral("--page 与 --page-size 从 1 开始。"), kGroup);
-    const EmployeePage rows = EmployeeStore(base.session->connection()).list(f, int(page - 1), int(size));
+    const QString format = o.format;
+    const EmployeePage rows = EmployeeStore(base.session->connection()).list(f, o.pageIndex, o.pageSize);
     RecordTable table(
         {"code", "name", "sex", "phone", "addr", "class", "in_date", "in_service", "imcode", "note"});
     for (const Employee& e : rows.rows)

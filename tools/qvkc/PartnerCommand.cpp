@@ -53,21 +53,16 @@ int list(CommandContext& context)
 {
     BaseDataSession base = BaseDataSession::open(context);
     CommandArguments& args = context.arguments();
-    const QString format = takeFormat(args);
+    const ListOptions o =
+        takeListOptions(args, QStringLiteral("CUSNAME"), base.session->settings().iPageSize, kGroup);
     PartnerFilter f;
-    f.field = args.takeOption(QStringLiteral("field")).value_or(QStringLiteral("CUSNAME"));
-    f.value = args.takeOption(QStringLiteral("search")).value_or(QString());
-    f.exact = args.takeChoice(QStringLiteral("match"), {QStringLiteral("contains"), QStringLiteral("equals")},
-                              QStringLiteral("contains")) == QLatin1String("equals");
-    const qint64 cls = takeInteger(args, QStringLiteral("class"), 0);
-    if (cls > 0)
-        f.classId = cls;
-    const qint64 page = takeInteger(args, QStringLiteral("page"), 1);
-    const qint64 size = takeInteger(args, QStringLiteral("page-size"), base.session->settings().iPageSize);
+    f.field = o.field;
+    f.value = o.value;
+    f.exact = o.exact;
+    f.classId = o.classId;
     args.positionals(0, 0);
-    if (page < 1 || size < 1)
-        throw UsageError(QStringLiteral("--page 与 --page-size 从 1 开始。"), kGroup);
-    const PartnerPage rows = PartnerStore(base.session->connection()).list(f, int(page - 1), int(size));
+    const QString format = o.format;
+    const PartnerPage rows = PartnerStore(base.session->connection()).list(f, o.pageIndex, o.pageSize);
     const QString moneyFormat = base.session->settings().priceSet;
     RecordTable table({"code", "name", "contact", "phone", "addr", "fax", "email", "url", "bank", "acc_no",
                        "tax_no", "class", "in_use", "imcode", "ys_money", "yf_money", "note"});

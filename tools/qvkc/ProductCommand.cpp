@@ -68,22 +68,17 @@ int list(CommandContext& context)
 {
     BaseDataSession base = BaseDataSession::open(context);
     CommandArguments& args = context.arguments();
-    const QString format = takeFormat(args);
+    const ListOptions o =
+        takeListOptions(args, QStringLiteral("SPNAME"), base.session->settings().iPageSize, kGroup);
     ProductFilter f;
-    f.field = args.takeOption(QStringLiteral("field")).value_or(QStringLiteral("SPNAME"));
-    f.value = args.takeOption(QStringLiteral("search")).value_or(QString());
-    f.exact = args.takeChoice(QStringLiteral("match"), {QStringLiteral("contains"), QStringLiteral("equals")},
-                              QStringLiteral("contains")) == QLatin1String("equals");
-    const qint64 cls = takeInteger(args, QStringLiteral("class"), 0);
-    if (cls > 0)
-        f.classId = cls;
+    f.field = o.field;
+    f.value = o.value;
+    f.exact = o.exact;
+    f.classId = o.classId;
     f.onlyInUse = takeYesNo(args, QStringLiteral("in-use-only"));
-    const qint64 page = takeInteger(args, QStringLiteral("page"), 1);
-    const qint64 size = takeInteger(args, QStringLiteral("page-size"), base.session->settings().iPageSize);
     args.positionals(0, 0);
-    if (page < 1 || size < 1)
-        throw UsageError(QStringLiteral("--page 与 --page-size 从 1 开始。"), kGroup);
-    const ProductPage rows = ProductStore(base.session->connection()).list(f, int(page - 1), int(size));
+    const QString format = o.format;
+    const ProductPage rows = ProductStore(base.session->connection()).list(f, o.pageIndex, o.pageSize);
     const QString priceFormat = base.session->settings().priceSet;
     const QString countFormat = base.session->settings().countSet;
     RecordTable table({"code", "name", "model", "unit", "brand", "color", "barcode", "class", "in_price",
