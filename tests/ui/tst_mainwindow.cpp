@@ -29,6 +29,8 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTimer>
+#include "ModalDriver.h"
+
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -41,45 +43,7 @@ namespace {
 
 const QString kNoRight = QStringLiteral("没有该功能的操作权限，请在系统管理-操作员选项分配操作权限。");
 
-// Acts on the application's modal dialog as soon as it shows; a watchdog rejects a dialog that the
-// action left open, so that a broken dialog fails the test instead of hanging it.
-class ModalDriver
-{
-public:
-    explicit ModalDriver(std::function<void(QDialog*)> action) : m_action(std::move(action))
-    {
-        m_poll.setInterval(5);
-        QObject::connect(&m_poll, &QTimer::timeout, [this] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
-                return;
-            m_poll.stop();
-            m_seen = dialog->objectName();
-            m_action(dialog);
-        });
-        m_watchdog.setSingleShot(true);
-        m_watchdog.setInterval(20000);
-        QObject::connect(&m_watchdog, &QTimer::timeout, [this] {
-            m_poll.stop();
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                m_timedOut = true;
-                dialog->reject();
-            }
-        });
-        m_poll.start();
-        m_watchdog.start();
-    }
-
-    QString seen() const { return m_seen; } // object name of the dialog acted on
-    bool timedOut() const { return m_timedOut; }
-
-private:
-    std::function<void(QDialog*)> m_action;
-    QTimer m_poll;
-    QTimer m_watchdog;
-    QString m_seen;
-    bool m_timedOut = false;
-};
+using qvtest::ModalDriver;
 
 // A module form for the tests: it logs close requests, may refuse them, and holds a "btnDel" button
 // that module rights can switch off.

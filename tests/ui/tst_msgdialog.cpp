@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
+#include "ModalDriver.h"
+
 #include <QtTest>
 #include <functional>
 
@@ -23,45 +25,7 @@ Q_DECLARE_METATYPE(qv::TfrmMsgDialog::Kind)
 
 namespace {
 
-// Acts on the application's modal dialog as soon as it shows. A watchdog rejects the dialog if the action
-// did not close it, so that a broken dialog fails the test instead of hanging it.
-class ModalDriver
-{
-public:
-    explicit ModalDriver(std::function<void(QDialog*)> action) : m_action(std::move(action))
-    {
-        m_poll.setInterval(5);
-        QObject::connect(&m_poll, &QTimer::timeout, [this] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
-                return;
-            m_poll.stop();
-            m_acted = true;
-            m_action(dialog);
-        });
-        m_watchdog.setSingleShot(true);
-        m_watchdog.setInterval(20000);
-        QObject::connect(&m_watchdog, &QTimer::timeout, [this] {
-            m_poll.stop();
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                m_timedOut = true;
-                dialog->reject();
-            }
-        });
-        m_poll.start();
-        m_watchdog.start();
-    }
-
-    bool acted() const { return m_acted; }
-    bool timedOut() const { return m_timedOut; }
-
-private:
-    std::function<void(QDialog*)> m_action;
-    QTimer m_poll;
-    QTimer m_watchdog;
-    bool m_acted = false;
-    bool m_timedOut = false;
-};
+using qvtest::ModalDriver;
 
 template <typename T> T* part(QWidget* parent, const char* name)
 {

@@ -22,6 +22,8 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTimer>
+#include "ModalDriver.h"
+
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -35,46 +37,7 @@ namespace {
 const QString kBlank = QStringLiteral("<blank>");   // a registry row whose name is blank
 const QString kCancel = QStringLiteral("<cancel>"); // an input box that is cancelled
 
-// Acts on the application's modal dialog as soon as it shows. A watchdog rejects a dialog that the
-// action left open, so that a broken dialog fails the test instead of hanging it.
-class ModalDriver
-{
-public:
-    explicit ModalDriver(std::function<void(QDialog*)> action) : m_action(std::move(action))
-    {
-        m_poll.setInterval(5);
-        QObject::connect(&m_poll, &QTimer::timeout, [this] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
-                return;
-            m_poll.stop();
-            m_seen = dialog->objectName();
-            m_action(dialog);
-        });
-        m_watchdog.setSingleShot(true);
-        m_watchdog.setInterval(20000);
-        QObject::connect(&m_watchdog, &QTimer::timeout, [this] {
-            m_poll.stop();
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                m_timedOut = true;
-                dialog->reject();
-            }
-        });
-        m_poll.start();
-        m_watchdog.start();
-    }
-
-    // Object name of the dialog acted on; empty when none showed.
-    const QString& seen() const { return m_seen; }
-    bool timedOut() const { return m_timedOut; }
-
-private:
-    std::function<void(QDialog*)> m_action;
-    QTimer m_poll;
-    QTimer m_watchdog;
-    QString m_seen;
-    bool m_timedOut = false;
-};
+using qvtest::ModalDriver;
 
 template <typename T> T* part(QWidget* parent, const char* name)
 {
