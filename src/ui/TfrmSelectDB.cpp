@@ -255,31 +255,46 @@ void TfrmSelectDB::showRefusal(const Error& e, const QString& prefix)
     }
 }
 
-void TfrmSelectDB::deleteAccountSet()
+QString TfrmSelectDB::selectedExistingSet(const QString& noNameMessage, const QString& missingFileMessage)
 {
     if (!m_local)
-        return;
+        return {};
     const AccountSetInfo* set = currentSet();
     if (!set) {
         m_msg.warning(QStringLiteral("当前没有账套信息。"));
-        return;
+        return {};
     }
     const QString name = set->name.trimmed();
     if (name.isEmpty()) {
-        m_msg.warning(QStringLiteral("请在列表中选择一个账套后点删除账套。"));
-        return;
+        m_msg.warning(noNameMessage);
+        return {};
     }
     if (!accountSetFileExists(name)) {
-        m_msg.error(QStringLiteral("当前选中的账套文件不存在，删除失败。"));
-        return;
+        m_msg.error(missingFileMessage);
+        return {};
     }
+    return name;
+}
+
+QString TfrmSelectDB::askPassword(const QString& prompt)
+{
+    // A cancelled box counts as an empty entry.
+    QString value;
+    if (!m_msg.input(kPasswordTitle, prompt, value, true))
+        value.clear();
+    return value;
+}
+
+void TfrmSelectDB::deleteAccountSet()
+{
+    const QString name = selectedExistingSet(QStringLiteral("请在列表中选择一个账套后点删除账套。"),
+                                             QStringLiteral("当前选中的账套文件不存在，删除失败。"));
+    if (name.isEmpty())
+        return;
     if (!m_msg.question(QStringLiteral("是否真的要删除当前选中的账套文件：[ ") + name + QStringLiteral(" ]")))
         return;
-    QString password;
-    const QString prompt =
-        QStringLiteral("输入账套密码:(默认为 ") + m_local->defaultPassword() + QStringLiteral(")");
-    if (!m_msg.input(kPasswordTitle, prompt, password, true))
-        password.clear();
+    const QString password = askPassword(QStringLiteral("输入账套密码:(默认为 ") +
+                                         m_local->defaultPassword() + QStringLiteral(")"));
     try {
         m_local->remove(name, password);
     } catch (const Error& e) {
@@ -291,33 +306,14 @@ void TfrmSelectDB::deleteAccountSet()
 
 void TfrmSelectDB::changePassword()
 {
-    if (!m_local)
+    const QString name =
+        selectedExistingSet(QStringLiteral("请选择一个账套。"), QStringLiteral("当前选中的账套文件不存在。"));
+    if (name.isEmpty())
         return;
-    const AccountSetInfo* set = currentSet();
-    if (!set) {
-        m_msg.warning(QStringLiteral("当前没有账套信息。"));
-        return;
-    }
-    const QString name = set->name.trimmed();
-    if (name.isEmpty()) {
-        m_msg.warning(QStringLiteral("请选择一个账套。"));
-        return;
-    }
-    if (!accountSetFileExists(name)) {
-        m_msg.error(QStringLiteral("当前选中的账套文件不存在。"));
-        return;
-    }
-    // A cancelled box counts as an empty entry.
-    const auto ask = [this](const QString& prompt) {
-        QString value;
-        if (!m_msg.input(kPasswordTitle, prompt, value, true))
-            value.clear();
-        return value;
-    };
-    const QString oldPassword =
-        ask(QStringLiteral("请输入旧密码：(默认为 ") + m_local->defaultPassword() + QStringLiteral(")"));
-    const QString newPassword = ask(QStringLiteral("请输入新密码："));
-    const QString again = ask(QStringLiteral("请再次输入新密码："));
+    const QString oldPassword = askPassword(QStringLiteral("请输入旧密码：(默认为 ") +
+                                            m_local->defaultPassword() + QStringLiteral(")"));
+    const QString newPassword = askPassword(QStringLiteral("请输入新密码："));
+    const QString again = askPassword(QStringLiteral("请再次输入新密码："));
     try {
         m_local->changePassword(name, oldPassword, newPassword, again);
     } catch (const Error& e) {

@@ -85,6 +85,10 @@ private:
     void fail();
     void showServerDialog();
     bool accountSetFileExists(const QString& name) const;
+    // The trimmed name of the selected account set when it is there to act on; otherwise shows the
+    // message that refuses and returns empty.
+    QString selectedExistingSet(const QString& noNameMessage, const QString& missingFileMessage);
+    QString askPassword(const QString& prompt);
     void showRefusal(const Error& e, const QString& prefix);
 
     Messenger& m_msg;
