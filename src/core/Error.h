@@ -10,7 +10,18 @@ namespace qv {
 class Error : public std::runtime_error
 {
 public:
-    enum class Kind { General, Invalid, Database, ConnectionLost, UniqueViolation, Overflow, Parse, NotFound, Io };
+    enum class Kind {
+        General,
+        Invalid,
+        Database,
+        ConnectionLost,
+        UniqueViolation,
+        LockConflict, // another transaction holds or changed the row (deadlock, update conflict)
+        Overflow,
+        Parse,
+        NotFound,
+        Io
+    };
 
     explicit Error(const QString& message, Kind kind = Kind::General)
         : std::runtime_error(message.toStdString()), m_message(message), m_kind(kind)

@@ -66,6 +66,10 @@ qv::Error::Kind kindOf(const ISC_STATUS* vector)
             case isc_unique_key_violation:
             case isc_no_dup:
                 return qv::Error::Kind::UniqueViolation;
+            case isc_deadlock:
+            case isc_update_conflict:
+            case isc_lock_conflict:
+                return qv::Error::Kind::LockConflict;
             default:
                 break;
             }

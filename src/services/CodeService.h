@@ -2,13 +2,13 @@
 
 #include "data/Connection.h"
 #include "data/Transaction.h"
+#include "services/BillKind.h"
 
 #include <QDate>
 #include <functional>
 
 namespace qv {
 
-enum class BillKind { StockIn, StockOut, Transfer, StockCount };
 enum class AutoCodeKind { Product, Partner, Employee };
 
 // Bill codes ("RK.20240305-00012") and automatic codes of base data ("S00018").
