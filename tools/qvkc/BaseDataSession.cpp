@@ -1,5 +1,6 @@
 #include "BaseDataSession.h"
 
+#include "ServerOption.h"
 #include "UsageError.h"
 
 #include "core/Error.h"
@@ -16,6 +17,18 @@ BaseDataSession BaseDataSession::open(CommandContext& context)
     BaseDataSession out;
     out.operatorName = args.takeOption(QStringLiteral("operator")).value_or(QStringLiteral("qvkc"));
     const Settings settings = Settings::load(home);
+    if (auto remote = takeServerOption(args, settings)) {
+        remote->connect();
+        const QList<AccountSetInfo> list = remote->list();
+        const QString name = wanted.value_or(list.isEmpty() ? QString() : list.first().name);
+        if (name.isEmpty())
+            throw Error(QStringLiteral("当前没有账套信息，不能进入系统。"));
+        out.session = std::make_unique<Session>(home);
+        out.session->openRemote(remote->accountSetParams(name), name);
+        out.session->serverDir = remote->serverDir();
+        out.session->initVar();
+        return out;
+    }
     LocalAccountSets sets(home, settings.defaultDBPassword);
     sets.ensureInstalled();
     const QList<AccountSetInfo> list = sets.list();

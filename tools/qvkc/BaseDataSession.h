@@ -8,8 +8,9 @@
 
 namespace qv::kc {
 
-// What the base-data commands share: the local account set they work on ("--accountset NAME", the
-// first account set when absent) and the operator recorded on new rows ("--operator NAME").
+// What the base-data and bill commands share: the account set they work on ("--accountset NAME", the
+// first account set when absent; a LAN server's with "--server HOST/PORT") and the operator recorded on
+// new rows ("--operator NAME").
 struct BaseDataSession
 {
     std::unique_ptr<Session> session;

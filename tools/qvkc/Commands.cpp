@@ -13,6 +13,7 @@ void addAllCommands(CommandRegistry& registry)
     addPartnerCommands(registry);
     addEmployeeCommands(registry);
     addClassCommands(registry);
+    addBillCommands(registry);
     addPinyinCommand(registry);
     addCapitalsCommand(registry);
     addHelpCommand(registry);

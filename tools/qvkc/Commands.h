@@ -18,6 +18,7 @@ void addLookupCommands(CommandRegistry& registry);
 void addPartnerCommands(CommandRegistry& registry);
 void addEmployeeCommands(CommandRegistry& registry);
 void addClassCommands(CommandRegistry& registry);
+void addBillCommands(CommandRegistry& registry);
 
 // Every command, in the order the usage lists them.
 void addAllCommands(CommandRegistry& registry);
