@@ -31,7 +31,13 @@ struct Snapshot
 {
     Decimal qty;
     Decimal price;
+    bool priceNull = true;
     bool exists = false;
+};
+
+// An update that found the stock row changed by another client since it was read.
+struct Moved
+{
 };
 
 struct SideBatches
@@ -54,8 +60,7 @@ void readSnapshot(db::Transaction& tra, const QString& warehouse, QStringList co
     QStringList marks;
     for (int i = 0; i < kSnapshotChunk; ++i)
         marks.append(QStringLiteral("?"));
-    const QString sql = QStringLiteral("SELECT SPCODE, SPQTY, SPPRICE FROM STOCKINFO WHERE CKNAME=? AND SPCODE IN (%1) "
-                                       "WITH LOCK")
+    const QString sql = QStringLiteral("SELECT SPCODE, SPQTY, SPPRICE FROM STOCKINFO WHERE CKNAME=? AND SPCODE IN (%1)")
                             .arg(marks.join(QLatin1Char(',')));
     for (int from = 0; from < codes.size(); from += kSnapshotChunk) {
         db::Params params{warehouse};
@@ -65,7 +70,8 @@ void readSnapshot(db::Transaction& tra, const QString& warehouse, QStringList co
             Snapshot s;
             s.exists = true;
             s.qty = r.isNull(QStringLiteral("SPQTY")) ? Decimal() : r.decimal(QStringLiteral("SPQTY"));
-            s.price = r.isNull(QStringLiteral("SPPRICE")) ? Decimal() : r.decimal(QStringLiteral("SPPRICE"));
+            s.priceNull = r.isNull(QStringLiteral("SPPRICE"));
+            s.price = s.priceNull ? Decimal() : r.decimal(QStringLiteral("SPPRICE"));
             snapshot.insert(key(warehouse, r.text(QStringLiteral("SPCODE")).trimmed()), s);
         }
     }
@@ -90,10 +96,14 @@ void planSide(const QList<Line>& lines, const QString& warehouse, int sign, bool
             newPrice = after.price;
         }
         if (existed) {
+            // Each update names the values it was computed from, so a row that another client changed
+            // in between is not overwritten: the update then touches no row and the posting starts again.
             db::Params p{l.name, l.kg, l.dw, l.sn, l.pinpai, l.color, newQty};
             if (receipt)
                 p.append(newPrice);
-            p << warehouse << l.code;
+            p << warehouse << l.code << s.qty;
+            if (receipt)
+                p.append(s.priceNull ? db::Value() : db::Value(s.price));
             out.updates.append(p);
         } else {
             db::Params p{warehouse, l.code, l.name, l.kg, l.dw, l.sn, l.pinpai, l.color, newQty};
@@ -103,8 +113,10 @@ void planSide(const QList<Line>& lines, const QString& warehouse, int sign, bool
         }
         s.exists = true;
         s.qty = newQty;
-        if (receipt)
+        if (receipt) {
             s.price = newPrice;
+            s.priceNull = false;
+        }
     }
 }
 
@@ -174,8 +186,13 @@ StockPosting::Outcome StockPosting::post(BillKind kind, const QString& billCode,
                 writing = false;
                 // The header row stays locked until the end, so a second client auditing the same bill
                 // waits here and then sees that it is already done.
+                const QString headColumns =
+                    kind == BillKind::Transfer ? QStringLiteral("ISSH, INCK, OUTCK")
+                    : BillKindInfo::isBusiness(kind) ? QStringLiteral("ISSH, CKNAME, YSMONEY, GETEDMONEY")
+                                                     : QStringLiteral("ISSH, CKNAME");
                 const std::optional<db::Row> head = tra.queryOne(
-                    QStringLiteral("SELECT * FROM %1 WHERE BILLCODE=? WITH LOCK").arg(info.headerTable), {code});
+                    QStringLiteral("SELECT %1 FROM %2 WHERE BILLCODE=? WITH LOCK").arg(headColumns, info.headerTable),
+                    {code});
                 if (!head)
                     throw Stop{{Status::NoBill, kNoBill, attempt}};
                 const bool isShNull = head->isNull(QStringLiteral("ISSH"));
@@ -186,8 +203,14 @@ StockPosting::Outcome StockPosting::post(BillKind kind, const QString& billCode,
                     throw Stop{{Status::AlreadyInState, kAlreadyUnaudited, attempt}};
 
                 QList<Line> lines;
-                for (const db::Row& r : tra.query(
-                         QStringLiteral("SELECT * FROM %1 WHERE BILLCODE=? ORDER BY SH ASC").arg(info.lineTable), {code})) {
+                const QString lineColumns =
+                    QStringLiteral("SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, SPQTY") +
+                    (kind == BillKind::StockIn    ? QStringLiteral(", JKPRICE, SPMONEY")
+                     : kind == BillKind::Transfer ? QStringLiteral(", SPPRICE, SPMONEY")
+                                                  : QString());
+                for (const db::Row& r :
+                     tra.query(QStringLiteral("SELECT %1 FROM %2 WHERE BILLCODE=? ORDER BY SH ASC").arg(lineColumns, info.lineTable),
+                               {code})) {
                     auto text = [&](const char* c) { return r.text(QString::fromLatin1(c)).trimmed(); };
                     auto dec = [&](const char* c) {
                         const QString n = QString::fromLatin1(c);
@@ -240,13 +263,14 @@ StockPosting::Outcome StockPosting::post(BillKind kind, const QString& billCode,
                                                       "SPPINPAI, SPCOLOR, SPQTY)VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
                     const QString updateSql =
                         side.receipt ? QStringLiteral("UPDATE STOCKINFO SET SPNAME=?, SPKG=?, SPDW=?, SPSN=?, SPPINPAI=?, "
-                                                      "SPCOLOR=?, SPQTY=?, SPPRICE=? WHERE CKNAME=? AND SPCODE=?")
+                                                      "SPCOLOR=?, SPQTY=?, SPPRICE=? WHERE CKNAME=? AND SPCODE=? "
+                                                      "AND SPQTY=? AND SPPRICE IS NOT DISTINCT FROM ?")
                                      : QStringLiteral("UPDATE STOCKINFO SET SPNAME=?, SPKG=?, SPDW=?, SPSN=?, SPPINPAI=?, "
-                                                      "SPCOLOR=?, SPQTY=? WHERE CKNAME=? AND SPCODE=?");
+                                                      "SPCOLOR=?, SPQTY=? WHERE CKNAME=? AND SPCODE=? AND SPQTY=?");
                     if (!side.inserts.isEmpty() && total(tra.execBatch(insertSql, side.inserts)) != side.inserts.size())
                         throw Stop{{Status::InsertMismatch, insertFailed, attempt}};
                     if (!side.updates.isEmpty() && total(tra.execBatch(updateSql, side.updates)) != side.updates.size())
-                        throw Stop{{Status::UpdateMismatch, updateFailed, attempt}};
+                        throw Moved{};
                 }
 
                 if (BillKindInfo::isBusiness(kind)) {
@@ -268,6 +292,12 @@ StockPosting::Outcome StockPosting::post(BillKind kind, const QString& billCode,
             return outcome;
         } catch (const Stop& stop) {
             return stop.outcome;
+        } catch (const Moved&) {
+            if (attempt < maxAttempts)
+                continue;
+            outcome.status = Status::UpdateMismatch;
+            outcome.message = updateFailed;
+            return outcome;
         } catch (const Error& e) {
             const bool conflict =
                 e.kind() == Error::Kind::LockConflict || e.kind() == Error::Kind::UniqueViolation;

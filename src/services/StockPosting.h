@@ -10,10 +10,11 @@ namespace qv {
 
 // Audit and un-audit of stored bills: the only place where STOCKINFO changes because of a bill.
 //
-// Each posting runs in one transaction that locks the bill's header row and the stock rows it touches
-// before reading them, so that clients posting the same products at the same moment wait for each other
-// instead of overwriting each other's quantities. A lock conflict, a deadlock or a stock row inserted by
-// another client first makes the whole posting start again (up to `maxAttempts` times).
+// Each posting runs in one transaction that locks the bill's header row, reads the stock rows it touches
+// and writes each new value only where the row still holds the value it was computed from. A row that
+// another client changed in between (the update finds nothing, or waits and meets an update conflict),
+// a deadlock, or a stock row inserted by another client first makes the whole posting start again (up to
+// `maxAttempts` times), so concurrent postings never overwrite each other's quantities.
 //
 // Stock-in bills and the receiving side of transfers also move the average cost:
 //   receipt:          q1 = q0 + dq; p1 = u if q0 = 0, else (m + p0·q0) / q1 if q1 ≠ 0, else p0
