@@ -3,11 +3,14 @@
 #include "data/DatabaseBuilder.h"
 #include "services/BillJson.h"
 #include "services/BillStore.h"
+#include "services/StockPosting.h"
 #include "services/Settings.h"
 
 #include <QProcess>
 #include <QSet>
 #include <QTcpServer>
+#include <QThread>
+#include <atomic>
 #include <QtTest>
 
 using namespace qv;
@@ -168,6 +171,42 @@ private Q_SLOTS:
             it = it.value().isZero() ? expected.erase(it) : std::next(it);
         QVERIFY2(!expected.isEmpty(), qPrintable("no bill ended audited: " + errors.left(2000)));
         QCOMPARE(actual, expected);
+    }
+
+    // The same race in tight loops: four connections audit and un-audit two bills of the same product as
+    // fast as they can. Every audit that reports success must be matched by exactly one stock change.
+    void tightLoopsLoseNothing()
+    {
+        const QJsonArray one{QJsonObject{{"code", "P3"}, {"qty", 1}, {"price", 2}}};
+        const QString in = saveBill(BillKind::StockIn, {{"warehouse", "C仓"}, {"lines", one}});
+        const QString out = saveBill(BillKind::StockOut, {{"warehouse", "C仓"}, {"lines", one}});
+        std::atomic<int> failures{0};
+        QList<QThread*> threads;
+        for (int w = 0; w < 4; ++w) {
+            threads.append(QThread::create([&, w] {
+                db::Connection c(server.params("shop.FDB"));
+                c.open();
+                StockPosting posting(c);
+                for (int i = 0; i < 40; ++i) {
+                    const QString& code = (i + w) % 2 ? in : out;
+                    const BillKind kind = (i + w) % 2 ? BillKind::StockIn : BillKind::StockOut;
+                    const auto o = (i / 2 + w) % 2 ? posting.unaudit(kind, code, "t") : posting.audit(kind, code, "t");
+                    if (!o.ok() && o.status != StockPosting::Status::AlreadyInState)
+                        ++failures;
+                }
+            }));
+            threads.last()->start();
+        }
+        for (QThread* t : threads) {
+            QVERIFY(t->wait(300000));
+            delete t;
+        }
+        QCOMPARE(failures.load(), 0);
+        const bool inAudited = BillStore(*con).load(BillKind::StockIn, in)->header.isSh;
+        const bool outAudited = BillStore(*con).load(BillKind::StockOut, out)->header.isSh;
+        const auto row = con->queryOne("SELECT SPQTY FROM STOCKINFO WHERE CKNAME=? AND SPCODE=?", {"C仓", "P3"});
+        const Decimal qty = row ? row->decimal("SPQTY") : Decimal();
+        QCOMPARE(qty, Decimal::fromInt((inAudited ? 1 : 0) - (outAudited ? 1 : 0)));
     }
 
     void concurrentSavesGetDistinctCodes()
