@@ -9,6 +9,7 @@
 #include "services/Session.h"
 #include "services/Settings.h"
 #include "ui/DialogMessenger.h"
+#include "ui/TfrmGroup.h"
 #include "ui/TfrmLockSys.h"
 #include "ui/TfrmLogin.h"
 #include "ui/TfrmMain.h"
@@ -18,6 +19,9 @@
 #include "ui/TfrmSelectDB.h"
 #include "ui/TfrmYunConfig.h"
 #include "ui/TfrmZlCkInfo.h"
+#include "ui/TfrmZlCustom.h"
+#include "ui/TfrmZlEmployee.h"
+#include "ui/TfrmZlSp.h"
 #include "ui/UiFont.h"
 
 #include <QApplication>
@@ -167,6 +171,16 @@ int StartUp::run(int argc, char** argv)
     wireAccountDialogs(window, session, messenger);
     window.setModuleFactory(QStringLiteral("TfrmZlCkInfo"),
                             [&] { return new TfrmZlCkInfo(session, messenger); });
+    window.setModuleFactory(QStringLiteral("TfrmZlCustom"),
+                            [&] { return new TfrmZlCustom(session, messenger); });
+    window.setModuleFactory(QStringLiteral("TfrmZlEmployee"),
+                            [&] { return new TfrmZlEmployee(session, messenger); });
+    window.setModuleFactory(QStringLiteral("TfrmZlSp"), [&] { return new TfrmZlSp(session, messenger); });
+    // The lookup lists of the main menu are for maintenance: whatever is chosen there is ignored.
+    window.setLookupListEditor([&](int kind, const QString&) {
+        TfrmGroup lookup(session, messenger, &window);
+        lookup.ShowME(kind);
+    });
     // The session asks the program to end (logout, shutdown, kill): close every form and leave.
     bool terminated = false;
     TerminationSignals terminationSignals([&] {

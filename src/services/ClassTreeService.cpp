@@ -86,7 +86,7 @@ qint64 ClassTreeService::addClass(Tree t, qint64 parentId, const QString& name)
     m_con.transact([&](db::Transaction& tra) {
         db::Statement s(tra, QStringLiteral("INSERT INTO %1(ParentID, CLASSNAME)VALUES(?, ?) RETURNING ID")
                                  .arg(classTable(t)));
-        id = s.executeReturning({parentId, name.trimmed()})->integer("ID");
+        id = s.executeReturning({parentId, name})->integer("ID");
     });
     return id;
 }
@@ -96,7 +96,8 @@ bool ClassTreeService::renameClass(Tree t, qint64 id, const QString& oldName, co
     const QString n = newName.trimmed();
     if (n.isEmpty() || n == oldName.trimmed())
         return false;
-    m_con.exec(QStringLiteral("UPDATE %1 SET CLASSNAME=? WHERE ID=?").arg(classTable(t)), {n, id});
+    // stored as typed; only the comparison ignores surrounding blanks
+    m_con.exec(QStringLiteral("UPDATE %1 SET CLASSNAME=? WHERE ID=?").arg(classTable(t)), {newName, id});
     return true;
 }
 

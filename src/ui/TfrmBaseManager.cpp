@@ -8,6 +8,7 @@
 #include "ui/GridExport.h"
 #include "ui/GridModel.h"
 #include "ui/GridView.h"
+#include "ui/TfrmSetCol.h"
 #include "ui/UiFont.h"
 
 #include <QAction>
@@ -60,6 +61,9 @@ TfrmBaseManager::TfrmBaseManager(Session& session, Messenger& messenger, QWidget
     m_moreMenu->setObjectName(QStringLiteral("MoreMenu"));
     more->setMenu(m_moreMenu);
     more->setPopupMode(QToolButton::InstantPopup);
+    QAction* columns = m_moreMenu->addAction(QStringLiteral("表格列设置"));
+    columns->setObjectName(QStringLiteral("N8"));
+    connect(columns, &QAction::triggered, this, &TfrmBaseManager::openColumnSettings);
     QAction* widths = m_moreMenu->addAction(QStringLiteral("恢复默认表格列宽度"));
     widths->setObjectName(QStringLiteral("mmDefault"));
     connect(widths, &QAction::triggered, this, &TfrmBaseManager::resetWidths);
@@ -164,7 +168,7 @@ bool TfrmBaseManager::isUsable(const QString& buttonName) const
     return b && b->isEnabled() && b->isVisibleTo(this);
 }
 
-void TfrmBaseManager::arrangeBands(QWidget* searchBar)
+void TfrmBaseManager::arrangeBands(QWidget* searchBar, QWidget* body)
 {
     if (m_arranged)
         return;
@@ -176,7 +180,7 @@ void TfrmBaseManager::arrangeBands(QWidget* searchBar)
     if (searchBar)
         box->addWidget(searchBar);
     box->addWidget(m_pageBar);
-    box->addWidget(m_grid, 1);
+    box->addWidget(body ? body : m_grid, 1);
 }
 
 int TfrmBaseManager::pageIndex() const
@@ -372,6 +376,12 @@ void TfrmBaseManager::openExportedFile(const QString& fileName)
 void TfrmBaseManager::restoreGridLayout()
 {
     m_grid->restoreLayout(session().programFolder(), layoutName());
+}
+
+void TfrmBaseManager::openColumnSettings()
+{
+    TfrmSetCol dialog(session(), m_messenger, m_grid, true, objectName(), captionTableName(), this);
+    dialog.ShowMe();
 }
 
 void TfrmBaseManager::resetWidths()

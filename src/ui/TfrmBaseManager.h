@@ -48,6 +48,10 @@ public:
     // `where` is the filter with "?" placeholders for `params`; an empty one shows the whole list.
     virtual void RefreshRecord(const QString& /*where*/ = QString(), const db::Params& /*params*/ = {}) {}
     virtual void PrintRecord() {}
+    // The table whose stored column captions this list applies; the column settings store them under it.
+    virtual QString captionTableName() const { return {}; }
+    // "表格列设置" of the more menu: the column dialog on this list's grid, captions editable.
+    void openColumnSettings();
 
     // Paging: iPageIndex counted from 0.
     int pageIndex() const;
@@ -68,8 +72,9 @@ public:
     void reopenQuery();
 
 protected:
-    // Lays out the bands top to bottom; `searchBar` goes between toolbar and paging bar when given.
-    void arrangeBands(QWidget* searchBar = nullptr);
+    // Lays out the bands top to bottom; `searchBar` goes between toolbar and paging bar when given, and
+    // `body` (which holds the grid) takes the grid's place when given.
+    void arrangeBands(QWidget* searchBar = nullptr, QWidget* body = nullptr);
     // Runs `statement` (with its filter and ordering) from page 1.
     void openQuery(const QString& statement, const db::Params& params = {});
     const QString& statement() const;

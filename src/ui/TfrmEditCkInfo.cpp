@@ -7,6 +7,7 @@
 #include "services/WarehouseStore.h"
 #include "ui/GridModel.h"
 #include "ui/GridView.h"
+#include "ui/TfrmSelectEmp.h"
 #include "ui/TfrmZlCkInfo.h"
 
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -59,6 +61,13 @@ TfrmEditCkInfo::TfrmEditCkInfo(Session& session, Messenger& messenger, TfrmZlCkI
     grid->addWidget(m_btnEditCode, 0, 2);
     add(1, "lbAddr", QStringLiteral("所在位置"), "ADDR", m_edtAddr);
     add(2, "lbMan", QStringLiteral("仓管员"), "CKMAN", m_edtMan);
+    auto* keeperButton = new QToolButton(this);
+    keeperButton->setObjectName(QStringLiteral("btnSelMan"));
+    keeperButton->setText(QStringLiteral("…"));
+    keeperButton->setCursor(Qt::PointingHandCursor);
+    keeperButton->setFocusPolicy(Qt::NoFocus);
+    connect(keeperButton, &QToolButton::clicked, this, &TfrmEditCkInfo::keeperClicked);
+    grid->addWidget(keeperButton, 2, 2, Qt::AlignLeft);
     add(3, "lbPhone", QStringLiteral("联系电话"), "CKPHONE", m_edtPhone);
     add(4, "lbNote", QStringLiteral("备注说明"), "CKNOTE", m_edtNote);
     add(5, "lbState", QStringLiteral("使用状态"), "CKSTATE", m_cbbState);
@@ -231,6 +240,15 @@ void TfrmEditCkInfo::renameClicked()
     defaultStep(to);
     messenger().information(QStringLiteral("名称修改成功"));
     accept();
+}
+
+void TfrmEditCkInfo::keeperClicked()
+{
+    TfrmSelectEmp picker(session(), messenger(), this);
+    if (picker.choose()) {
+        if (const std::optional<db::Row> row = picker.chosen())
+            m_edtMan->setText(row->text(QStringLiteral("EMPNAME")).trimmed());
+    }
 }
 
 void TfrmEditCkInfo::takeListCaptions()

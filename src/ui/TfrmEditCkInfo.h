@@ -34,6 +34,8 @@ public:
 
 public Q_SLOTS:
     void renameClicked();
+    // The button of the keeper box: picks an employee in service and takes the name.
+    void keeperClicked();
 
 protected:
     bool Validate() override;

@@ -17,6 +17,7 @@ public:
     TfrmZlCkInfo(Session& session, Messenger& messenger, QWidget* parent = nullptr);
 
     QString moduleMenuName() const override { return QStringLiteral("mmCkInfo"); }
+    QString captionTableName() const override { return QStringLiteral("ZLCKINFO"); }
 
     void AddRecord() override;
     void EditRecord() override;

@@ -1,0 +1,213 @@
+#include "ui/TfrmBaseBaseInfoLeftManager.h"
+
+#include "core/Error.h"
+#include "core/Messenger.h"
+#include "services/FieldCaptions.h"
+#include "services/LikePattern.h"
+#include "services/Session.h"
+#include "ui/ClassTreeView.h"
+#include "ui/EnterKeyFilter.h"
+#include "ui/GridModel.h"
+#include "ui/GridView.h"
+#include "ui/PopupComboBox.h"
+
+#include <QCheckBox>
+#include <QDate>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolButton>
+
+namespace qv {
+
+TfrmBaseBaseInfoLeftManager::TfrmBaseBaseInfoLeftManager(Session& session, Messenger& messenger,
+                                                         QWidget* parent)
+    : TfrmBaseManager(session, messenger, parent), m_searchBar(new QFrame(this)),
+      m_cbbField(new PopupComboBox(m_searchBar)), m_edtKey(new QLineEdit(m_searchBar)),
+      m_cbxLike(new QCheckBox(QStringLiteral("精确查询"), m_searchBar)),
+      m_btnSearch(new QPushButton(QStringLiteral("查找(&S)"), m_searchBar))
+{
+    m_searchBar->setObjectName(QStringLiteral("pnlSearch"));
+    auto* bar = new QHBoxLayout(m_searchBar);
+    bar->setContentsMargins(6, 3, 6, 3);
+    bar->setSpacing(6);
+    bar->addWidget(new QLabel(QStringLiteral("查询字段 "), m_searchBar));
+    m_cbbField->setObjectName(QStringLiteral("cbbField"));
+    m_cbbField->setTypingRefused(true);
+    m_cbbField->setMinimumWidth(130);
+    bar->addWidget(m_cbbField);
+    bar->addWidget(new QLabel(QStringLiteral("查询内容"), m_searchBar));
+    m_edtKey->setObjectName(QStringLiteral("edtKey"));
+    m_edtKey->setMinimumWidth(200);
+    bar->addWidget(m_edtKey);
+    m_cbxLike->setObjectName(QStringLiteral("cbxLike"));
+    bar->addWidget(m_cbxLike);
+    m_btnSearch->setObjectName(QStringLiteral("btnSearch"));
+    m_btnSearch->setCursor(Qt::PointingHandCursor);
+    m_btnSearch->setAutoDefault(false);
+    bar->addWidget(m_btnSearch);
+    bar->addStretch(1);
+
+    connect(m_cbbField, &PopupComboBox::aboutToShowPopup, this, &TfrmBaseBaseInfoLeftManager::fillFields);
+    EnterKeyFilter::install(m_cbbField, [this] { m_edtKey->setFocus(); });
+    EnterKeyFilter::install(m_edtKey, [this] { search(); });
+    connect(m_btnSearch, &QPushButton::clicked, this, &TfrmBaseBaseInfoLeftManager::search);
+
+    auto* body = new QSplitter(Qt::Horizontal, this);
+    body->setObjectName(QStringLiteral("Splitter1"));
+    body->setChildrenCollapsible(false);
+    body->addWidget(grid());
+    arrangeBands(m_searchBar, body);
+}
+
+void TfrmBaseBaseInfoLeftManager::enableClassTree(ClassTreeService::Tree tree, const QString& refreshCaption,
+                                                  const QString& refreshName)
+{
+    if (m_tree)
+        return;
+    auto* body = findChild<QSplitter*>(QStringLiteral("Splitter1"));
+    m_tree = new ClassTreeView(tree, refreshCaption, refreshName, body);
+    m_tree->setMinimumWidth(160);
+    body->insertWidget(0, m_tree);
+    body->setStretchFactor(0, 0);
+    body->setStretchFactor(1, 1);
+    body->setSizes({190, 800});
+    connect(m_tree, &ClassTreeView::reloadRequested, this, &TfrmBaseBaseInfoLeftManager::reloadClassTree);
+    connect(m_tree, &ClassTreeView::classChosen, this, [this](const QList<qint64>& ids) {
+        db::Params params;
+        const QString where = classFilter(ids, params);
+        refreshSafely(where, params);
+    });
+}
+
+QString TfrmBaseBaseInfoLeftManager::classFilter(const QList<qint64>& ids, db::Params& params)
+{
+    if (ids.isEmpty())
+        return {};
+    QStringList marks;
+    for (qint64 id : ids) {
+        marks.append(QStringLiteral("?"));
+        params.append(id);
+    }
+    return QStringLiteral(" WHERE CLASSID IN(%1)").arg(marks.join(QLatin1Char(',')));
+}
+
+void TfrmBaseBaseInfoLeftManager::reloadClassTree()
+{
+    if (m_tree)
+        m_tree->reload(session().connection(), messenger());
+}
+
+void TfrmBaseBaseInfoLeftManager::refreshSafely(const QString& where, const db::Params& params)
+{
+    try {
+        RefreshRecord(where, params);
+    } catch (const Error& e) {
+        messenger().error(e.message());
+    }
+}
+
+void TfrmBaseBaseInfoLeftManager::addSearchField(const QString& enName, const QString& caption,
+                                                 bool fixedCaption)
+{
+    QString shown = caption;
+    if (!fixedCaption) {
+        const QList<FieldCaptions::Entry> stored = session().fieldCaptions().matching(
+            FieldCaptions::Filter{captionTable(), std::nullopt, enName});
+        if (!stored.isEmpty() && !stored.first().showName.trimmed().isEmpty())
+            shown = stored.first().showName.trimmed();
+    }
+    m_fields.append(TFieldObj{enName, shown});
+    m_cbbField->addItem(shown, enName);
+}
+
+void TfrmBaseBaseInfoLeftManager::fillFields()
+{
+    const QString chosen = m_cbbField->currentData().toString();
+    m_fields.clear();
+    m_cbbField->clear();
+    FillComboBoxField();
+    m_cbbField->setCurrentIndex(chosen.isEmpty() ? -1 : m_cbbField->findData(chosen));
+}
+
+bool TfrmBaseBaseInfoLeftManager::chooseField(const QString& enName)
+{
+    if (m_fields.isEmpty())
+        fillFields();
+    const int i = m_cbbField->findData(enName);
+    m_cbbField->setCurrentIndex(i);
+    return i >= 0;
+}
+
+void TfrmBaseBaseInfoLeftManager::search()
+{
+    if (m_cbbField->currentIndex() < 0) {
+        messenger().information(kChooseField);
+        QTimer::singleShot(0, m_cbbField, &QComboBox::showPopup);
+        return;
+    }
+    SearchRecord(m_cbbField->currentData().toString(), m_edtKey->text().trimmed(), m_cbxLike->isChecked());
+}
+
+void TfrmBaseBaseInfoLeftManager::SearchRecord(const QString& field, const QString& key, bool exact)
+{
+    QString caption;
+    for (const TFieldObj& f : m_fields)
+        if (f.FEnName == field)
+            caption = f.FChName;
+    // The column name comes from the list's own field table, never from what was typed.
+    if (caption.isEmpty() && !m_fields.isEmpty()) {
+        messenger().information(kChooseField);
+        return;
+    }
+    if (key.isEmpty()) {
+        refreshSafely({}, {});
+        return;
+    }
+    if (!QRegularExpression(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$")).match(field).hasMatch())
+        return;
+    db::Params params;
+    QString where;
+    if (caption.contains(QStringLiteral("日期"))) {
+        const QDate day = QDate::fromString(key, QStringLiteral("yyyy-MM-dd"));
+        if (!day.isValid()) {
+            messenger().warning(kBadDate);
+            return;
+        }
+        where = QStringLiteral(" WHERE %1 BETWEEN ? AND ?").arg(field);
+        params = {key, key};
+    } else if (exact) {
+        where = QStringLiteral(" WHERE %1 = ?").arg(field);
+        params = {key};
+    } else {
+        where = QStringLiteral(" WHERE %1 LIKE ?%2").arg(field, LikePattern::kEscapeClause);
+        params = {LikePattern::contains(key)};
+    }
+    refreshSafely(where, params);
+}
+
+void TfrmBaseBaseInfoLeftManager::showEvent(QShowEvent* event)
+{
+    TfrmBaseManager::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    firstShow();
+}
+
+void TfrmBaseBaseInfoLeftManager::firstShow()
+{
+    if (m_tree)
+        reloadClassTree();
+    else
+        refreshSafely({}, {});
+    restoreGridLayout();
+    grid()->model()->applyCaptions(session().fieldCaptions(),
+                                   FieldCaptions::Filter{captionTable(), std::nullopt, std::nullopt});
+}
+
+} // namespace qv

@@ -1,0 +1,482 @@
+#include "ui/TfrmSelectSp.h"
+
+#include "core/Error.h"
+#include "core/Messenger.h"
+#include "services/FieldCaptions.h"
+#include "services/Session.h"
+#include "services/Settings.h"
+#include "ui/ClassTreeView.h"
+#include "ui/GridModel.h"
+#include "ui/GridView.h"
+#include "ui/TfrmBaseManager.h"
+#include "ui/TfrmEditSp.h"
+#include "ui/TfrmProcess.h"
+#include "ui/UiFont.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSplitter>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace {
+
+QList<GridColumn> pickerColumns()
+{
+    using K = GridColumn::Kind;
+    auto col = [](const char* field, const QString& caption, K kind = K::Text, int width = 100) {
+        GridColumn c;
+        c.field = QString::fromLatin1(field);
+        c.caption = caption;
+        c.kind = kind;
+        c.width = width;
+        return c;
+    };
+    GridColumn state = col("SPSTATE", QStringLiteral("使用状态"), K::Boolean, 60);
+    state.trueText = QStringLiteral("启用");
+    state.falseText = QStringLiteral("停用");
+    return {col("SPQTY", QStringLiteral("库存数量"), K::Quantity, 80),
+            col("SPCODE", QStringLiteral("商品编码")),
+            col("SPNAME", QStringLiteral("商品名称"), K::Text, 150),
+            col("SPPINPAI", QStringLiteral("品牌名称")),
+            col("SPCOLOR", QStringLiteral("颜色"), K::Text, 70),
+            col("SPKG", QStringLiteral("规格型号")),
+            col("SPSN", QStringLiteral("条形码")),
+            col("SPDW", QStringLiteral("计量单位"), K::Text, 70),
+            col("SPOUTPRICE", QStringLiteral("预设出库价"), K::Price, 80),
+            col("SPINPRICE", QStringLiteral("预设入库价"), K::Price, 80),
+            col("SPNOTE", QStringLiteral("备注说明")),
+            col("INPUTDATE", QStringLiteral("录入时间"), K::Text, 140),
+            col("LASTDATE", QStringLiteral("最后修改时间"), K::Text, 140),
+            state,
+            col("IMCODE", QStringLiteral("拼音简码"))};
+}
+
+} // namespace
+
+TfrmSelectSp::TfrmSelectSp(Session& session, Messenger& messenger, const QString& warehouse, QWidget* parent)
+    : QDialog(parent), FCKName(warehouse), m_session(session), m_messenger(messenger),
+      m_tree(new ClassTreeView(ClassTreeService::Tree::Product, QStringLiteral("刷新商品类别"),
+                               QStringLiteral("N20"))),
+      m_edtSpKey(new QLineEdit), m_grid(new GridView), m_lbPage(new QLabel), m_lbTotal(new QLabel),
+      m_lbCount(new QLabel)
+{
+    setObjectName(QStringLiteral("frmSelectSp"));
+    setWindowTitle(QStringLiteral("商品选择"));
+    setFont(programFont(9));
+    resize(980, 580);
+
+    auto* toolBar = new QFrame(this);
+    toolBar->setObjectName(QStringLiteral("ttBar"));
+    toolBar->setFrameShape(QFrame::StyledPanel);
+    auto* bar = new QHBoxLayout(toolBar);
+    bar->setContentsMargins(4, 2, 4, 2);
+    bar->setSpacing(2);
+    connect(addButton(toolBar, "ToolButton1", QStringLiteral("       选择       ")), &QToolButton::clicked,
+            this, &TfrmSelectSp::selectClicked);
+    QToolButton* add = addButton(toolBar, "btnAddUnit", QStringLiteral("新增"));
+    connect(add, &QToolButton::clicked, this, &TfrmSelectSp::addClicked);
+    add->setEnabled(session.rights.menuItemEnabled(QStringLiteral("mmSpInfo")));
+    connect(addButton(toolBar, "ToolButton2", QStringLiteral("全选")), &QToolButton::clicked, this,
+            &TfrmSelectSp::selectAllClicked);
+    connect(addButton(toolBar, "ToolButton3", QStringLiteral("全清")), &QToolButton::clicked, this,
+            &TfrmSelectSp::clearAllClicked);
+    connect(addButton(toolBar, "btnClose", QStringLiteral("关闭")), &QToolButton::clicked, this,
+            &QDialog::reject);
+    bar->addSpacing(12);
+    m_edtSpKey->setParent(toolBar);
+    m_edtSpKey->setObjectName(QStringLiteral("edtSpKey"));
+    m_edtSpKey->setMinimumWidth(400);
+    m_edtSpKey->installEventFilter(this);
+    bar->addWidget(m_edtSpKey);
+    bar->addStretch(1);
+
+    auto* pageBar = new QFrame(this);
+    pageBar->setObjectName(QStringLiteral("pnlPage"));
+    auto* paging = new QHBoxLayout(pageBar);
+    paging->setContentsMargins(6, 2, 6, 2);
+    paging->setSpacing(8);
+    auto pageButton = [&](const char* name, const QString& caption) {
+        auto* b = new QToolButton(pageBar);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(caption);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setAutoRaise(true);
+        paging->addWidget(b);
+        return b;
+    };
+    connect(pageButton("btnUpPage", QStringLiteral("<<上一页")), &QToolButton::clicked, this,
+            &TfrmSelectSp::previousPage);
+    connect(pageButton("btnNextPage", QStringLiteral("下一页>>")), &QToolButton::clicked, this,
+            &TfrmSelectSp::nextPage);
+    connect(pageButton("btnModPage", QStringLiteral("修改每页行数")), &QToolButton::clicked, this,
+            &TfrmSelectSp::changePageSize);
+    m_lbPage->setObjectName(QStringLiteral("lbPage"));
+    m_lbTotal->setObjectName(QStringLiteral("lbTotal"));
+    m_lbCount->setObjectName(QStringLiteral("lbCount"));
+    for (QLabel* l : {m_lbPage, m_lbTotal, m_lbCount})
+        paging->addWidget(l);
+    paging->addStretch(1);
+
+    m_grid->setObjectName(QStringLiteral("gdGrid"));
+    m_grid->applySettings(session.settings());
+    m_grid->model()->setColumns(pickerColumns());
+    m_grid->model()->setCheckable(true);
+    if (auto* empty = m_grid->findChild<QLabel*>(QStringLiteral("lblEmpty")))
+        empty->setText(QStringLiteral("无商品数据"));
+    QTableView* table = m_grid->table();
+    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table->installEventFilter(this);
+    connect(table, &QAbstractItemView::doubleClicked, this, &TfrmSelectSp::selectClicked);
+
+    auto* right = new QWidget;
+    auto* rightBox = new QVBoxLayout(right);
+    rightBox->setContentsMargins(0, 0, 0, 0);
+    rightBox->setSpacing(0);
+    rightBox->addWidget(pageBar);
+    rightBox->addWidget(m_grid, 1);
+
+    auto* body = new QSplitter(Qt::Horizontal, this);
+    body->setObjectName(QStringLiteral("Splitter1"));
+    body->setChildrenCollapsible(false);
+    m_tree->setMinimumWidth(150);
+    body->addWidget(m_tree);
+    body->addWidget(right);
+    body->setStretchFactor(0, 0);
+    body->setStretchFactor(1, 1);
+    body->setSizes({180, 800});
+
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    box->addWidget(toolBar);
+    box->addWidget(body, 1);
+
+    connect(m_tree, &ClassTreeView::reloadRequested, this,
+            [this] { m_tree->reload(m_session.connection(), m_messenger); });
+    connect(m_tree, &ClassTreeView::classChosen, this,
+            [this](const QList<qint64>& ids) { loadWith(ids, QString()); });
+
+    showHint(true);
+    updateLabels();
+    table->setFocus();
+}
+
+QToolButton* TfrmSelectSp::addButton(QWidget* bar, const char* name, const QString& caption)
+{
+    auto* b = new QToolButton(bar);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(caption);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setAutoRaise(true);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setMinimumHeight(30);
+    bar->layout()->addWidget(b);
+    return b;
+}
+
+GridView* TfrmSelectSp::grid() const
+{
+    return m_grid;
+}
+
+int TfrmSelectSp::rowCount() const
+{
+    return m_grid->model()->rowCount();
+}
+
+void TfrmSelectSp::ensureTree()
+{
+    if (m_treeLoaded)
+        return;
+    m_treeLoaded = true;
+    if (bIsSnScan) {
+        // The caller's rows stay: the tree loads without choosing its root.
+        QSignalBlocker quiet(m_tree);
+        m_tree->reload(m_session.connection(), m_messenger);
+        return;
+    }
+    m_tree->reload(m_session.connection(), m_messenger); // selects the root, which loads the list
+}
+
+void TfrmSelectSp::load(const QString& key)
+{
+    ensureTree();
+    const QString k = key.trimmed();
+    if (k.isEmpty())
+        return;
+    showHint(false);
+    m_edtSpKey->setText(k);
+    loadWith({}, k);
+}
+
+void TfrmSelectSp::applyLayout()
+{
+    if (m_layoutApplied)
+        return;
+    m_layoutApplied = true;
+    m_grid->restoreLayout(m_session.programFolder(), objectName());
+    m_grid->model()->applyCaptions(
+        m_session.fieldCaptions(),
+        FieldCaptions::Filter{QStringLiteral("ZLSPINFO"), std::nullopt, std::nullopt});
+}
+
+void TfrmSelectSp::prepare(const QString& billType)
+{
+    FBillType = billType.trimmed().toUpper();
+    ensureTree();
+    applyLayout();
+    const GridModel* model = m_grid->model();
+    const bool inPrice = FBillType == QLatin1String("RK") || FBillType == QLatin1String("PD") ||
+                         FBillType == QLatin1String("DB");
+    const bool outPrice = FBillType == QLatin1String("CK");
+    m_grid->setColumnVisible(model->columnOfField(QStringLiteral("SPQTY")), !FCKName.trimmed().isEmpty());
+    m_grid->setColumnVisible(model->columnOfField(QStringLiteral("SPINPRICE")), inPrice);
+    m_grid->setColumnVisible(model->columnOfField(QStringLiteral("SPOUTPRICE")), outPrice);
+}
+
+bool TfrmSelectSp::ShowSpInfo(const QString& billType)
+{
+    prepare(billType);
+    FIsSelect = false;
+    return exec() == QDialog::Accepted && FIsSelect;
+}
+
+bool TfrmSelectSp::choose()
+{
+    FIsSelect = false;
+    return exec() == QDialog::Accepted && FIsSelect;
+}
+
+db::Rows TfrmSelectSp::chosenRows() const
+{
+    db::Rows rows;
+    if (!FIsSelect)
+        return rows;
+    for (int r : m_grid->model()->checkedRows())
+        rows.append(m_grid->model()->row(r));
+    return rows;
+}
+
+std::optional<db::Row> TfrmSelectSp::chosen() const
+{
+    const db::Rows rows = chosenRows();
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first();
+}
+
+void TfrmSelectSp::setRows(db::Rows rows)
+{
+    m_grid->model()->setRows(std::move(rows));
+    if (rowCount() > 0)
+        m_grid->table()->selectRow(0);
+    updateLabels();
+}
+
+void TfrmSelectSp::selectClicked()
+{
+    if (rowCount() == 0) {
+        m_messenger.warning(kEmpty);
+        return;
+    }
+    GridModel* model = m_grid->model();
+    if (model->checkedRows().isEmpty()) {
+        const QModelIndex current = m_grid->table()->currentIndex();
+        const int r = current.isValid() ? current.row() : 0;
+        model->setData(model->index(r, 0), Qt::Checked, Qt::CheckStateRole);
+    }
+    FIsSelect = true;
+    accept();
+}
+
+void TfrmSelectSp::selectAllClicked()
+{
+    if (rowCount() == 0) {
+        m_messenger.warning(kEmpty);
+        return;
+    }
+    m_grid->model()->setAllChecked(true);
+}
+
+void TfrmSelectSp::clearAllClicked()
+{
+    if (rowCount() == 0) {
+        m_messenger.warning(kEmpty);
+        return;
+    }
+    m_grid->model()->setAllChecked(false);
+}
+
+void TfrmSelectSp::addRecord()
+{
+    TfrmEditSp dialog(m_session, m_messenger, nullptr, this);
+    dialog.AddRecord();
+}
+
+void TfrmSelectSp::addClicked()
+{
+    try {
+        addRecord();
+    } catch (const Error& e) {
+        m_messenger.error(QStringLiteral("打开窗体失败。") + e.message());
+    }
+    loadWith({}, QString());
+}
+
+void TfrmSelectSp::loadWith(const QList<qint64>& classIds, const QString& key)
+{
+    m_select = ProductPicker::statement(FCKName, classIds, key);
+    m_pageIndex = 0;
+    fetchPage();
+}
+
+void TfrmSelectSp::fetchPage()
+{
+    if (m_select.sql.isEmpty())
+        return;
+    WaitGuard wait(QStringLiteral("下载数据"));
+    try {
+        m_grid->model()->setRows(ProductPicker(m_session.connection())
+                                     .page(m_select, m_pageIndex, qMax(1, m_session.settings().iPageSize)));
+    } catch (const Error& e) {
+        m_grid->model()->setRows({});
+        m_messenger.error(e.message());
+    }
+    if (rowCount() > 0)
+        m_grid->table()->selectRow(0);
+    updateLabels();
+}
+
+void TfrmSelectSp::updateLabels()
+{
+    m_lbPage->setText(QStringLiteral("第%1页").arg(m_pageIndex + 1));
+    m_lbTotal->setText(QStringLiteral("每页%1条").arg(m_session.settings().iPageSize));
+    m_lbCount->setText(QStringLiteral("当前%1条").arg(rowCount()));
+}
+
+void TfrmSelectSp::previousPage()
+{
+    if (m_pageIndex <= 0)
+        return;
+    --m_pageIndex;
+    fetchPage();
+}
+
+void TfrmSelectSp::nextPage()
+{
+    if (rowCount() == 0 || m_select.sql.isEmpty())
+        return;
+    ++m_pageIndex;
+    fetchPage();
+}
+
+void TfrmSelectSp::changePageSize()
+{
+    QString value = QString::number(m_session.settings().iPageSize);
+    if (!m_messenger.input(TfrmBaseManager::kPageSizeTitle, TfrmBaseManager::kPageSizePrompt, value))
+        return;
+    value = value.trimmed();
+    if (value.isEmpty())
+        return;
+    bool ok = false;
+    const int size = value.toInt(&ok);
+    if (!ok) {
+        m_messenger.error(QStringLiteral("设置错误：") + QStringLiteral("“%1”不是有效的整数。").arg(value));
+        return;
+    }
+    if (size <= 0) {
+        m_messenger.information(QStringLiteral("请输入一个大于1的整数"));
+        return;
+    }
+    try {
+        Settings::writeValue(m_session.programFolder(), QStringLiteral("SysSet"), QStringLiteral("iPageSize"),
+                             QString::number(size));
+    } catch (const Error& e) {
+        m_messenger.error(QStringLiteral("设置错误：") + e.message());
+        return;
+    }
+    m_session.settings().iPageSize = size;
+    m_pageIndex = 0;
+    fetchPage();
+}
+
+void TfrmSelectSp::showHint(bool shown)
+{
+    m_hintShown = shown;
+    QPalette p = m_edtSpKey->palette();
+    p.setColor(QPalette::Text, shown ? QColor(Qt::gray) : QColor(Qt::black));
+    m_edtSpKey->setPalette(p);
+    m_edtSpKey->setText(shown ? kHint : QString());
+}
+
+void TfrmSelectSp::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    ensureTree();
+    applyLayout();
+    m_grid->table()->setFocus();
+}
+
+void TfrmSelectSp::done(int result)
+{
+    try {
+        m_grid->saveLayout(m_session.programFolder(), objectName());
+    } catch (const Error&) {
+        // a layout that cannot be written is not worth a message
+    }
+    QDialog::done(result);
+}
+
+bool TfrmSelectSp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_edtSpKey) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            if (m_hintShown)
+                showHint(false);
+            break;
+        case QEvent::FocusOut:
+            if (m_edtSpKey->text().trimmed().isEmpty())
+                showHint(true);
+            break;
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                const QString typed = m_edtSpKey->text().trimmed();
+                if (!m_hintShown && !typed.isEmpty() && typed != kHint)
+                    loadWith({}, typed);
+                return true;
+            }
+            if (key == Qt::Key_Down) {
+                showHint(true);
+                m_grid->table()->setFocus();
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    } else if (watched == m_grid->table() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Enter always ticks the row under the cursor before choosing.
+            const QModelIndex current = m_grid->table()->currentIndex();
+            if (current.isValid())
+                m_grid->model()->setData(m_grid->model()->index(current.row(), 0), Qt::Checked,
+                                         Qt::CheckStateRole);
+            selectClicked();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace qv

@@ -1,0 +1,203 @@
+#include "ui/TfrmZlCustom.h"
+
+#include "core/Error.h"
+#include "core/Messenger.h"
+#include "services/PartnerStore.h"
+#include "services/Session.h"
+#include "ui/ClassTreeView.h"
+#include "ui/GridModel.h"
+#include "ui/GridView.h"
+#include "ui/TfrmClassSelect.h"
+#include "ui/TfrmEditCustom.h"
+#include "ui/TfrmNotBuiltDialog.h"
+#include "ui/TfrmProcess.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QTableView>
+#include <QToolButton>
+
+namespace qv {
+
+namespace {
+
+QList<GridColumn> partnerColumns()
+{
+    using K = GridColumn::Kind;
+    auto col = [](const char* field, const QString& caption, K kind = K::Text) {
+        GridColumn c;
+        c.field = QString::fromLatin1(field);
+        c.caption = caption;
+        c.kind = kind;
+        return c;
+    };
+    GridColumn state = col("CUSSTATE", QStringLiteral("状态"), K::Boolean);
+    state.trueText = QStringLiteral("启用");
+    state.falseText = QStringLiteral("停用");
+    return {col("CUSCODE", QStringLiteral("编码")),       col("CUSNAME", QStringLiteral("名称")),
+            col("CUSADDR", QStringLiteral("联系地址")),   col("CUSPHONE", QStringLiteral("联系电话")),
+            col("CUSEMAIL", QStringLiteral("电子邮箱")),  col("CUSURL", QStringLiteral("公司网址")),
+            col("CUSFAX", QStringLiteral("传真号码")),    col("CUSNOTE", QStringLiteral("备注说明")),
+            col("CUSBANK", QStringLiteral("开户行名称")), col("CUSACCNO", QStringLiteral("开户账号")),
+            col("CUSTAXNO", QStringLiteral("税号")),      state,
+            col("INPUTDATE", QStringLiteral("录入时间")), col("LASTDATE", QStringLiteral("最后修改时间")),
+            col("OPERMAN", QStringLiteral("操作员")),     col("CUSMAN", QStringLiteral("联系人")),
+            col("IMCODE", QStringLiteral("拼音简码"))};
+}
+
+} // namespace
+
+TfrmZlCustom::TfrmZlCustom(Session& session, Messenger& messenger, QWidget* parent)
+    : TfrmBaseBaseInfoLeftManager(session, messenger, parent)
+{
+    setObjectName(QStringLiteral("frmZlCustom"));
+    setWindowTitle(QStringLiteral("往来单位资料管理"));
+    grid()->model()->setColumns(partnerColumns());
+    grid()->model()->setStateField(QStringLiteral("CUSSTATE"));
+    enableClassTree(ClassTreeService::Tree::Partner, QStringLiteral("刷新类别"), QStringLiteral("N16"));
+    classTree()->setToolTip(QStringLiteral("右键可进行类别的操作：新增、修改等"));
+
+    connect(button(QStringLiteral("btnClass")), &QToolButton::clicked, this, &TfrmZlCustom::openClassDialog);
+    QToolButton* import = button(QStringLiteral("btnPrint"));
+    import->setText(QStringLiteral("导入"));
+    import->setEnabled(true);
+    import->show();
+    // The base's print click calls PrintRecord, which does nothing here.
+    connect(import, &QToolButton::clicked, this, &TfrmZlCustom::openImport);
+
+    if (auto* more = findChild<QMenu*>(QStringLiteral("MoreMenu"))) {
+        QAction* quick = more->addAction(QStringLiteral("生成拼音简码"));
+        quick->setObjectName(QStringLiteral("N9"));
+        connect(quick, &QAction::triggered, this, &TfrmZlCustom::makeQuickCodes);
+    }
+}
+
+void TfrmZlCustom::FillComboBoxField()
+{
+    addSearchField(QStringLiteral("CusCode"), QStringLiteral("编码"));
+    addSearchField(QStringLiteral("CusName"), QStringLiteral("名称"));
+    addSearchField(QStringLiteral("CusMan"), QStringLiteral("联系人"));
+    addSearchField(QStringLiteral("CusAddr"), QStringLiteral("联系地址"));
+    addSearchField(QStringLiteral("CusPhone"), QStringLiteral("联系电话"));
+    addSearchField(QStringLiteral("CusEmail"), QStringLiteral("电子邮箱"));
+    addSearchField(QStringLiteral("CusUrl"), QStringLiteral("网址"));
+    addSearchField(QStringLiteral("CusFax"), QStringLiteral("传真"));
+    addSearchField(QStringLiteral("CusBank"), QStringLiteral("开户行"));
+    addSearchField(QStringLiteral("CusAccNo"), QStringLiteral("帐号"));
+    addSearchField(QStringLiteral("CusTaxNo"), QStringLiteral("税号"));
+    addSearchField(QStringLiteral("IMCode"), QStringLiteral("拼音简码"), true);
+    addSearchField(QStringLiteral("CUSNOTE"), QStringLiteral("备注说明"));
+}
+
+void TfrmZlCustom::RefreshRecord(const QString& where, const db::Params& params)
+{
+    const bool blank = where.trimmed().isEmpty();
+    const QString filter = blank ? QStringLiteral(" WHERE 1=1") : where;
+    WaitGuard wait(QStringLiteral("下载数据"));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        openQuery(kStatement + filter + QStringLiteral(" ORDER BY CUSCODE ASC"),
+                  blank ? db::Params{} : params);
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void TfrmZlCustom::AddRecord()
+{
+    openDialog(true);
+}
+
+void TfrmZlCustom::EditRecord()
+{
+    if (!isQueryOpen() || rowCount() == 0 || !currentRow()) {
+        messenger().warning(kEmptyEdit);
+        return;
+    }
+    openDialog(false);
+}
+
+void TfrmZlCustom::openDialog(bool adding)
+{
+    try {
+        TfrmEditCustom dialog(session(), messenger(), this, this);
+        if (adding)
+            dialog.AddRecord();
+        else
+            dialog.EditRecord(currentRow()->text(QStringLiteral("CUSCODE")).trimmed());
+    } catch (const Error& e) {
+        messenger().error(QStringLiteral("打开窗体失败。") + e.message());
+    }
+}
+
+void TfrmZlCustom::DelRecord()
+{
+    const std::optional<db::Row> row = currentRow();
+    if (!isQueryOpen() || rowCount() == 0 || !row) {
+        messenger().warning(kEmptyDelete);
+        return;
+    }
+    const QString code = row->text(QStringLiteral("CUSCODE")).trimmed();
+    PartnerStore store(session().connection());
+    try {
+        if (store.isInUse(code)) {
+            messenger().warning(PartnerStore::kInUse);
+            return;
+        }
+        if (!messenger().question(kDeleteQuestion))
+            return;
+        store.remove(code);
+        removeCurrentRow();
+    } catch (const Error& e) {
+        messenger().error(QStringLiteral("删除失败。错误信息：") + e.message());
+    }
+}
+
+void TfrmZlCustom::makeQuickCodes()
+{
+    if (!isQueryOpen() || rowCount() == 0) {
+        messenger().warning(kEmptyQuickCodes);
+        return;
+    }
+    QStringList codes;
+    for (const db::Row& r : grid()->model()->rows())
+        codes.append(r.text(QStringLiteral("CUSCODE")).trimmed());
+    try {
+        PartnerStore(session().connection()).regenerateQuickCodes(codes);
+        messenger().information(kQuickCodesDone);
+    } catch (const Error& e) {
+        messenger().information(QStringLiteral("错误:") + e.message());
+    }
+    grid()->table()->selectRow(0);
+}
+
+void TfrmZlCustom::showStored(const QString& code, bool appended)
+{
+    const std::optional<db::Row> row =
+        session().connection().queryOne(kStatement + QStringLiteral(" WHERE CUSCODE=?"), {code.trimmed()});
+    if (!row)
+        return;
+    if (appended)
+        appendRow(*row);
+    else
+        replaceCurrentRow(*row);
+}
+
+void TfrmZlCustom::openClassDialog()
+{
+    {
+        TfrmClassSelect dialog(session(), messenger(), this);
+        dialog.ShowMe(TfrmEditCustom::kClassTable);
+    }
+    reloadClassTree();
+}
+
+void TfrmZlCustom::openImport()
+{
+    TfrmNotBuiltDialog::run(QStringLiteral("往来单位信息导入"), QStringLiteral("导入"), this);
+    refreshSafely({}, {});
+}
+
+} // namespace qv
