@@ -9,7 +9,10 @@
 #include "services/Session.h"
 #include "services/Settings.h"
 #include "ui/DialogMessenger.h"
+#include "ui/TfrmCKDB.h"
+#include "ui/TfrmCKJH.h"
 #include "ui/TfrmGroup.h"
+#include "ui/TfrmKCPD.h"
 #include "ui/TfrmLockSys.h"
 #include "ui/TfrmLogin.h"
 #include "ui/TfrmMain.h"
@@ -17,6 +20,7 @@
 #include "ui/TfrmModWenTi.h"
 #include "ui/TfrmNetConfig.h"
 #include "ui/TfrmSelectDB.h"
+#include "ui/TfrmSXCH.h"
 #include "ui/TfrmYunConfig.h"
 #include "ui/TfrmZlCkInfo.h"
 #include "ui/TfrmZlCustom.h"
@@ -171,6 +175,10 @@ int StartUp::run(int argc, char** argv)
     wireAccountDialogs(window, session, messenger);
     window.setModuleFactory(QStringLiteral("TfrmZlCkInfo"),
                             [&] { return new TfrmZlCkInfo(session, messenger); });
+    window.setModuleFactory(QStringLiteral("TfrmCKJH"), [&] { return new TfrmCKJH(session, messenger); });
+    window.setModuleFactory(QStringLiteral("TfrmSXCH"), [&] { return new TfrmSXCH(session, messenger); });
+    window.setModuleFactory(QStringLiteral("TfrmCKDB"), [&] { return new TfrmCKDB(session, messenger); });
+    window.setModuleFactory(QStringLiteral("TfrmKCPD"), [&] { return new TfrmKCPD(session, messenger); });
     window.setModuleFactory(QStringLiteral("TfrmZlCustom"),
                             [&] { return new TfrmZlCustom(session, messenger); });
     window.setModuleFactory(QStringLiteral("TfrmZlEmployee"),

@@ -1,0 +1,203 @@
+#include "ui/TfrmCKDBBill.h"
+
+#include "core/Messenger.h"
+#include "core/NumberFormat.h"
+#include "services/Session.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace qv {
+
+namespace {
+
+using C = BillLineCalc;
+
+Decimal productNumber(const db::Row& product, const char* column)
+{
+    const QString name = QString::fromLatin1(column);
+    return product.has(name) && !product.isNull(name) ? product.decimal(name) : Decimal();
+}
+
+} // namespace
+
+TfrmCKDBBill::TfrmCKDBBill(Session& session, Messenger& messenger, QWidget* parent)
+    : TfrmBaseBillForm(session, messenger, BillKind::Transfer, parent)
+{
+    setObjectName(QStringLiteral("frmCKDBBill"));
+    setUp();
+}
+
+void TfrmCKDBBill::addKindFields()
+{
+    cbbOutStock = addWarehouseField(QStringLiteral("cbbOutStock"), QStringLiteral("调出仓库"));
+    cbbInStock = addWarehouseField(QStringLiteral("cbbInStock"), QStringLiteral("调入仓库"));
+    edtSumQty = addTotal(QStringLiteral("edtSumQty"), QStringLiteral("合计数量"), true);
+    edtSumMoney = addTotal(QStringLiteral("edtSumMoney"), QStringLiteral("合计金额"), true);
+}
+
+void TfrmCKDBBill::showEvent(QShowEvent* event)
+{
+    TfrmBaseBillForm::showEvent(event);
+    if (FOpt != 2)
+        QTimer::singleShot(0, cbbOutStock, [box = cbbOutStock] { box->setFocus(); });
+}
+
+QStringList TfrmCKDBBill::kindTitles() const
+{
+    return {QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("金额"), QStringLiteral("备注")};
+}
+
+bool TfrmCKDBBill::isEditableColumn(int column) const
+{
+    return column == C::PCode || (column >= C::TQty && column <= C::TNote);
+}
+
+bool TfrmCKDBBill::isNumericColumn(int column) const
+{
+    return column >= C::TQty && column <= C::TAmount;
+}
+
+int TfrmCKDBBill::enterTarget(int column) const
+{
+    switch (column) {
+    case C::TQty:
+        return C::TPrice;
+    case C::TPrice:
+        return C::TAmount;
+    case C::TAmount:
+        return C::TNote;
+    case C::TNote:
+        return -1;
+    default:
+        return -2;
+    }
+}
+
+void TfrmCKDBBill::calculate(BillLineCalc::Cells& rows, int currentRow, int currentColumn)
+{
+    const BillLineCalc::Formats f = formats();
+    BillLineCalc::transferLines(rows, currentRow, currentColumn, f);
+    const BillLineCalc::Totals totals = BillLineCalc::transferTotals(rows, f);
+    edtSumQty->setText(totals.qty);
+    edtSumMoney->setText(totals.money);
+}
+
+bool TfrmCKDBBill::productWarehouse(QString& warehouse)
+{
+    warehouse = cbbOutStock->currentText().trimmed();
+    if (warehouse.isEmpty()) {
+        m_messenger.information(QStringLiteral("请选择调出仓库。"));
+        dropDown(cbbOutStock);
+        return false;
+    }
+    if (cbbInStock->currentText().trimmed().isEmpty()) {
+        m_messenger.information(QStringLiteral("请选择调入仓库。"));
+        dropDown(cbbInStock);
+        return false;
+    }
+    return true;
+}
+
+void TfrmCKDBBill::fillKindColumns(QStringList& row, const db::Row& product)
+{
+    const Settings& s = m_session.settings();
+    row[C::TQty] = QStringLiteral("1");
+    row[C::TPrice] = s.iInPriceInCos == 1
+                         ? productNumber(product, "SPPRICE").format(s.priceSet)
+                         : NumberFormat::format(productNumber(product, "SPINPRICE"), QString());
+    row[C::TNote] = productText(product, "SPNOTE");
+}
+
+void TfrmCKDBBill::headerFromForm(BillHeader& h)
+{
+    h.outWarehouse = cbbOutStock->currentText().trimmed();
+    h.inWarehouse = cbbInStock->currentText().trimmed();
+    h.billMoney = boxNumber(edtSumMoney);
+    h.billQty = boxNumber(edtSumQty);
+}
+
+BillLine TfrmCKDBBill::lineFromCells(const QStringList& row) const
+{
+    BillLine l;
+    l.sh = row.at(0).trimmed().toInt();
+    l.spCode = row.at(1).trimmed();
+    l.spName = row.at(2).trimmed();
+    l.spKg = row.at(3).trimmed();
+    l.spDw = row.at(4).trimmed();
+    l.spSn = row.at(5).trimmed();
+    l.spPinpai = row.at(6).trimmed();
+    l.spColor = row.at(7).trimmed();
+    l.qty = cellNumber(row.at(C::TQty));
+    l.price = cellNumber(row.at(C::TPrice));
+    l.amount = cellNumber(row.at(C::TAmount));
+    l.note = row.at(C::TNote).trimmed();
+    return l;
+}
+
+void TfrmCKDBBill::headerToForm(const BillHeader& h, bool)
+{
+    const Settings& s = m_session.settings();
+    cbbOutStock->setEditText(h.outWarehouse);
+    cbbInStock->setEditText(h.inWarehouse);
+    edtSumMoney->setText(h.billMoney.format(s.moneySet));
+    edtSumQty->setText(h.billQty.format(s.countSet));
+}
+
+QStringList TfrmCKDBBill::cellsFromLine(const BillLine& l) const
+{
+    const Settings& s = m_session.settings();
+    return {QString::number(l.sh),
+            l.spCode,
+            l.spName,
+            l.spKg,
+            l.spDw,
+            l.spSn,
+            l.spPinpai,
+            l.spColor,
+            l.qty.format(s.countSet),
+            l.price.format(s.priceSet),
+            l.amount.format(s.moneySet),
+            l.note};
+}
+
+void TfrmCKDBBill::clearKindFields()
+{
+    // A new transfer starts with both warehouses empty; the default warehouse is not used here.
+    cbbOutStock->setEditText(QString());
+    cbbInStock->setEditText(QString());
+    edtSumQty->setText(Decimal().format(m_session.settings().countSet));
+    edtSumMoney->setText(Decimal().format(m_session.settings().moneySet));
+}
+
+bool TfrmCKDBBill::CheckBillInfo()
+{
+    if (edtEmp->text().trimmed().isEmpty()) {
+        m_messenger.warning(QStringLiteral("请选择经手人。"));
+        chooseEmployee();
+        return false;
+    }
+    if (cbbInStock->currentText().trimmed().isEmpty()) {
+        m_messenger.warning(QStringLiteral("请选择调入仓库"));
+        dropDown(cbbInStock);
+        return false;
+    }
+    if (cbbOutStock->currentText().trimmed().isEmpty()) {
+        m_messenger.warning(QStringLiteral("请选择调出仓库"));
+        dropDown(cbbOutStock);
+        return false;
+    }
+    if (cbbOutStock->currentText().trimmed() == cbbInStock->currentText().trimmed()) {
+        m_messenger.warning(QStringLiteral("调出与调入仓库不能相同"));
+        dropDown(cbbOutStock);
+        return false;
+    }
+    if (!gridComplete({C::PName, C::TQty, C::TPrice, C::TAmount})) {
+        m_messenger.warning(QStringLiteral("表格中的商品资料填写不完整。如：数量、单价等商品信息"));
+        return false;
+    }
+    return confirmStock(cbbOutStock->currentText());
+}
+
+} // namespace qv
