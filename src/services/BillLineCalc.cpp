@@ -34,6 +34,21 @@ QString quotient(Decimal a, Decimal b, const QString& pattern)
     return a.div(b, kRound).format(pattern);
 }
 
+// Quantity and amount summed over the rows whose `required` columns are all filled.
+BillLineCalc::Totals sumLines(const BillLineCalc::Cells& rows, std::initializer_list<int> required,
+                              int qtyColumn, int amountColumn, const BillLineCalc::Formats& f)
+{
+    Decimal qty;
+    Decimal money;
+    for (const QStringList& row : rows) {
+        if (!filled(row, required))
+            continue;
+        qty += BillLineCalc::number(cell(row, qtyColumn));
+        money += BillLineCalc::number(cell(row, amountColumn));
+    }
+    return {qty.format(f.count), money.format(f.money)};
+}
+
 } // namespace
 
 Decimal BillLineCalc::number(const QString& text)
@@ -66,15 +81,7 @@ void BillLineCalc::pricedLines(Cells& rows, int currentRow, int currentColumn, c
 
 BillLineCalc::Totals BillLineCalc::pricedTotals(const Cells& rows, const Formats& f)
 {
-    Decimal qty;
-    Decimal money;
-    for (const QStringList& row : rows) {
-        if (!filled(row, {PCode, PQty, PPrice, PAmount}))
-            continue;
-        qty += number(cell(row, PQty));
-        money += number(cell(row, PAmount));
-    }
-    return {qty.format(f.count), money.format(f.money)};
+    return sumLines(rows, {PCode, PQty, PPrice, PAmount}, PQty, PAmount, f);
 }
 
 QString BillLineCalc::amountDue(const QString& totalMoney, const QString& billDiscount, const Formats& f)
@@ -108,15 +115,7 @@ void BillLineCalc::transferLines(Cells& rows, int currentRow, int currentColumn,
 
 BillLineCalc::Totals BillLineCalc::transferTotals(const Cells& rows, const Formats& f)
 {
-    Decimal qty;
-    Decimal money;
-    for (const QStringList& row : rows) {
-        if (!filled(row, {PCode, TQty, TPrice, TAmount}))
-            continue;
-        qty += number(cell(row, TQty));
-        money += number(cell(row, TAmount));
-    }
-    return {qty.format(f.count), money.format(f.money)};
+    return sumLines(rows, {PCode, TQty, TPrice, TAmount}, TQty, TAmount, f);
 }
 
 void BillLineCalc::countLines(Cells& rows, const Formats& f)

@@ -4,11 +4,17 @@
 #include "core/Messenger.h"
 #include "services/CodeService.h"
 #include "services/Session.h"
+#include "services/Settings.h"
 #include "ui/FormUtil.h"
+#include "ui/GridModel.h"
+#include "ui/GridView.h"
 #include "ui/UiFont.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -90,12 +96,8 @@ void TfrmBaseBaseInfoInput::addClicked()
         kind = AutoCodeKind::Partner;
     else if (form == QLatin1String("frmeditemployee") && s.autoEmpCode == 1)
         kind = AutoCodeKind::Employee;
-    if (kind) {
-        QString code;
-        m_session.connection().transact(
-            [&](db::Transaction& t) { code = CodeService::nextAutoCode(t, *kind).code; }, true);
-        m_edtCode->setText(code);
-    }
+    if (kind)
+        proposeCode(*kind);
 }
 
 void TfrmBaseBaseInfoInput::saveClicked()
@@ -140,6 +142,84 @@ void TfrmBaseBaseInfoInput::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+bool TfrmBaseBaseInfoInput::eventFilter(QObject* watched, QEvent* event)
+{
+    const auto box = m_choiceBoxes.constFind(watched);
+    if (box != m_choiceBoxes.constEnd() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            focusNextPrevChild(true);
+            return true;
+        }
+        const bool arrow = key == Qt::Key_Up || key == Qt::Key_Down;
+        if (key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_Escape && !(arrow && *box))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmBaseBaseInfoInput::takeCaptionFrom(QLabel* label, const QString& field)
+{
+    m_captionLabels.append({label, field});
+}
+
+void TfrmBaseBaseInfoInput::takeGridCaptions(const GridView* grid)
+{
+    if (!grid)
+        return;
+    const GridModel* model = grid->model();
+    for (const auto& [label, field] : m_captionLabels) {
+        const int column = model->columnOfField(field);
+        if (column >= 0)
+            label->setText(model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
+    }
+}
+
+void TfrmBaseBaseInfoInput::makeChoiceOnly(QComboBox* box, bool arrowsPass)
+{
+    m_choiceBoxes.insert(box, arrowsPass);
+    box->installEventFilter(this);
+}
+
+void TfrmBaseBaseInfoInput::proposeCode(AutoCodeKind kind)
+{
+    QString code;
+    m_session.connection().transact(
+        [&](db::Transaction& t) { code = CodeService::nextAutoCode(t, kind).code; }, true);
+    m_edtCode->setText(code);
+}
+
+void TfrmBaseBaseInfoInput::storeAutoCodeChoice(const QString& key, int& setting, AutoCodeKind kind, bool on)
+{
+    try {
+        Settings::writeValue(m_session.programFolder(), QStringLiteral("SysSet"), key,
+                             on ? QStringLiteral("1") : QStringLiteral("0"));
+    } catch (const Error& e) {
+        m_messenger.error(e.message());
+    }
+    setting = on ? 1 : 0;
+    m_edtCode->setEnabled(!on);
+    if (on)
+        proposeCode(kind);
+    else
+        m_edtCode->clear();
+}
+
+void TfrmBaseBaseInfoInput::storeDefault(QCheckBox* tick, const QString& key, QString& setting,
+                                         const QString& name)
+{
+    if (tick->isChecked()) {
+        Settings::writeValue(m_session.programFolder(), QStringLiteral("SysSet"), key, name.trimmed());
+        setting = name.trimmed();
+    }
+    tick->setChecked(false);
+}
+
+void TfrmBaseBaseInfoInput::warnNotStored(const Error& e)
+{
+    m_messenger.warning(QStringLiteral("提示：") + e.message(), QStringLiteral("系统警告"));
 }
 
 } // namespace qv

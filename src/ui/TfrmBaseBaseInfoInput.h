@@ -1,13 +1,23 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
+#include <QList>
+#include <QPair>
 
+#include "services/CodeService.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
 namespace qv {
 
+class Error;
+class GridView;
 class Messenger;
 class Session;
 
@@ -49,6 +59,29 @@ protected:
     QVBoxLayout* body() const { return m_body; }
 
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // The label shows the caption of `field` in the list grid when takeGridCaptions runs.
+    void takeCaptionFrom(QLabel* label, const QString& field);
+    // Gives the remembered labels the captions the grid shows; does nothing without a grid.
+    void takeGridCaptions(const GridView* grid);
+
+    // The drop-down takes no typing: Enter moves on, Tab/Backtab/Escape pass, and with
+    // `arrowsPass` Up/Down still step through the items.
+    void makeChoiceOnly(QComboBox* box, bool arrowsPass = false);
+
+    // Puts the next automatic code of `kind` into the code box.
+    void proposeCode(AutoCodeKind kind);
+    // The auto-code tick was clicked: stores the choice under SysSet/`key` and in `setting`, then
+    // proposes a code (on) or empties the code box (off).
+    void storeAutoCodeChoice(const QString& key, int& setting, AutoCodeKind kind, bool on);
+
+    // When `tick` is checked, `name` becomes the default under SysSet/`key` and in `setting`; the tick
+    // is cleared either way.
+    void storeDefault(QCheckBox* tick, const QString& key, QString& setting, const QString& name);
+
+    // The warning shown when a store refused the record.
+    void warnNotStored(const Error& e);
 
     int FOpt = Adding;
 
@@ -60,6 +93,8 @@ private:
     QPushButton* m_btnSave;
     QPushButton* m_btnClose;
     QVBoxLayout* m_body;
+    QList<QPair<QLabel*, QString>> m_captionLabels; // label and the grid field whose caption it takes
+    QHash<QObject*, bool> m_choiceBoxes;            // box and whether Up/Down pass
 };
 
 } // namespace qv

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSplitter>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 
@@ -116,8 +117,8 @@ void TfrmBaseBaseInfoLeftManager::addSearchField(const QString& enName, const QS
 {
     QString shown = caption;
     if (!fixedCaption) {
-        const QList<FieldCaptions::Entry> stored = session().fieldCaptions().matching(
-            FieldCaptions::Filter{captionTable(), std::nullopt, enName});
+        const QList<FieldCaptions::Entry> stored =
+            session().fieldCaptions().matching(FieldCaptions::Filter{captionTable(), std::nullopt, enName});
         if (!stored.isEmpty() && !stored.first().showName.trimmed().isEmpty())
             shown = stored.first().showName.trimmed();
     }
@@ -208,6 +209,26 @@ void TfrmBaseBaseInfoLeftManager::firstShow()
     restoreGridLayout();
     grid()->model()->applyCaptions(session().fieldCaptions(),
                                    FieldCaptions::Filter{captionTable(), std::nullopt, std::nullopt});
+}
+
+void TfrmBaseBaseInfoLeftManager::makeQuickCodesOfPage(
+    const QString& codeField, const QString& emptyMessage, const QString& doneMessage,
+    const std::function<void(const QStringList&)>& regenerate)
+{
+    if (!isQueryOpen() || rowCount() == 0) {
+        messenger().warning(emptyMessage);
+        return;
+    }
+    QStringList codes;
+    for (const db::Row& r : grid()->model()->rows())
+        codes.append(r.text(codeField).trimmed());
+    try {
+        regenerate(codes);
+        messenger().information(doneMessage);
+    } catch (const Error& e) {
+        messenger().information(QStringLiteral("错误:") + e.message());
+    }
+    grid()->table()->selectRow(0);
 }
 
 } // namespace qv

@@ -4,6 +4,7 @@
 #include "ui/TfrmBaseManager.h"
 
 #include <QList>
+#include <functional>
 
 class QCheckBox;
 class QLineEdit;
@@ -66,6 +67,11 @@ protected:
                          const QString& refreshName);
     // The filter of a chosen class: " WHERE CLASSID IN(?,…)" with the ids, or an empty filter.
     static QString classFilter(const QList<qint64>& ids, db::Params& params);
+    // "生成拼音简码" for the rows of the page shown: `regenerate` gets their `codeField` values; the
+    // messages say that there is no row, or that it is done.
+    void makeQuickCodesOfPage(const QString& codeField, const QString& emptyMessage,
+                              const QString& doneMessage,
+                              const std::function<void(const QStringList&)>& regenerate);
     // Shows a RefreshRecord failure as an error box.
     void refreshSafely(const QString& where, const db::Params& params);
 

@@ -263,13 +263,8 @@ void TfrmBaseBillForm::buildGrid()
     });
     connect(m_grid, &QWidget::customContextMenuRequested, this, &TfrmBaseBillForm::gridMenu);
 
-    btnSelectSP = new QToolButton(m_grid->viewport());
-    btnSelectSP->setObjectName(QStringLiteral("btnSelectSP"));
-    btnSelectSP->setText(QStringLiteral("…"));
-    btnSelectSP->setToolTip(QStringLiteral("选择商品"));
-    btnSelectSP->setFixedSize(18, 16);
-    btnSelectSP->setFocusPolicy(Qt::NoFocus);
-    btnSelectSP->hide();
+    btnSelectSP =
+        addCellButton(QStringLiteral("btnSelectSP"), QStringLiteral("…"), QStringLiteral("选择商品"));
     connect(btnSelectSP, &QToolButton::clicked, this, &TfrmBaseBillForm::selectProducts);
 
     m_gridMenu = new QMenu(this);
@@ -286,6 +281,23 @@ void TfrmBaseBillForm::buildGrid()
     auto* addRow = m_gridMenu->addAction(QStringLiteral("增加表格行"));
     addRow->setObjectName(QStringLiteral("mmAddRow"));
     addRow->setVisible(false);
+}
+
+QToolButton* TfrmBaseBillForm::addCellButton(const QString& name, const QString& text, const QString& tip)
+{
+    auto* button = new QToolButton(m_grid->viewport());
+    button->setObjectName(name);
+    button->setText(text);
+    button->setToolTip(tip);
+    button->setFixedSize(18, 16);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->hide();
+    return button;
+}
+
+bool TfrmBaseBillForm::linesEditable() const
+{
+    return FOpt != 2 && btnSave->isEnabled();
 }
 
 void TfrmBaseBillForm::gridMenu(const QPoint& pos)
@@ -508,6 +520,59 @@ QString TfrmBaseBillForm::productText(const db::Row& product, const char* column
     return product.has(name) ? product.text(name).trimmed() : QString();
 }
 
+Decimal TfrmBaseBillForm::productNumber(const db::Row& product, const char* column)
+{
+    const QString name = QString::fromLatin1(column);
+    return product.has(name) && !product.isNull(name) ? product.decimal(name) : Decimal();
+}
+
+void TfrmBaseBillForm::putProductCells(QStringList& row, const db::Row& product)
+{
+    static const char* const columns[] = {"SPCODE", "SPNAME", "SPKG", "SPDW", "SPSN", "SPPINPAI", "SPCOLOR"};
+    for (int i = 0; i < 7; ++i)
+        row[i + 1] = productText(product, columns[i]);
+}
+
+BillLine TfrmBaseBillForm::productLine(const QStringList& row)
+{
+    BillLine l;
+    l.sh = row.at(0).trimmed().toInt();
+    l.spCode = row.at(1).trimmed();
+    l.spName = row.at(2).trimmed();
+    l.spKg = row.at(3).trimmed();
+    l.spDw = row.at(4).trimmed();
+    l.spSn = row.at(5).trimmed();
+    l.spPinpai = row.at(6).trimmed();
+    l.spColor = row.at(7).trimmed();
+    return l;
+}
+
+QStringList TfrmBaseBillForm::productCells(const BillLine& l)
+{
+    return {QString::number(l.sh), l.spCode, l.spName, l.spKg, l.spDw, l.spSn, l.spPinpai, l.spColor};
+}
+
+bool TfrmBaseBillForm::employeeChosen()
+{
+    if (!edtEmp->text().trimmed().isEmpty())
+        return true;
+    m_messenger.warning(QStringLiteral("请选择经手人。"));
+    chooseEmployee();
+    return false;
+}
+
+bool TfrmBaseBillForm::comboChosen(QComboBox* box, const QString& message, bool warn)
+{
+    if (!box->currentText().trimmed().isEmpty())
+        return true;
+    if (warn)
+        m_messenger.warning(message);
+    else
+        m_messenger.information(message);
+    dropDown(box);
+    return false;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Product entry
 
@@ -516,9 +581,7 @@ void TfrmBaseBillForm::fillProductRow(int row, const db::Row& product)
     QStringList cells;
     for (int c = 0; c < columnCount(); ++c)
         cells << cellText(row, c);
-    static const char* const columns[] = {"SPCODE", "SPNAME", "SPKG", "SPDW", "SPSN", "SPPINPAI", "SPCOLOR"};
-    for (int i = 0; i < 7; ++i)
-        cells[i + 1] = productText(product, columns[i]);
+    putProductCells(cells, product);
     fillKindColumns(cells, product);
     setCells([&] {
         BillLineCalc::Cells all = this->cells();

@@ -164,6 +164,10 @@ protected:
     QMenu* moreMenu() const { return m_moreMenu; }
     QAction* kindAction() const { return m_actN4; } // "更多" → N4, hidden until a kind sets it
     QHBoxLayout* totalsBar() const { return m_totalsBar; }
+    // A small hidden button on the grid, placed by the kind over a cell.
+    QToolButton* addCellButton(const QString& name, const QString& text, const QString& tip);
+    // Lines may be replaced in bulk: not viewing, and the bill can still be saved.
+    bool linesEditable() const;
     // Keys in a header box: digits, ".", "-" and editing keys only.
     static void numericOnly(QLineEdit* edit);
 
@@ -177,6 +181,18 @@ protected:
     static Decimal boxNumber(const QLineEdit* box);
     static Decimal cellNumber(const QString& text, bool blankIsZero = false);
     static QString productText(const db::Row& product, const char* column);
+    // A numeric product column; missing or NULL reads as 0.
+    static Decimal productNumber(const db::Row& product, const char* column);
+    // Columns 1 … 7 of a grid row (code, name, spec, unit, barcode, brand, colour) from a product row.
+    static void putProductCells(QStringList& row, const db::Row& product);
+    // Columns 0 … 7 of a grid row to a line and back; the kinds add their own columns.
+    static BillLine productLine(const QStringList& row);
+    static QStringList productCells(const BillLine& line);
+    // The handler check of CheckBillInfo: false (after warning and opening the picker) when blank.
+    bool employeeChosen();
+    // False (after telling the user and dropping the box down) when the combo box is blank; `warn`
+    // chooses a warning over an information message.
+    bool comboChosen(QComboBox* box, const QString& message, bool warn);
 
     void setStamp(bool audited);
     QWidget* headerPanel() const { return m_headerPanel; }

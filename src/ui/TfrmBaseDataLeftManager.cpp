@@ -352,18 +352,21 @@ std::pair<QDate, QDate> TfrmBaseDataLeftManager::monthRange(const QString& item,
     return {first, QDate(year, month, first.daysInMonth())};
 }
 
+void TfrmBaseDataLeftManager::searchRange(const std::pair<QDate, QDate>& range)
+{
+    setRange(range.first, range.second);
+    SearchRecord(range.first, range.second, m_search.state, m_search.like, m_search.fieldValue,
+                 m_search.fieldName);
+}
+
 void TfrmBaseDataLeftManager::chooseYear(const QString& item)
 {
-    const auto [begin, end] = yearRange(item, m_search.beginDate, QDate::currentDate());
-    setRange(begin, end);
-    SearchRecord(begin, end, m_search.state, m_search.like, m_search.fieldValue, m_search.fieldName);
+    searchRange(yearRange(item, m_search.beginDate, QDate::currentDate()));
 }
 
 void TfrmBaseDataLeftManager::chooseMonth(const QString& item)
 {
-    const auto [begin, end] = monthRange(item, m_search.beginDate.year());
-    setRange(begin, end);
-    SearchRecord(begin, end, m_search.state, m_search.like, m_search.fieldValue, m_search.fieldName);
+    searchRange(monthRange(item, m_search.beginDate.year()));
 }
 
 void TfrmBaseDataLeftManager::RefreshRecord(const QString&, const db::Params&)
@@ -423,44 +426,58 @@ void TfrmBaseDataLeftManager::reloadCurrentRow()
     }
 }
 
-void TfrmBaseDataLeftManager::AddRecord()
+bool TfrmBaseDataLeftManager::isAudited(const db::Row& row)
+{
+    return !row.isNull(QStringLiteral("ISSH")) && row.boolean(QStringLiteral("ISSH"));
+}
+
+void TfrmBaseDataLeftManager::openForm(const std::function<void()>& open)
 {
     try {
-        if (BillForms::add(m_kind, session(), messenger(), this))
-            reopenQuery();
+        open();
     } catch (const Error& e) {
         messenger().error(kOpenFailed + e.message());
     } catch (const std::exception& e) {
         messenger().error(kOpenFailed + QString::fromLocal8Bit(e.what()));
     }
+}
+
+void TfrmBaseDataLeftManager::AddRecord()
+{
+    openForm([this] {
+        if (BillForms::add(m_kind, session(), messenger(), this))
+            reopenQuery();
+    });
     loadLines();
 }
 
-void TfrmBaseDataLeftManager::EditRecord()
+QString TfrmBaseDataLeftManager::chosenBill(const QString& noCodeMessage, const QString& auditedMessage)
 {
     bool empty = false;
     const std::optional<db::Row> row = currentBill(empty);
     if (empty) {
         messenger().warning(kNoRecord);
-        return;
+        return QString();
     }
-    if (!row->isNull(QStringLiteral("ISSH")) && row->boolean(QStringLiteral("ISSH"))) {
-        messenger().warning(kAuditedNoEdit);
-        return;
+    if (!auditedMessage.isEmpty() && isAudited(*row)) {
+        messenger().warning(auditedMessage);
+        return QString();
     }
     const QString code = row->text(QStringLiteral("BILLCODE")).trimmed();
-    if (code.isEmpty()) {
-        messenger().warning(kChooseForEdit);
+    if (code.isEmpty())
+        messenger().warning(noCodeMessage);
+    return code;
+}
+
+void TfrmBaseDataLeftManager::EditRecord()
+{
+    const QString code = chosenBill(kChooseForEdit, kAuditedNoEdit);
+    if (code.isEmpty())
         return;
-    }
-    try {
+    openForm([&] {
         if (BillForms::edit(m_kind, code, session(), messenger(), this))
             reloadCurrentRow();
-    } catch (const Error& e) {
-        messenger().error(kOpenFailed + e.message());
-    } catch (const std::exception& e) {
-        messenger().error(kOpenFailed + QString::fromLocal8Bit(e.what()));
-    }
+    });
     loadLines();
 }
 
@@ -468,48 +485,22 @@ void TfrmBaseDataLeftManager::CopyRecord()
 {
     if (!BillKindInfo::isBusiness(m_kind))
         return;
-    bool empty = false;
-    const std::optional<db::Row> row = currentBill(empty);
-    if (empty) {
-        messenger().warning(kNoRecord);
+    const QString code = chosenBill(kChooseForCopy);
+    if (code.isEmpty())
         return;
-    }
-    const QString code = row->text(QStringLiteral("BILLCODE")).trimmed();
-    if (code.isEmpty()) {
-        messenger().warning(kChooseForCopy);
-        return;
-    }
-    try {
+    openForm([&] {
         if (BillForms::copy(m_kind, code, session(), messenger(), this))
             reopenQuery();
-    } catch (const Error& e) {
-        messenger().error(kOpenFailed + e.message());
-    } catch (const std::exception& e) {
-        messenger().error(kOpenFailed + QString::fromLocal8Bit(e.what()));
-    }
+    });
     loadLines();
 }
 
 void TfrmBaseDataLeftManager::ViewRecord()
 {
-    bool empty = false;
-    const std::optional<db::Row> row = currentBill(empty);
-    if (empty) {
-        messenger().warning(kNoRecord);
+    const QString code = chosenBill(viewWithoutCodeMessage());
+    if (code.isEmpty())
         return;
-    }
-    const QString code = row->text(QStringLiteral("BILLCODE")).trimmed();
-    if (code.isEmpty()) {
-        messenger().warning(viewWithoutCodeMessage());
-        return;
-    }
-    try {
-        BillForms::view(m_kind, code, session(), messenger(), this);
-    } catch (const Error& e) {
-        messenger().error(kOpenFailed + e.message());
-    } catch (const std::exception& e) {
-        messenger().error(kOpenFailed + QString::fromLocal8Bit(e.what()));
-    }
+    openForm([&] { BillForms::view(m_kind, code, session(), messenger(), this); });
 }
 
 void TfrmBaseDataLeftManager::DelRecord()
@@ -520,7 +511,7 @@ void TfrmBaseDataLeftManager::DelRecord()
         messenger().warning(kNoRecord);
         return;
     }
-    if (!row->isNull(QStringLiteral("ISSH")) && row->boolean(QStringLiteral("ISSH"))) {
+    if (isAudited(*row)) {
         messenger().warning(kAuditedNoDelete);
         return;
     }

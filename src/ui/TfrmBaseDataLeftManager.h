@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QList>
+#include <functional>
 #include <utility>
 
 class QButtonGroup;
@@ -100,6 +101,14 @@ protected:
 private:
     QWidget* buildSearchPanel();
     void setRange(const QDate& begin, const QDate& end);
+    // Shows the range in the date boxes and searches it with the current state and field.
+    void searchRange(const std::pair<QDate, QDate>& range);
+    // Runs a bill dialog and what follows it; a failure is shown after kOpenFailed.
+    void openForm(const std::function<void()>& open);
+    static bool isAudited(const db::Row& row);
+    // The code of the bill under the cursor; empty (after a warning) when the list has no bill, when
+    // `auditedMessage` is given and the bill is audited, or when the row has no code.
+    QString chosenBill(const QString& noCodeMessage, const QString& auditedMessage = QString());
     void chooseState(BillState state);
     void post(bool auditing);
     void reloadCurrentRow();

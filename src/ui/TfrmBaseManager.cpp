@@ -8,10 +8,13 @@
 #include "ui/GridExport.h"
 #include "ui/GridModel.h"
 #include "ui/GridView.h"
+#include "ui/PageBar.h"
+#include "ui/TfrmProcess.h"
 #include "ui/TfrmSetCol.h"
 #include "ui/UiFont.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -71,31 +74,9 @@ TfrmBaseManager::TfrmBaseManager(Session& session, Messenger& messenger, QWidget
             &QWidget::close);
     bar->addStretch(1);
 
-    m_pageBar->setObjectName(QStringLiteral("pnlPage"));
-    auto* paging = new QHBoxLayout(m_pageBar);
-    paging->setContentsMargins(6, 2, 6, 2);
-    paging->setSpacing(8);
-    auto pageButton = [&](const char* name, const QString& caption) {
-        auto* b = new QToolButton(m_pageBar);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(caption);
-        b->setCursor(Qt::PointingHandCursor);
-        b->setAutoRaise(true);
-        paging->addWidget(b);
-        return b;
-    };
-    connect(pageButton("btnUpPage", QStringLiteral("<<上一页")), &QToolButton::clicked, this,
-            &TfrmBaseManager::previousPage);
-    connect(pageButton("btnNextPage", QStringLiteral("下一页>>")), &QToolButton::clicked, this,
-            &TfrmBaseManager::nextPage);
-    connect(pageButton("btnModPage", QStringLiteral("修改每页行数")), &QToolButton::clicked, this,
-            &TfrmBaseManager::changePageSize);
-    m_lbPage->setObjectName(QStringLiteral("lbPage"));
-    m_lbTotal->setObjectName(QStringLiteral("lbTotal"));
-    m_lbCount->setObjectName(QStringLiteral("lbCount"));
-    for (QLabel* l : {m_lbPage, m_lbTotal, m_lbCount})
-        paging->addWidget(l);
-    paging->addStretch(1);
+    PageBar::build(
+        m_pageBar, m_lbPage, m_lbTotal, m_lbCount, [this] { previousPage(); }, [this] { nextPage(); },
+        [this] { changePageSize(); });
 
     m_popup->setObjectName(QStringLiteral("pmMenu"));
     addEntry(m_popup, QStringLiteral("N1"), QStringLiteral("新增记录"), QStringLiteral("btnAdd"),
@@ -196,9 +177,7 @@ int TfrmBaseManager::pageSize() const
 
 void TfrmBaseManager::updateLabels()
 {
-    m_lbPage->setText(QStringLiteral("第%1页").arg(m_pageIndex + 1));
-    m_lbTotal->setText(QStringLiteral("每页%1条").arg(pageSize()));
-    m_lbCount->setText(QStringLiteral("当前%1条").arg(m_grid->model()->rowCount()));
+    PageBar::showCounts(m_lbPage, m_lbTotal, m_lbCount, m_pageIndex, pageSize(), m_grid->model()->rowCount());
 }
 
 void TfrmBaseManager::openQuery(const QString& statement, const db::Params& params)
@@ -259,26 +238,10 @@ void TfrmBaseManager::nextPage()
 
 void TfrmBaseManager::changePageSize()
 {
-    QString value = QString::number(pageSize());
-    if (!m_messenger.input(kPageSizeTitle, kPageSizePrompt, value))
+    const std::optional<int> size = PageBar::askPageSize(m_messenger, pageSize());
+    if (!size || !PageBar::storePageSize(session(), m_messenger, *size))
         return;
-    value = value.trimmed();
-    if (value.isEmpty())
-        return;
-    bool ok = false;
-    const int size = value.toInt(&ok);
-    if (!ok) {
-        m_messenger.error(QStringLiteral("设置错误：") + QStringLiteral("“%1”不是有效的整数。").arg(value));
-        return;
-    }
-    if (size <= 0) {
-        m_messenger.information(QStringLiteral("请输入一个大于1的整数"));
-        return;
-    }
     try {
-        Settings::writeValue(session().programFolder(), QStringLiteral("SysSet"), QStringLiteral("iPageSize"),
-                             QString::number(size));
-        session().settings().iPageSize = size;
         m_pageIndex = 0;
         updateLabels();
         reopenQuery();
@@ -404,6 +367,51 @@ void TfrmBaseManager::closeEvent(QCloseEvent* event)
         // a layout that cannot be written is not worth keeping the form open for
     }
     event->accept();
+}
+
+void TfrmBaseManager::openQueryWaiting(const QString& statement, const db::Params& params)
+{
+    WaitGuard wait(QStringLiteral("下载数据"));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        openQuery(statement, params);
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+std::optional<db::Row> TfrmBaseManager::currentRowOrWarn(const QString& message)
+{
+    std::optional<db::Row> row = currentRow();
+    if (!isQueryOpen() || rowCount() == 0 || !row) {
+        m_messenger.warning(message);
+        return std::nullopt;
+    }
+    return row;
+}
+
+void TfrmBaseManager::openGuarded(const std::function<void()>& open)
+{
+    try {
+        open();
+    } catch (const Error& e) {
+        m_messenger.error(QStringLiteral("打开窗体失败。") + e.message());
+    }
+}
+
+void TfrmBaseManager::showStoredRow(const QString& select, const QString& keyColumn, const QString& key,
+                                    bool appended)
+{
+    const std::optional<db::Row> row = session().connection().queryOne(
+        select + QStringLiteral(" WHERE ") + keyColumn + QStringLiteral("=?"), {key.trimmed()});
+    if (!row)
+        return;
+    if (appended)
+        appendRow(*row);
+    else
+        replaceCurrentRow(*row);
 }
 
 } // namespace qv

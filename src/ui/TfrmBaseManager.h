@@ -3,6 +3,7 @@
 #include "data/Row.h"
 #include "ui/TfrmModuleForm.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -78,6 +79,27 @@ protected:
     // Runs `statement` (with its filter and ordering) from page 1.
     void openQuery(const QString& statement, const db::Params& params = {});
     const QString& statement() const;
+    // openQuery behind the "下载数据" wait window and the busy cursor.
+    void openQueryWaiting(const QString& statement, const db::Params& params = {});
+
+    // The current row, or a warning with `message` when the list shows none.
+    std::optional<db::Row> currentRowOrWarn(const QString& message);
+    // Runs `open`; a qv::Error from it shows as "打开窗体失败。" with the reason.
+    void openGuarded(const std::function<void()>& open);
+    // Builds this list's edit dialog and runs AddRecord, or EditRecord on `keyField` of the current row.
+    template <class Dialog, class List> void openEditDialog(List* list, bool adding, const QString& keyField)
+    {
+        openGuarded([&] {
+            Dialog dialog(session(), messenger(), list, list);
+            if (adding)
+                dialog.AddRecord();
+            else
+                dialog.EditRecord(currentRow()->text(keyField).trimmed());
+        });
+    }
+    // Fetches `select` + " WHERE <keyColumn>=?" for `key` and appends the row or puts it in place of the
+    // current row; nothing when the row is not found.
+    void showStoredRow(const QString& select, const QString& keyColumn, const QString& key, bool appended);
 
     // The file the export writes; the base asks with a save dialog. Empty: cancelled.
     virtual QString exportFileName();

@@ -8,6 +8,8 @@
 #include "ui/ClassTreeView.h"
 #include "ui/GridModel.h"
 #include "ui/GridView.h"
+#include "ui/PageBar.h"
+#include "ui/SearchHint.h"
 #include "ui/TfrmBaseManager.h"
 #include "ui/UiFont.h"
 
@@ -49,36 +51,16 @@ TfrmBaseSelect::TfrmBaseSelect(Session& session, Messenger& messenger, ClassTree
     m_edtCustom->setParent(toolBar);
     m_edtCustom->setObjectName(QStringLiteral("edtCustom"));
     m_edtCustom->setMinimumWidth(380);
-    m_edtCustom->installEventFilter(this);
+    m_hint = new SearchHint(m_edtCustom, kHint, m_grid->table(), [this](const QString& typed) {
+        loadWith(PickerCondition{{}, typed});
+    });
     bar->addWidget(m_edtCustom);
     bar->addStretch(1);
 
     auto* pageBar = new QFrame(this);
-    pageBar->setObjectName(QStringLiteral("pnlPage"));
-    auto* paging = new QHBoxLayout(pageBar);
-    paging->setContentsMargins(6, 2, 6, 2);
-    paging->setSpacing(8);
-    auto pageButton = [&](const char* name, const QString& caption) {
-        auto* b = new QToolButton(pageBar);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(caption);
-        b->setCursor(Qt::PointingHandCursor);
-        b->setAutoRaise(true);
-        paging->addWidget(b);
-        return b;
-    };
-    connect(pageButton("btnUpPage", QStringLiteral("<<上一页")), &QToolButton::clicked, this,
-            &TfrmBaseSelect::previousPage);
-    connect(pageButton("btnNextPage", QStringLiteral("下一页>>")), &QToolButton::clicked, this,
-            &TfrmBaseSelect::nextPage);
-    connect(pageButton("btnModPage", QStringLiteral("修改每页行数")), &QToolButton::clicked, this,
-            &TfrmBaseSelect::changePageSize);
-    m_lbPage->setObjectName(QStringLiteral("lbPage"));
-    m_lbTotal->setObjectName(QStringLiteral("lbTotal"));
-    m_lbCount->setObjectName(QStringLiteral("lbCount"));
-    for (QLabel* l : {m_lbPage, m_lbTotal, m_lbCount})
-        paging->addWidget(l);
-    paging->addStretch(1);
+    PageBar::build(
+        pageBar, m_lbPage, m_lbTotal, m_lbCount, [this] { previousPage(); }, [this] { nextPage(); },
+        [this] { changePageSize(); });
 
     m_grid->setObjectName(QStringLiteral("gdGrid"));
     m_grid->applySettings(session.settings());
@@ -116,7 +98,7 @@ TfrmBaseSelect::TfrmBaseSelect(Session& session, Messenger& messenger, ClassTree
         loadWith(PickerCondition{ids, QString()});
     });
 
-    showHint(true);
+    m_hint->setShown(true);
     updateLabels();
     table->setFocus();
 }
@@ -148,7 +130,7 @@ void TfrmBaseSelect::load(const QString& key)
     const QString k = key.trimmed();
     if (k.isEmpty())
         return;
-    showHint(false);
+    m_hint->setShown(false);
     m_edtCustom->setText(k);
     loadWith(PickerCondition{{}, k});
 }
@@ -214,9 +196,8 @@ void TfrmBaseSelect::fetchPage()
 
 void TfrmBaseSelect::updateLabels()
 {
-    m_lbPage->setText(QStringLiteral("第%1页").arg(m_pageIndex + 1));
-    m_lbTotal->setText(QStringLiteral("每页%1条").arg(m_session.settings().iPageSize));
-    m_lbCount->setText(QStringLiteral("当前%1条").arg(rowCount()));
+    PageBar::showCounts(m_lbPage, m_lbTotal, m_lbCount, m_pageIndex, m_session.settings().iPageSize,
+                        rowCount());
 }
 
 void TfrmBaseSelect::previousPage()
@@ -237,41 +218,11 @@ void TfrmBaseSelect::nextPage()
 
 void TfrmBaseSelect::changePageSize()
 {
-    QString value = QString::number(m_session.settings().iPageSize);
-    if (!m_messenger.input(TfrmBaseManager::kPageSizeTitle, TfrmBaseManager::kPageSizePrompt, value))
+    const std::optional<int> size = PageBar::askPageSize(m_messenger, m_session.settings().iPageSize);
+    if (!size || !PageBar::storePageSize(m_session, m_messenger, *size))
         return;
-    value = value.trimmed();
-    if (value.isEmpty())
-        return;
-    bool ok = false;
-    const int size = value.toInt(&ok);
-    if (!ok) {
-        m_messenger.error(QStringLiteral("设置错误：") + QStringLiteral("“%1”不是有效的整数。").arg(value));
-        return;
-    }
-    if (size <= 0) {
-        m_messenger.information(QStringLiteral("请输入一个大于1的整数"));
-        return;
-    }
-    try {
-        Settings::writeValue(m_session.programFolder(), QStringLiteral("SysSet"), QStringLiteral("iPageSize"),
-                             QString::number(size));
-    } catch (const Error& e) {
-        m_messenger.error(QStringLiteral("设置错误：") + e.message());
-        return;
-    }
-    m_session.settings().iPageSize = size;
     m_pageIndex = 0;
     fetchPage();
-}
-
-void TfrmBaseSelect::showHint(bool shown)
-{
-    m_hintShown = shown;
-    QPalette p = m_edtCustom->palette();
-    p.setColor(QPalette::Text, shown ? QColor(Qt::gray) : QColor(Qt::black));
-    m_edtCustom->setPalette(p);
-    m_edtCustom->setText(shown ? kHint : QString());
 }
 
 void TfrmBaseSelect::showEvent(QShowEvent* event)
@@ -299,35 +250,7 @@ void TfrmBaseSelect::done(int result)
 
 bool TfrmBaseSelect::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_edtCustom) {
-        switch (event->type()) {
-        case QEvent::FocusIn:
-            if (m_hintShown)
-                showHint(false);
-            break;
-        case QEvent::FocusOut:
-            if (m_edtCustom->text().trimmed().isEmpty())
-                showHint(true);
-            break;
-        case QEvent::KeyPress: {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                const QString typed = m_edtCustom->text().trimmed();
-                if (!m_hintShown && !typed.isEmpty() && typed != kHint)
-                    loadWith(PickerCondition{{}, typed});
-                return true;
-            }
-            if (key == Qt::Key_Down) {
-                showHint(true);
-                m_grid->table()->setFocus();
-                return true;
-            }
-            break;
-        }
-        default:
-            break;
-        }
-    } else if (watched == m_grid->table() && event->type() == QEvent::KeyPress) {
+    if (watched == m_grid->table() && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             selectClicked();
@@ -335,6 +258,11 @@ bool TfrmBaseSelect::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+bool TfrmBaseSelect::isHintShown() const
+{
+    return m_hint->isShown();
 }
 
 } // namespace qv

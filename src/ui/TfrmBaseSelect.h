@@ -14,6 +14,7 @@ class QToolButton;
 namespace qv {
 
 class ClassTreeView;
+class SearchHint;
 class GridView;
 class Messenger;
 class Session;
@@ -46,7 +47,7 @@ public:
     QLineEdit* searchEdit() const { return m_edtCustom; }
     int pageIndex() const { return m_pageIndex; }
     int rowCount() const;
-    bool isHintShown() const { return m_hintShown; }
+    bool isHintShown() const;
 
 public Q_SLOTS:
     void selectClicked();
@@ -75,7 +76,6 @@ private:
     void loadWith(const PickerCondition& condition);
     void fetchPage();
     void updateLabels();
-    void showHint(bool shown);
     void ensureTree();
 
     Session& m_session;
@@ -83,12 +83,12 @@ private:
     ClassTreeView* m_tree;
     QLineEdit* m_edtCustom;
     GridView* m_grid;
+    SearchHint* m_hint = nullptr;
     QLabel* m_lbPage;
     QLabel* m_lbTotal;
     QLabel* m_lbCount;
     PickerCondition m_condition;
     int m_pageIndex = 0;
-    bool m_hintShown = false;
     bool m_treeLoaded = false;
     bool m_layoutApplied = false;
 };

@@ -14,12 +14,6 @@ namespace {
 
 using C = BillLineCalc;
 
-Decimal productNumber(const db::Row& product, const char* column)
-{
-    const QString name = QString::fromLatin1(column);
-    return product.has(name) && !product.isNull(name) ? product.decimal(name) : Decimal();
-}
-
 } // namespace
 
 TfrmCKDBBill::TfrmCKDBBill(Session& session, Messenger& messenger, QWidget* parent)
@@ -87,17 +81,8 @@ void TfrmCKDBBill::calculate(BillLineCalc::Cells& rows, int currentRow, int curr
 bool TfrmCKDBBill::productWarehouse(QString& warehouse)
 {
     warehouse = cbbOutStock->currentText().trimmed();
-    if (warehouse.isEmpty()) {
-        m_messenger.information(QStringLiteral("请选择调出仓库。"));
-        dropDown(cbbOutStock);
-        return false;
-    }
-    if (cbbInStock->currentText().trimmed().isEmpty()) {
-        m_messenger.information(QStringLiteral("请选择调入仓库。"));
-        dropDown(cbbInStock);
-        return false;
-    }
-    return true;
+    return comboChosen(cbbOutStock, QStringLiteral("请选择调出仓库。"), false) &&
+           comboChosen(cbbInStock, QStringLiteral("请选择调入仓库。"), false);
 }
 
 void TfrmCKDBBill::fillKindColumns(QStringList& row, const db::Row& product)
@@ -120,15 +105,7 @@ void TfrmCKDBBill::headerFromForm(BillHeader& h)
 
 BillLine TfrmCKDBBill::lineFromCells(const QStringList& row) const
 {
-    BillLine l;
-    l.sh = row.at(0).trimmed().toInt();
-    l.spCode = row.at(1).trimmed();
-    l.spName = row.at(2).trimmed();
-    l.spKg = row.at(3).trimmed();
-    l.spDw = row.at(4).trimmed();
-    l.spSn = row.at(5).trimmed();
-    l.spPinpai = row.at(6).trimmed();
-    l.spColor = row.at(7).trimmed();
+    BillLine l = productLine(row);
     l.qty = cellNumber(row.at(C::TQty));
     l.price = cellNumber(row.at(C::TPrice));
     l.amount = cellNumber(row.at(C::TAmount));
@@ -148,18 +125,8 @@ void TfrmCKDBBill::headerToForm(const BillHeader& h, bool)
 QStringList TfrmCKDBBill::cellsFromLine(const BillLine& l) const
 {
     const Settings& s = m_session.settings();
-    return {QString::number(l.sh),
-            l.spCode,
-            l.spName,
-            l.spKg,
-            l.spDw,
-            l.spSn,
-            l.spPinpai,
-            l.spColor,
-            l.qty.format(s.countSet),
-            l.price.format(s.priceSet),
-            l.amount.format(s.moneySet),
-            l.note};
+    return productCells(l) << l.qty.format(s.countSet) << l.price.format(s.priceSet)
+                           << l.amount.format(s.moneySet) << l.note;
 }
 
 void TfrmCKDBBill::clearKindFields()
@@ -173,21 +140,11 @@ void TfrmCKDBBill::clearKindFields()
 
 bool TfrmCKDBBill::CheckBillInfo()
 {
-    if (edtEmp->text().trimmed().isEmpty()) {
-        m_messenger.warning(QStringLiteral("请选择经手人。"));
-        chooseEmployee();
+    if (!employeeChosen())
         return false;
-    }
-    if (cbbInStock->currentText().trimmed().isEmpty()) {
-        m_messenger.warning(QStringLiteral("请选择调入仓库"));
-        dropDown(cbbInStock);
+    if (!comboChosen(cbbInStock, QStringLiteral("请选择调入仓库"), true) ||
+        !comboChosen(cbbOutStock, QStringLiteral("请选择调出仓库"), true))
         return false;
-    }
-    if (cbbOutStock->currentText().trimmed().isEmpty()) {
-        m_messenger.warning(QStringLiteral("请选择调出仓库"));
-        dropDown(cbbOutStock);
-        return false;
-    }
     if (cbbOutStock->currentText().trimmed() == cbbInStock->currentText().trimmed()) {
         m_messenger.warning(QStringLiteral("调出与调入仓库不能相同"));
         dropDown(cbbOutStock);

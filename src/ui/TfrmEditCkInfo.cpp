@@ -36,7 +36,7 @@ TfrmEditCkInfo::TfrmEditCkInfo(Session& session, Messenger& messenger, TfrmZlCkI
     m_cbbState->setObjectName(QStringLiteral("cbbState"));
     m_cbbState->addItems({QStringLiteral("启用"), QStringLiteral("停用")});
     m_cbbState->setCurrentIndex(0);
-    m_cbbState->installEventFilter(this);
+    makeChoiceOnly(m_cbbState);
     m_btnDefault->setObjectName(QStringLiteral("btnDefault"));
     m_btnEditCode->setObjectName(QStringLiteral("btnEditCode"));
     m_btnEditCode->setAutoDefault(false);
@@ -55,7 +55,7 @@ TfrmEditCkInfo::TfrmEditCkInfo(Session& session, Messenger& messenger, TfrmZlCkI
         grid->addWidget(label, row, 0);
         grid->addWidget(edit, row, 1);
         edit->setMinimumWidth(240);
-        m_labels.append({label, QString::fromLatin1(field)});
+        takeCaptionFrom(label, QString::fromLatin1(field));
     };
     add(0, "lbCode", QStringLiteral("仓库名称"), "CKNAME", codeEdit());
     grid->addWidget(m_btnEditCode, 0, 2);
@@ -151,12 +151,7 @@ bool TfrmEditCkInfo::Validate()
 
 void TfrmEditCkInfo::defaultStep(const QString& name)
 {
-    if (m_btnDefault->isChecked()) {
-        Settings::writeValue(session().programFolder(), QStringLiteral("SysSet"), QStringLiteral("DefaultCK"),
-                             name.trimmed());
-        session().settings().defaultCK = name.trimmed();
-    }
-    m_btnDefault->setChecked(false);
+    storeDefault(m_btnDefault, QStringLiteral("DefaultCK"), session().settings().defaultCK, name);
 }
 
 bool TfrmEditCkInfo::SaveNew()
@@ -172,7 +167,7 @@ bool TfrmEditCkInfo::SaveNew()
         WarehouseStore(session().connection()).add(w, session().curUserName);
     } catch (const Error& e) {
         m_btnDefault->setChecked(false);
-        messenger().warning(QStringLiteral("提示：") + e.message(), QStringLiteral("系统警告"));
+        warnNotStored(e);
         return false;
     }
     // The default is written once the warehouse exists, so the file never names a warehouse that failed.
@@ -251,37 +246,10 @@ void TfrmEditCkInfo::keeperClicked()
     }
 }
 
-void TfrmEditCkInfo::takeListCaptions()
-{
-    if (!m_list)
-        return;
-    const GridModel* model = m_list->grid()->model();
-    for (const auto& [label, field] : m_labels) {
-        const int column = model->columnOfField(field);
-        if (column >= 0)
-            label->setText(model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
-    }
-}
-
 void TfrmEditCkInfo::showEvent(QShowEvent* event)
 {
-    takeListCaptions();
+    takeGridCaptions(m_list ? m_list->grid() : nullptr);
     TfrmBaseBaseInfoInput::showEvent(event);
-}
-
-bool TfrmEditCkInfo::eventFilter(QObject* watched, QEvent* event)
-{
-    // The state box takes no typing; Enter still moves on and Tab still leaves.
-    if (watched == m_cbbState && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextPrevChild(true);
-            return true;
-        }
-        if (key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_Escape)
-            return true;
-    }
-    return TfrmBaseBaseInfoInput::eventFilter(watched, event);
 }
 
 } // namespace qv

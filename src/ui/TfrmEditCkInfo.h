@@ -42,11 +42,9 @@ protected:
     bool SaveNew() override;
     bool SaveEdit() override;
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void defaultStep(const QString& name);
-    void takeListCaptions();
 
     QPointer<TfrmZlCkInfo> m_list;
     QLineEdit* m_edtAddr;
@@ -56,7 +54,6 @@ private:
     QComboBox* m_cbbState;
     QCheckBox* m_btnDefault;
     QPushButton* m_btnEditCode;
-    QList<QPair<QLabel*, QString>> m_labels; // label and the grid field whose caption it takes
 };
 
 } // namespace qv

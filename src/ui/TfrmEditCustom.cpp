@@ -51,7 +51,7 @@ TfrmEditCustom::TfrmEditCustom(Session& session, Messenger& messenger, TfrmZlCus
     m_cbbState->setObjectName(QStringLiteral("cbbState"));
     m_cbbState->addItems({QStringLiteral("启用"), QStringLiteral("停用")});
     m_cbbState->setCurrentIndex(0);
-    m_cbbState->installEventFilter(this);
+    makeChoiceOnly(m_cbbState);
     m_edtClass->setObjectName(QStringLiteral("edtClass"));
     m_edtClass->setReadOnly(true);
     m_edtIMCode->setObjectName(QStringLiteral("edtIMCode"));
@@ -82,7 +82,7 @@ TfrmEditCustom::TfrmEditCustom(Session& session, Messenger& messenger, TfrmZlCus
         grid->addWidget(place ? place : edit, row, col * 2 + 1, 1, span);
         edit->setMinimumWidth(200);
         if (field)
-            m_labels.append({label, QString::fromLatin1(field)});
+            takeCaptionFrom(label, QString::fromLatin1(field));
     };
     const struct
     {
@@ -140,14 +140,6 @@ TfrmEditCustom::TfrmEditCustom(Session& session, Messenger& messenger, TfrmZlCus
     connect(m_btnEditCode, &QPushButton::clicked, this, &TfrmEditCustom::renameClicked);
 }
 
-void TfrmEditCustom::proposeCode()
-{
-    QString code;
-    session().connection().transact(
-        [&](db::Transaction& t) { code = CodeService::nextAutoCode(t, AutoCodeKind::Partner).code; }, true);
-    codeEdit()->setText(code);
-}
-
 void TfrmEditCustom::prepareAddRecord()
 {
     prepareAdd();
@@ -160,7 +152,7 @@ void TfrmEditCustom::prepareAddRecord()
         m_btnAutoCode->setChecked(true);
         codeEdit()->setEnabled(false);
         m_edtName->setFocus();
-        proposeCode();
+        proposeCode(AutoCodeKind::Partner);
         if (codeEdit()->text().isEmpty()) {
             codeEdit()->setEnabled(true);
             m_btnAutoCode->setChecked(false);
@@ -176,19 +168,8 @@ void TfrmEditCustom::AddRecord()
 
 void TfrmEditCustom::autoCodeClicked(bool checked)
 {
-    try {
-        Settings::writeValue(session().programFolder(), QStringLiteral("SysSet"),
-                             QStringLiteral("AutoCusCode"),
-                             checked ? QStringLiteral("1") : QStringLiteral("0"));
-    } catch (const Error& e) {
-        messenger().error(e.message());
-    }
-    session().settings().autoCusCode = checked ? 1 : 0;
-    codeEdit()->setEnabled(!checked);
-    if (checked)
-        proposeCode();
-    else
-        codeEdit()->clear();
+    storeAutoCodeChoice(QStringLiteral("AutoCusCode"), session().settings().autoCusCode,
+                        AutoCodeKind::Partner, checked);
 }
 
 void TfrmEditCustom::prepareEditRecord(const QString& code)
@@ -303,7 +284,7 @@ bool TfrmEditCustom::SaveNew()
         stored = PartnerStore(session().connection())
                      .add(collect(), session().curUserName, m_btnAutoCode->isChecked());
     } catch (const Error& e) {
-        messenger().warning(QStringLiteral("提示：") + e.message(), QStringLiteral("系统警告"));
+        warnNotStored(e);
         return false;
     }
     if (m_list)
@@ -317,7 +298,7 @@ bool TfrmEditCustom::SaveEdit()
     try {
         stored = PartnerStore(session().connection()).update(collect(), session().curUserName);
     } catch (const Error& e) {
-        messenger().warning(QStringLiteral("提示：") + e.message(), QStringLiteral("系统警告"));
+        warnNotStored(e);
         return false;
     }
     if (m_list)
@@ -348,37 +329,10 @@ void TfrmEditCustom::renameClicked()
     accept();
 }
 
-void TfrmEditCustom::takeListCaptions()
-{
-    if (!m_list)
-        return;
-    const GridModel* model = m_list->grid()->model();
-    for (const auto& [label, field] : m_labels) {
-        const int column = model->columnOfField(field);
-        if (column >= 0)
-            label->setText(model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
-    }
-}
-
 void TfrmEditCustom::showEvent(QShowEvent* event)
 {
-    takeListCaptions();
+    takeGridCaptions(m_list ? m_list->grid() : nullptr);
     TfrmBaseBaseInfoInput::showEvent(event);
-}
-
-bool TfrmEditCustom::eventFilter(QObject* watched, QEvent* event)
-{
-    // The state box takes no typing; Enter still moves on and Tab still leaves.
-    if (watched == m_cbbState && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextPrevChild(true);
-            return true;
-        }
-        if (key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_Escape)
-            return true;
-    }
-    return TfrmBaseBaseInfoInput::eventFilter(watched, event);
 }
 
 } // namespace qv

@@ -49,12 +49,9 @@ protected:
     bool SaveNew() override;
     bool SaveEdit() override;
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     Partner collect() const;
-    void proposeCode();
-    void takeListCaptions();
 
     QPointer<TfrmZlCustom> m_list;
     QLineEdit* m_edtName;
@@ -73,7 +70,6 @@ private:
     QLineEdit* m_edtIMCode;
     QCheckBox* m_btnAutoCode;
     QPushButton* m_btnEditCode;
-    QList<QPair<QLabel*, QString>> m_labels; // label and the grid field whose caption it takes
 };
 
 } // namespace qv

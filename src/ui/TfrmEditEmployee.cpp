@@ -54,11 +54,11 @@ TfrmEditEmployee::TfrmEditEmployee(Session& session, Messenger& messenger, TfrmZ
     m_cbbSex->setObjectName(QStringLiteral("cbbSex"));
     m_cbbSex->addItems({QStringLiteral("男性"), QStringLiteral("女性")});
     m_cbbSex->setCurrentIndex(0);
-    m_cbbSex->installEventFilter(this);
+    makeChoiceOnly(m_cbbSex);
     m_cbbState->setObjectName(QStringLiteral("cbbState"));
     m_cbbState->addItems({QStringLiteral("在职"), QStringLiteral("离职")});
     m_cbbState->setCurrentIndex(0);
-    m_cbbState->installEventFilter(this);
+    makeChoiceOnly(m_cbbState);
     m_edtClass->setObjectName(QStringLiteral("edtClass"));
     m_edtClass->setReadOnly(true);
     m_dDate->setObjectName(QStringLiteral("dDate"));
@@ -95,7 +95,7 @@ TfrmEditEmployee::TfrmEditEmployee(Session& session, Messenger& messenger, TfrmZ
         grid->addWidget(place ? place : edit, row, col * 2 + 1, 1, span);
         edit->setMinimumWidth(180);
         if (field)
-            m_labels.append({label, QString::fromLatin1(field)});
+            takeCaptionFrom(label, QString::fromLatin1(field));
         return label;
     };
     auto* classRow = new QWidget(this);
@@ -134,14 +134,6 @@ TfrmEditEmployee::TfrmEditEmployee(Session& session, Messenger& messenger, TfrmZ
     connect(m_btnAutoCode, &QCheckBox::clicked, this, &TfrmEditEmployee::autoCodeClicked);
 }
 
-void TfrmEditEmployee::proposeCode()
-{
-    QString code;
-    session().connection().transact(
-        [&](db::Transaction& t) { code = CodeService::nextAutoCode(t, AutoCodeKind::Employee).code; }, true);
-    codeEdit()->setText(code);
-}
-
 void TfrmEditEmployee::prepareAddRecord()
 {
     prepareAdd();
@@ -154,7 +146,7 @@ void TfrmEditEmployee::prepareAddRecord()
         m_btnAutoCode->setChecked(true);
         codeEdit()->setEnabled(false);
         m_edtName->setFocus();
-        proposeCode();
+        proposeCode(AutoCodeKind::Employee);
         if (codeEdit()->text().isEmpty()) {
             codeEdit()->setEnabled(true);
             m_btnAutoCode->setChecked(false);
@@ -170,19 +162,8 @@ void TfrmEditEmployee::AddRecord()
 
 void TfrmEditEmployee::autoCodeClicked(bool checked)
 {
-    try {
-        Settings::writeValue(session().programFolder(), QStringLiteral("SysSet"),
-                             QStringLiteral("AutoEmpCode"),
-                             checked ? QStringLiteral("1") : QStringLiteral("0"));
-    } catch (const Error& e) {
-        messenger().error(e.message());
-    }
-    session().settings().autoEmpCode = checked ? 1 : 0;
-    codeEdit()->setEnabled(!checked);
-    if (checked)
-        proposeCode();
-    else
-        codeEdit()->clear();
+    storeAutoCodeChoice(QStringLiteral("AutoEmpCode"), session().settings().autoEmpCode,
+                        AutoCodeKind::Employee, checked);
 }
 
 void TfrmEditEmployee::prepareEditRecord(const QString& code)
@@ -288,12 +269,7 @@ Employee TfrmEditEmployee::collect() const
 
 void TfrmEditEmployee::defaultStep(const QString& name)
 {
-    if (m_btnDefault->isChecked()) {
-        Settings::writeValue(session().programFolder(), QStringLiteral("SysSet"),
-                             QStringLiteral("DefaultEmp"), name.trimmed());
-        session().settings().defaultEmp = name.trimmed();
-    }
-    m_btnDefault->setChecked(false);
+    storeDefault(m_btnDefault, QStringLiteral("DefaultEmp"), session().settings().defaultEmp, name);
 }
 
 bool TfrmEditEmployee::SaveNew()
@@ -304,7 +280,7 @@ bool TfrmEditEmployee::SaveNew()
                      .add(collect(), session().curUserName, m_btnAutoCode->isChecked());
     } catch (const Error& e) {
         m_btnDefault->setChecked(false);
-        messenger().warning(QStringLiteral("提示：") + e.message(), QStringLiteral("系统警告"));
+        warnNotStored(e);
         return false;
     }
     // The default is written once the employee exists, so the file never names one that failed.
@@ -335,37 +311,10 @@ bool TfrmEditEmployee::SaveEdit()
     return true;
 }
 
-void TfrmEditEmployee::takeListCaptions()
-{
-    if (!m_list)
-        return;
-    const GridModel* model = m_list->grid()->model();
-    for (const auto& [label, field] : m_labels) {
-        const int column = model->columnOfField(field);
-        if (column >= 0)
-            label->setText(model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
-    }
-}
-
 void TfrmEditEmployee::showEvent(QShowEvent* event)
 {
-    takeListCaptions();
+    takeGridCaptions(m_list ? m_list->grid() : nullptr);
     TfrmBaseBaseInfoInput::showEvent(event);
-}
-
-bool TfrmEditEmployee::eventFilter(QObject* watched, QEvent* event)
-{
-    // The drop-down lists take no typing; Enter still moves on and Tab still leaves.
-    if ((watched == m_cbbSex || watched == m_cbbState) && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextPrevChild(true);
-            return true;
-        }
-        if (key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_Escape)
-            return true;
-    }
-    return TfrmBaseBaseInfoInput::eventFilter(watched, event);
 }
 
 } // namespace qv

@@ -47,13 +47,10 @@ protected:
     bool SaveNew() override;
     bool SaveEdit() override;
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     Employee collect() const;
-    void proposeCode();
     void defaultStep(const QString& name);
-    void takeListCaptions();
 
     QPointer<TfrmZlEmployee> m_list;
     QString m_oldCode; // the number of the employee being changed, as stored
@@ -68,7 +65,6 @@ private:
     QCheckBox* m_btnDefault;
     QLineEdit* m_edtIMCode;
     QCheckBox* m_btnAutoCode;
-    QList<QPair<QLabel*, QString>> m_labels; // label and the grid field whose caption it takes
 };
 
 } // namespace qv

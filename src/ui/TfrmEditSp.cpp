@@ -48,7 +48,7 @@ TfrmEditSp::TfrmEditSp(Session& session, Messenger& messenger, TfrmZlSp* list, Q
     m_cbbState->setObjectName(QStringLiteral("cbbState"));
     m_cbbState->addItems({kDisabled, kEnabled});
     m_cbbState->setCurrentText(kEnabled);
-    m_cbbState->installEventFilter(this);
+    makeChoiceOnly(m_cbbState, true);
     m_edtKG = addLine("edtKG");
     m_edtPinPai = addLine("edtPinPai");
     m_edtColor = addLine("edtColor");
@@ -110,7 +110,7 @@ TfrmEditSp::TfrmEditSp(Session& session, Messenger& messenger, TfrmZlSp* list, Q
         grid->addWidget(edit, row, col * 2 + 1, 1, span);
         edit->setMinimumWidth(200);
         if (field)
-            m_labels.append({label, QString::fromLatin1(field)});
+            takeCaptionFrom(label, QString::fromLatin1(field));
     };
     auto* codeRow = new QWidget(this);
     auto* codeBox = new QHBoxLayout(codeRow);
@@ -160,11 +160,8 @@ QLineEdit* TfrmEditSp::addLine(const char* name)
 
 void TfrmEditSp::proposeAutoCode()
 {
-    QString code;
-    session().connection().transact(
-        [&](db::Transaction& t) { code = CodeService::nextAutoCode(t, AutoCodeKind::Product).code; }, true);
-    codeEdit()->setText(code);
-    if (code.isEmpty()) {
+    proposeCode(AutoCodeKind::Product);
+    if (codeEdit()->text().isEmpty()) {
         codeEdit()->setEnabled(true);
         m_btnAutoCode->setChecked(false);
     }
@@ -246,18 +243,12 @@ void TfrmEditSp::EditRecord(const QString& code)
 void TfrmEditSp::autoCodeClicked()
 {
     const bool on = m_btnAutoCode->isChecked();
-    try {
-        Settings::writeValue(session().programFolder(), QStringLiteral("SysSet"),
-                             QStringLiteral("AutoSpCode"), on ? QStringLiteral("1") : QStringLiteral("0"));
-    } catch (const Error& e) {
-        messenger().error(e.message());
+    storeAutoCodeChoice(QStringLiteral("AutoSpCode"), session().settings().autoSpCode, AutoCodeKind::Product,
+                        on);
+    if (on && codeEdit()->text().isEmpty()) {
+        codeEdit()->setEnabled(true);
+        m_btnAutoCode->setChecked(false);
     }
-    session().settings().autoSpCode = on ? 1 : 0;
-    codeEdit()->setEnabled(!on);
-    if (on)
-        proposeAutoCode();
-    else
-        codeEdit()->clear();
 }
 
 QString TfrmEditSp::pickClass()
@@ -391,7 +382,7 @@ bool TfrmEditSp::SaveNew()
                      .add(p, session().curUserName,
                           storeOptions(session().settings(), m_btnAutoCode->isChecked()));
     } catch (const Error& e) {
-        messenger().warning(QStringLiteral("提示：") + e.message(), QStringLiteral("系统警告"));
+        warnNotStored(e);
         return false;
     }
     if (m_list)
@@ -413,7 +404,7 @@ bool TfrmEditSp::SaveEdit()
         // A failed refresh of the stock rows leaves the product changed; the list shows what is stored.
         if (m_list)
             m_list->showStored(p.code, false);
-        messenger().warning(QStringLiteral("提示：") + e.message(), QStringLiteral("系统警告"));
+        warnNotStored(e);
         return false;
     }
     if (m_list)
@@ -444,38 +435,10 @@ void TfrmEditSp::renameClicked()
     accept();
 }
 
-void TfrmEditSp::takeListCaptions()
-{
-    if (!m_list)
-        return;
-    const GridModel* model = m_list->grid()->model();
-    for (const auto& [label, field] : m_labels) {
-        const int column = model->columnOfField(field);
-        if (column >= 0)
-            label->setText(model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
-    }
-}
-
 void TfrmEditSp::showEvent(QShowEvent* event)
 {
-    takeListCaptions();
+    takeGridCaptions(m_list ? m_list->grid() : nullptr);
     TfrmBaseBaseInfoInput::showEvent(event);
-}
-
-bool TfrmEditSp::eventFilter(QObject* watched, QEvent* event)
-{
-    // The state box takes no typing; Enter still moves on and Tab still leaves.
-    if (watched == m_cbbState && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextPrevChild(true);
-            return true;
-        }
-        if (key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_Escape && key != Qt::Key_Up &&
-            key != Qt::Key_Down)
-            return true;
-    }
-    return TfrmBaseBaseInfoInput::eventFilter(watched, event);
 }
 
 } // namespace qv

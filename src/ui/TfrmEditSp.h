@@ -52,7 +52,6 @@ protected:
     bool SaveNew() override;
     bool SaveEdit() override;
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // The class dialog on ZlSpClass: "ID)name", or empty when closed without a choice.
     virtual QString pickClass();
@@ -63,7 +62,6 @@ private:
     QLineEdit* addLine(const char* name);
     void proposeAutoCode();
     void afterAdd();
-    void takeListCaptions();
     // The boxes as a product; false (after a warning) when a number box holds no number.
     bool readInput(Product& p);
 
@@ -84,7 +82,6 @@ private:
     QLineEdit* m_edtIMCode;
     QCheckBox* m_btnAutoCode;
     QPushButton* m_btnEditCode;
-    QList<QPair<QLabel*, QString>> m_labels; // label and the grid field whose caption it takes
 };
 
 } // namespace qv

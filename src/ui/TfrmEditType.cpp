@@ -99,7 +99,7 @@ bool TfrmEditType::SaveNew()
     try {
         entry = LookupStore(session().connection()).add(FType, m_edtName->text());
     } catch (const Error& e) {
-        messenger().warning(QStringLiteral("提示：") + e.message(), QStringLiteral("系统警告"));
+        warnNotStored(e);
         return false;
     }
     if (m_grid) {
@@ -123,7 +123,7 @@ bool TfrmEditType::SaveEdit()
     try {
         LookupStore(session().connection()).rename(entry.id, entry.name);
     } catch (const Error& e) {
-        messenger().warning(QStringLiteral("提示：") + e.message(), QStringLiteral("系统警告"));
+        warnNotStored(e);
         return false;
     }
     db::Rows rows = m_grid->model()->rows();

@@ -67,18 +67,12 @@ void TfrmKCPDBill::calculate(BillLineCalc::Cells& rows, int, int)
 bool TfrmKCPDBill::productWarehouse(QString& warehouse)
 {
     warehouse = cbbStock->currentText().trimmed();
-    if (!warehouse.isEmpty())
-        return true;
-    m_messenger.information(QStringLiteral("请选择仓库。"));
-    dropDown(cbbStock);
-    return false;
+    return comboChosen(cbbStock, QStringLiteral("请选择仓库。"), false);
 }
 
 void TfrmKCPDBill::fillKindColumns(QStringList& row, const db::Row& product)
 {
-    const QString qty = QStringLiteral("SPQTY");
-    const Decimal book = product.has(qty) && !product.isNull(qty) ? product.decimal(qty) : Decimal();
-    row[C::CBook] = book.format(m_session.settings().countSet);
+    row[C::CBook] = productNumber(product, "SPQTY").format(m_session.settings().countSet);
     row[C::CCounted].clear();
     row[C::CDifference].clear();
     row[C::CNote] = productText(product, "SPNOTE");
@@ -91,15 +85,7 @@ void TfrmKCPDBill::headerFromForm(BillHeader& h)
 
 BillLine TfrmKCPDBill::lineFromCells(const QStringList& row) const
 {
-    BillLine l;
-    l.sh = row.at(0).trimmed().toInt();
-    l.spCode = row.at(1).trimmed();
-    l.spName = row.at(2).trimmed();
-    l.spKg = row.at(3).trimmed();
-    l.spDw = row.at(4).trimmed();
-    l.spSn = row.at(5).trimmed();
-    l.spPinpai = row.at(6).trimmed();
-    l.spColor = row.at(7).trimmed();
+    BillLine l = productLine(row);
     l.sysQty = cellNumber(row.at(C::CBook));
     l.countedQty = cellNumber(row.at(C::CCounted));
     l.qty = cellNumber(row.at(C::CDifference));
@@ -115,18 +101,8 @@ void TfrmKCPDBill::headerToForm(const BillHeader& h, bool)
 QStringList TfrmKCPDBill::cellsFromLine(const BillLine& l) const
 {
     const QString& count = m_session.settings().countSet;
-    return {QString::number(l.sh),
-            l.spCode,
-            l.spName,
-            l.spKg,
-            l.spDw,
-            l.spSn,
-            l.spPinpai,
-            l.spColor,
-            l.sysQty.format(count),
-            l.countedQty.format(count),
-            l.qty.format(count),
-            l.note};
+    return productCells(l) << l.sysQty.format(count) << l.countedQty.format(count) << l.qty.format(count)
+                           << l.note;
 }
 
 void TfrmKCPDBill::clearKindFields()
@@ -136,16 +112,10 @@ void TfrmKCPDBill::clearKindFields()
 
 bool TfrmKCPDBill::CheckBillInfo()
 {
-    if (edtEmp->text().trimmed().isEmpty()) {
-        m_messenger.warning(QStringLiteral("请选择经手人。"));
-        chooseEmployee();
+    if (!employeeChosen())
         return false;
-    }
-    if (cbbStock->currentText().trimmed().isEmpty()) {
-        m_messenger.warning(QStringLiteral("请选择仓库"));
-        dropDown(cbbStock);
+    if (!comboChosen(cbbStock, QStringLiteral("请选择仓库"), true))
         return false;
-    }
     if (!gridComplete({C::PName, C::CBook, C::CCounted, C::CDifference})) {
         m_messenger.warning(QStringLiteral("表格中的商品资料填写不完整。如：本次盘点数量等商品信息"));
         return false;
@@ -164,13 +134,10 @@ bool TfrmKCPDBill::runImport(QList<QPair<QString, Decimal>>& rows)
 
 void TfrmKCPDBill::importClicked()
 {
-    if (FOpt == 2 || !btnSave->isEnabled())
+    if (!linesEditable())
         return;
-    if (cbbStock->currentText().trimmed().isEmpty()) {
-        m_messenger.information(QStringLiteral("请选择盘点仓库。"));
-        dropDown(cbbStock);
+    if (!comboChosen(cbbStock, QStringLiteral("请选择盘点仓库。"), false))
         return;
-    }
     m_messenger.information(QStringLiteral("提示：导入盘点机数据将会覆盖当前表格数据。"));
     QList<QPair<QString, Decimal>> rows;
     if (!runImport(rows))
@@ -199,10 +166,7 @@ void TfrmKCPDBill::fillImported(const QList<QPair<QString, Decimal>>& imported)
             if (!product)
                 continue;
             QStringList& row = rows[i];
-            static const char* const columns[] = {"SPCODE", "SPNAME",   "SPKG",   "SPDW",
-                                                  "SPSN",   "SPPINPAI", "SPCOLOR"};
-            for (int c = 0; c < 7; ++c)
-                row[c + 1] = productText(*product, columns[c]);
+            putProductCells(row, *product);
             row[C::CBook] = NumberFormat::format(product->decimal(QStringLiteral("SPQTY")), QString());
             row[C::CCounted] = imported.at(i).second.format(count);
             row[C::CNote] = productText(*product, "SPNOTE");

@@ -25,12 +25,6 @@ namespace {
 
 using C = BillLineCalc;
 
-Decimal productNumber(const db::Row& product, const char* column)
-{
-    const QString name = QString::fromLatin1(column);
-    return product.has(name) && !product.isNull(name) ? product.decimal(name) : Decimal();
-}
-
 QString plain(Decimal value)
 {
     return NumberFormat::format(value, QString());
@@ -46,13 +40,8 @@ TfrmPricedBillForm::TfrmPricedBillForm(Session& session, Messenger& messenger, B
     kindAction()->setVisible(true);
     connect(kindAction(), &QAction::triggered, this, &TfrmPricedBillForm::selectFromBillClicked);
 
-    btnSelectPrice = new QToolButton(grid()->viewport());
-    btnSelectPrice->setObjectName(QStringLiteral("btnSelectPrice"));
-    btnSelectPrice->setText(QStringLiteral("..."));
-    btnSelectPrice->setToolTip(QStringLiteral("近期价格"));
-    btnSelectPrice->setFixedSize(18, 16);
-    btnSelectPrice->setFocusPolicy(Qt::NoFocus);
-    btnSelectPrice->hide();
+    btnSelectPrice =
+        addCellButton(QStringLiteral("btnSelectPrice"), QStringLiteral("..."), QStringLiteral("近期价格"));
     connect(btnSelectPrice, &QToolButton::clicked, this, &TfrmPricedBillForm::priceHistoryClicked);
     connect(grid(), &QTableWidget::currentCellChanged, this, &TfrmPricedBillForm::placePriceButton);
 }
@@ -153,11 +142,7 @@ void TfrmPricedBillForm::updateDue()
 bool TfrmPricedBillForm::productWarehouse(QString& warehouse)
 {
     warehouse = cbbStock->currentText().trimmed();
-    if (!warehouse.isEmpty())
-        return true;
-    m_messenger.information(QStringLiteral("请选择仓库。"));
-    dropDown(cbbStock);
-    return false;
+    return comboChosen(cbbStock, QStringLiteral("请选择仓库。"), false);
 }
 
 void TfrmPricedBillForm::fillKindColumns(QStringList& row, const db::Row& product)
@@ -200,15 +185,7 @@ void TfrmPricedBillForm::headerFromForm(BillHeader& h)
 
 BillLine TfrmPricedBillForm::lineFromCells(const QStringList& row) const
 {
-    BillLine l;
-    l.sh = row.at(0).trimmed().toInt();
-    l.spCode = row.at(1).trimmed();
-    l.spName = row.at(2).trimmed();
-    l.spKg = row.at(3).trimmed();
-    l.spDw = row.at(4).trimmed();
-    l.spSn = row.at(5).trimmed();
-    l.spPinpai = row.at(6).trimmed();
-    l.spColor = row.at(7).trimmed();
+    BillLine l = productLine(row);
     l.qty = cellNumber(row.at(C::PQty));
     l.price = cellNumber(row.at(C::PPrice));
     l.discount = cellNumber(row.at(C::PDiscount));
@@ -242,21 +219,9 @@ void TfrmPricedBillForm::headerToForm(const BillHeader& h, bool)
 QStringList TfrmPricedBillForm::cellsFromLine(const BillLine& l) const
 {
     const Settings& s = m_session.settings();
-    return {QString::number(l.sh),
-            l.spCode,
-            l.spName,
-            l.spKg,
-            l.spDw,
-            l.spSn,
-            l.spPinpai,
-            l.spColor,
-            l.qty.format(s.countSet),
-            l.price.format(s.priceSet),
-            l.discount.format(s.countSet),
-            l.discPrice.format(s.priceSet),
-            l.amount.format(s.moneySet),
-            l.note,
-            l.costPrice.format(s.priceSet)};
+    return productCells(l) << l.qty.format(s.countSet) << l.price.format(s.priceSet)
+                           << l.discount.format(s.countSet) << l.discPrice.format(s.priceSet)
+                           << l.amount.format(s.moneySet) << l.note << l.costPrice.format(s.priceSet);
 }
 
 void TfrmPricedBillForm::clearKindFields()
@@ -273,21 +238,15 @@ void TfrmPricedBillForm::clearKindFields()
 
 bool TfrmPricedBillForm::CheckBillInfo()
 {
-    if (edtEmp->text().trimmed().isEmpty()) {
-        m_messenger.warning(QStringLiteral("请选择经手人。"));
-        chooseEmployee();
+    if (!employeeChosen())
         return false;
-    }
     if (edtCustom->text().trimmed().isEmpty()) {
         m_messenger.warning(QStringLiteral("请选择对方单位。"));
         choosePartner();
         return false;
     }
-    if (cbbStock->currentText().trimmed().isEmpty()) {
-        m_messenger.warning(QStringLiteral("请选择仓库"));
-        dropDown(cbbStock);
+    if (!comboChosen(cbbStock, QStringLiteral("请选择仓库"), true))
         return false;
-    }
     if (edtShType->text().trimmed().isEmpty()) {
         m_messenger.warning(isStockIn() ? QStringLiteral("请选择入库类型")
                                         : QStringLiteral("请选择出库类型"));
@@ -403,7 +362,7 @@ bool TfrmPricedBillForm::chooseSourceLines(QList<BillLine>& lines)
 
 void TfrmPricedBillForm::selectFromBillClicked()
 {
-    if (FOpt == 2 || !btnSave->isEnabled())
+    if (!linesEditable())
         return;
     QList<BillLine> lines;
     if (!chooseSourceLines(lines))

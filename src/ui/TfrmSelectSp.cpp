@@ -8,6 +8,8 @@
 #include "ui/ClassTreeView.h"
 #include "ui/GridModel.h"
 #include "ui/GridView.h"
+#include "ui/PageBar.h"
+#include "ui/SearchHint.h"
 #include "ui/TfrmBaseManager.h"
 #include "ui/TfrmEditSp.h"
 #include "ui/TfrmProcess.h"
@@ -93,36 +95,15 @@ TfrmSelectSp::TfrmSelectSp(Session& session, Messenger& messenger, const QString
     m_edtSpKey->setParent(toolBar);
     m_edtSpKey->setObjectName(QStringLiteral("edtSpKey"));
     m_edtSpKey->setMinimumWidth(400);
-    m_edtSpKey->installEventFilter(this);
+    m_hint = new SearchHint(m_edtSpKey, kHint, m_grid->table(),
+                            [this](const QString& typed) { loadWith({}, typed); });
     bar->addWidget(m_edtSpKey);
     bar->addStretch(1);
 
     auto* pageBar = new QFrame(this);
-    pageBar->setObjectName(QStringLiteral("pnlPage"));
-    auto* paging = new QHBoxLayout(pageBar);
-    paging->setContentsMargins(6, 2, 6, 2);
-    paging->setSpacing(8);
-    auto pageButton = [&](const char* name, const QString& caption) {
-        auto* b = new QToolButton(pageBar);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(caption);
-        b->setCursor(Qt::PointingHandCursor);
-        b->setAutoRaise(true);
-        paging->addWidget(b);
-        return b;
-    };
-    connect(pageButton("btnUpPage", QStringLiteral("<<上一页")), &QToolButton::clicked, this,
-            &TfrmSelectSp::previousPage);
-    connect(pageButton("btnNextPage", QStringLiteral("下一页>>")), &QToolButton::clicked, this,
-            &TfrmSelectSp::nextPage);
-    connect(pageButton("btnModPage", QStringLiteral("修改每页行数")), &QToolButton::clicked, this,
-            &TfrmSelectSp::changePageSize);
-    m_lbPage->setObjectName(QStringLiteral("lbPage"));
-    m_lbTotal->setObjectName(QStringLiteral("lbTotal"));
-    m_lbCount->setObjectName(QStringLiteral("lbCount"));
-    for (QLabel* l : {m_lbPage, m_lbTotal, m_lbCount})
-        paging->addWidget(l);
-    paging->addStretch(1);
+    PageBar::build(
+        pageBar, m_lbPage, m_lbTotal, m_lbCount, [this] { previousPage(); }, [this] { nextPage(); },
+        [this] { changePageSize(); });
 
     m_grid->setObjectName(QStringLiteral("gdGrid"));
     m_grid->applySettings(session.settings());
@@ -163,7 +144,7 @@ TfrmSelectSp::TfrmSelectSp(Session& session, Messenger& messenger, const QString
     connect(m_tree, &ClassTreeView::classChosen, this,
             [this](const QList<qint64>& ids) { loadWith(ids, QString()); });
 
-    showHint(true);
+    m_hint->setShown(true);
     updateLabels();
     table->setFocus();
 }
@@ -211,7 +192,7 @@ void TfrmSelectSp::load(const QString& key)
     const QString k = key.trimmed();
     if (k.isEmpty())
         return;
-    showHint(false);
+    m_hint->setShown(false);
     m_edtSpKey->setText(k);
     loadWith({}, k);
 }
@@ -356,9 +337,8 @@ void TfrmSelectSp::fetchPage()
 
 void TfrmSelectSp::updateLabels()
 {
-    m_lbPage->setText(QStringLiteral("第%1页").arg(m_pageIndex + 1));
-    m_lbTotal->setText(QStringLiteral("每页%1条").arg(m_session.settings().iPageSize));
-    m_lbCount->setText(QStringLiteral("当前%1条").arg(rowCount()));
+    PageBar::showCounts(m_lbPage, m_lbTotal, m_lbCount, m_pageIndex, m_session.settings().iPageSize,
+                        rowCount());
 }
 
 void TfrmSelectSp::previousPage()
@@ -379,41 +359,11 @@ void TfrmSelectSp::nextPage()
 
 void TfrmSelectSp::changePageSize()
 {
-    QString value = QString::number(m_session.settings().iPageSize);
-    if (!m_messenger.input(TfrmBaseManager::kPageSizeTitle, TfrmBaseManager::kPageSizePrompt, value))
+    const std::optional<int> size = PageBar::askPageSize(m_messenger, m_session.settings().iPageSize);
+    if (!size || !PageBar::storePageSize(m_session, m_messenger, *size))
         return;
-    value = value.trimmed();
-    if (value.isEmpty())
-        return;
-    bool ok = false;
-    const int size = value.toInt(&ok);
-    if (!ok) {
-        m_messenger.error(QStringLiteral("设置错误：") + QStringLiteral("“%1”不是有效的整数。").arg(value));
-        return;
-    }
-    if (size <= 0) {
-        m_messenger.information(QStringLiteral("请输入一个大于1的整数"));
-        return;
-    }
-    try {
-        Settings::writeValue(m_session.programFolder(), QStringLiteral("SysSet"), QStringLiteral("iPageSize"),
-                             QString::number(size));
-    } catch (const Error& e) {
-        m_messenger.error(QStringLiteral("设置错误：") + e.message());
-        return;
-    }
-    m_session.settings().iPageSize = size;
     m_pageIndex = 0;
     fetchPage();
-}
-
-void TfrmSelectSp::showHint(bool shown)
-{
-    m_hintShown = shown;
-    QPalette p = m_edtSpKey->palette();
-    p.setColor(QPalette::Text, shown ? QColor(Qt::gray) : QColor(Qt::black));
-    m_edtSpKey->setPalette(p);
-    m_edtSpKey->setText(shown ? kHint : QString());
 }
 
 void TfrmSelectSp::showEvent(QShowEvent* event)
@@ -436,35 +386,7 @@ void TfrmSelectSp::done(int result)
 
 bool TfrmSelectSp::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_edtSpKey) {
-        switch (event->type()) {
-        case QEvent::FocusIn:
-            if (m_hintShown)
-                showHint(false);
-            break;
-        case QEvent::FocusOut:
-            if (m_edtSpKey->text().trimmed().isEmpty())
-                showHint(true);
-            break;
-        case QEvent::KeyPress: {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                const QString typed = m_edtSpKey->text().trimmed();
-                if (!m_hintShown && !typed.isEmpty() && typed != kHint)
-                    loadWith({}, typed);
-                return true;
-            }
-            if (key == Qt::Key_Down) {
-                showHint(true);
-                m_grid->table()->setFocus();
-                return true;
-            }
-            break;
-        }
-        default:
-            break;
-        }
-    } else if (watched == m_grid->table() && event->type() == QEvent::KeyPress) {
+    if (watched == m_grid->table() && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             // Enter always ticks the row under the cursor before choosing.
@@ -477,6 +399,11 @@ bool TfrmSelectSp::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+bool TfrmSelectSp::isHintShown() const
+{
+    return m_hint->isShown();
 }
 
 } // namespace qv

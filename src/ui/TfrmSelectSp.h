@@ -13,6 +13,7 @@ class QToolButton;
 namespace qv {
 
 class ClassTreeView;
+class SearchHint;
 class GridView;
 class Messenger;
 class Session;
@@ -62,7 +63,7 @@ public:
     QLineEdit* searchEdit() const { return m_edtSpKey; }
     int pageIndex() const { return m_pageIndex; }
     int rowCount() const;
-    bool isHintShown() const { return m_hintShown; }
+    bool isHintShown() const;
 
 public Q_SLOTS:
     void selectClicked();    // ToolButton1, double click, Enter in the grid
@@ -86,7 +87,6 @@ private:
     void loadWith(const QList<qint64>& classIds, const QString& key);
     void fetchPage();
     void updateLabels();
-    void showHint(bool shown);
     void ensureTree();
     void applyLayout();
 
@@ -95,12 +95,12 @@ private:
     ClassTreeView* m_tree;
     QLineEdit* m_edtSpKey;
     GridView* m_grid;
+    SearchHint* m_hint = nullptr;
     QLabel* m_lbPage;
     QLabel* m_lbTotal;
     QLabel* m_lbCount;
     ProductPicker::Select m_select;
     int m_pageIndex = 0;
-    bool m_hintShown = false;
     bool m_treeLoaded = false;
     bool m_layoutApplied = false;
 };

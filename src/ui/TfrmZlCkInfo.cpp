@@ -70,15 +70,7 @@ void TfrmZlCkInfo::showEvent(QShowEvent* event)
 void TfrmZlCkInfo::RefreshRecord(const QString& where, const db::Params& params)
 {
     const QString filter = where.trimmed().isEmpty() ? QStringLiteral(" WHERE 1=1") : where;
-    WaitGuard wait(QStringLiteral("下载数据"));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        openQuery(kStatement + filter, where.trimmed().isEmpty() ? db::Params{} : params);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
+    openQueryWaiting(kStatement + filter, where.trimmed().isEmpty() ? db::Params{} : params);
 }
 
 void TfrmZlCkInfo::AddRecord()
@@ -88,33 +80,20 @@ void TfrmZlCkInfo::AddRecord()
 
 void TfrmZlCkInfo::EditRecord()
 {
-    if (!isQueryOpen() || rowCount() == 0 || !currentRow()) {
-        messenger().warning(kEmpty);
-        return;
-    }
-    openDialog(false);
+    if (currentRowOrWarn(kEmpty))
+        openDialog(false);
 }
 
 void TfrmZlCkInfo::openDialog(bool adding)
 {
-    try {
-        TfrmEditCkInfo dialog(session(), messenger(), this, this);
-        if (adding)
-            dialog.AddRecord();
-        else
-            dialog.EditRecord(currentRow()->text(QStringLiteral("CKNAME")).trimmed());
-    } catch (const Error& e) {
-        messenger().error(QStringLiteral("打开窗体失败。") + e.message());
-    }
+    openEditDialog<TfrmEditCkInfo>(this, adding, QStringLiteral("CKNAME"));
 }
 
 void TfrmZlCkInfo::DelRecord()
 {
-    const std::optional<db::Row> row = currentRow();
-    if (!isQueryOpen() || rowCount() == 0 || !row) {
-        messenger().warning(kEmpty);
+    const std::optional<db::Row> row = currentRowOrWarn(kEmpty);
+    if (!row)
         return;
-    }
     const QString name = row->text(QStringLiteral("CKNAME")).trimmed();
     WarehouseStore store(session().connection());
     try {
@@ -133,14 +112,7 @@ void TfrmZlCkInfo::DelRecord()
 
 void TfrmZlCkInfo::showStored(const QString& name, bool appended)
 {
-    const std::optional<db::Row> row =
-        session().connection().queryOne(kStatement + QStringLiteral(" WHERE CKNAME=?"), {name.trimmed()});
-    if (!row)
-        return;
-    if (appended)
-        appendRow(*row);
-    else
-        replaceCurrentRow(*row);
+    showStoredRow(kStatement, QStringLiteral("CKNAME"), name, appended);
 }
 
 } // namespace qv

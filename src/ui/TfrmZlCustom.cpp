@@ -93,16 +93,8 @@ void TfrmZlCustom::RefreshRecord(const QString& where, const db::Params& params)
 {
     const bool blank = where.trimmed().isEmpty();
     const QString filter = blank ? QStringLiteral(" WHERE 1=1") : where;
-    WaitGuard wait(QStringLiteral("下载数据"));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        openQuery(kStatement + filter + QStringLiteral(" ORDER BY CUSCODE ASC"),
-                  blank ? db::Params{} : params);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
+    openQueryWaiting(kStatement + filter + QStringLiteral(" ORDER BY CUSCODE ASC"),
+                     blank ? db::Params{} : params);
 }
 
 void TfrmZlCustom::AddRecord()
@@ -112,33 +104,20 @@ void TfrmZlCustom::AddRecord()
 
 void TfrmZlCustom::EditRecord()
 {
-    if (!isQueryOpen() || rowCount() == 0 || !currentRow()) {
-        messenger().warning(kEmptyEdit);
-        return;
-    }
-    openDialog(false);
+    if (currentRowOrWarn(kEmptyEdit))
+        openDialog(false);
 }
 
 void TfrmZlCustom::openDialog(bool adding)
 {
-    try {
-        TfrmEditCustom dialog(session(), messenger(), this, this);
-        if (adding)
-            dialog.AddRecord();
-        else
-            dialog.EditRecord(currentRow()->text(QStringLiteral("CUSCODE")).trimmed());
-    } catch (const Error& e) {
-        messenger().error(QStringLiteral("打开窗体失败。") + e.message());
-    }
+    openEditDialog<TfrmEditCustom>(this, adding, QStringLiteral("CUSCODE"));
 }
 
 void TfrmZlCustom::DelRecord()
 {
-    const std::optional<db::Row> row = currentRow();
-    if (!isQueryOpen() || rowCount() == 0 || !row) {
-        messenger().warning(kEmptyDelete);
+    const std::optional<db::Row> row = currentRowOrWarn(kEmptyDelete);
+    if (!row)
         return;
-    }
     const QString code = row->text(QStringLiteral("CUSCODE")).trimmed();
     PartnerStore store(session().connection());
     try {
@@ -157,32 +136,15 @@ void TfrmZlCustom::DelRecord()
 
 void TfrmZlCustom::makeQuickCodes()
 {
-    if (!isQueryOpen() || rowCount() == 0) {
-        messenger().warning(kEmptyQuickCodes);
-        return;
-    }
-    QStringList codes;
-    for (const db::Row& r : grid()->model()->rows())
-        codes.append(r.text(QStringLiteral("CUSCODE")).trimmed());
-    try {
-        PartnerStore(session().connection()).regenerateQuickCodes(codes);
-        messenger().information(kQuickCodesDone);
-    } catch (const Error& e) {
-        messenger().information(QStringLiteral("错误:") + e.message());
-    }
-    grid()->table()->selectRow(0);
+    makeQuickCodesOfPage(QStringLiteral("CUSCODE"), kEmptyQuickCodes, kQuickCodesDone,
+                         [this](const QStringList& codes) {
+                             PartnerStore(session().connection()).regenerateQuickCodes(codes);
+                         });
 }
 
 void TfrmZlCustom::showStored(const QString& code, bool appended)
 {
-    const std::optional<db::Row> row =
-        session().connection().queryOne(kStatement + QStringLiteral(" WHERE CUSCODE=?"), {code.trimmed()});
-    if (!row)
-        return;
-    if (appended)
-        appendRow(*row);
-    else
-        replaceCurrentRow(*row);
+    showStoredRow(kStatement, QStringLiteral("CUSCODE"), code, appended);
 }
 
 void TfrmZlCustom::openClassDialog()

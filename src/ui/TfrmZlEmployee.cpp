@@ -86,16 +86,8 @@ void TfrmZlEmployee::RefreshRecord(const QString& where, const db::Params& param
 {
     const bool blank = where.trimmed().isEmpty();
     const QString filter = blank ? QStringLiteral(" WHERE 1=1") : where;
-    WaitGuard wait(QStringLiteral("下载数据"));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        openQuery(kStatement + filter + QStringLiteral(" ORDER BY EMPCODE ASC"),
-                  blank ? db::Params{} : params);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
+    openQueryWaiting(kStatement + filter + QStringLiteral(" ORDER BY EMPCODE ASC"),
+                     blank ? db::Params{} : params);
 }
 
 void TfrmZlEmployee::AddRecord()
@@ -105,33 +97,20 @@ void TfrmZlEmployee::AddRecord()
 
 void TfrmZlEmployee::EditRecord()
 {
-    if (!isQueryOpen() || rowCount() == 0 || !currentRow()) {
-        messenger().warning(kEmpty);
-        return;
-    }
-    openDialog(false);
+    if (currentRowOrWarn(kEmpty))
+        openDialog(false);
 }
 
 void TfrmZlEmployee::openDialog(bool adding)
 {
-    try {
-        TfrmEditEmployee dialog(session(), messenger(), this, this);
-        if (adding)
-            dialog.AddRecord();
-        else
-            dialog.EditRecord(currentRow()->text(QStringLiteral("EMPCODE")).trimmed());
-    } catch (const Error& e) {
-        messenger().error(QStringLiteral("打开窗体失败。") + e.message());
-    }
+    openEditDialog<TfrmEditEmployee>(this, adding, QStringLiteral("EMPCODE"));
 }
 
 void TfrmZlEmployee::DelRecord()
 {
-    const std::optional<db::Row> row = currentRow();
-    if (!isQueryOpen() || rowCount() == 0 || !row) {
-        messenger().warning(kEmpty);
+    const std::optional<db::Row> row = currentRowOrWarn(kEmpty);
+    if (!row)
         return;
-    }
     if (!messenger().question(kDeleteQuestion, QStringLiteral("系统询问")))
         return;
     try {
@@ -144,32 +123,15 @@ void TfrmZlEmployee::DelRecord()
 
 void TfrmZlEmployee::makeQuickCodes()
 {
-    if (!isQueryOpen() || rowCount() == 0) {
-        messenger().warning(kEmptyQuickCodes);
-        return;
-    }
-    QStringList codes;
-    for (const db::Row& r : grid()->model()->rows())
-        codes.append(r.text(QStringLiteral("EMPCODE")).trimmed());
-    try {
-        EmployeeStore(session().connection()).regenerateQuickCodes(codes);
-        messenger().information(kQuickCodesDone);
-    } catch (const Error& e) {
-        messenger().information(QStringLiteral("错误:") + e.message());
-    }
-    grid()->table()->selectRow(0);
+    makeQuickCodesOfPage(QStringLiteral("EMPCODE"), kEmptyQuickCodes, kQuickCodesDone,
+                         [this](const QStringList& codes) {
+                             EmployeeStore(session().connection()).regenerateQuickCodes(codes);
+                         });
 }
 
 void TfrmZlEmployee::showStored(const QString& code, bool appended)
 {
-    const std::optional<db::Row> row =
-        session().connection().queryOne(kStatement + QStringLiteral(" WHERE EMPCODE=?"), {code.trimmed()});
-    if (!row)
-        return;
-    if (appended)
-        appendRow(*row);
-    else
-        replaceCurrentRow(*row);
+    showStoredRow(kStatement, QStringLiteral("EMPCODE"), code, appended);
 }
 
 void TfrmZlEmployee::openClassDialog()

@@ -162,15 +162,7 @@ void TfrmZlSp::RefreshRecord(const QString& where, const db::Params& params)
     if (m_btnState->isChecked())
         filter += QStringLiteral(" AND SpState=true ");
     filter += QStringLiteral(" ORDER BY SPCODE ASC");
-    WaitGuard wait(QStringLiteral("下载数据"));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        openQuery(kStatement + filter, none ? db::Params{} : params);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
+    openQueryWaiting(kStatement + filter, none ? db::Params{} : params);
 }
 
 void TfrmZlSp::stateClicked()
@@ -226,36 +218,18 @@ void TfrmZlSp::AddRecord()
 
 void TfrmZlSp::EditRecord()
 {
-    if (!isQueryOpen() || rowCount() == 0 || !currentRow()) {
-        messenger().warning(kEmpty);
-        return;
-    }
-    openDialog(false);
+    if (currentRowOrWarn(kEmpty))
+        openDialog(false);
 }
 
 void TfrmZlSp::openDialog(bool adding)
 {
-    try {
-        TfrmEditSp dialog(session(), messenger(), this, this);
-        if (adding)
-            dialog.AddRecord();
-        else
-            dialog.EditRecord(currentRow()->text(QStringLiteral("SPCODE")).trimmed());
-    } catch (const Error& e) {
-        messenger().error(QStringLiteral("打开窗体失败。") + e.message());
-    }
+    openEditDialog<TfrmEditSp>(this, adding, QStringLiteral("SPCODE"));
 }
 
 void TfrmZlSp::showStored(const QString& code, bool appended)
 {
-    const std::optional<db::Row> row =
-        session().connection().queryOne(kStatement + QStringLiteral(" WHERE SPCODE=?"), {code.trimmed()});
-    if (!row)
-        return;
-    if (appended || !currentRow())
-        appendRow(*row);
-    else
-        replaceCurrentRow(*row);
+    showStoredRow(kStatement, QStringLiteral("SPCODE"), code, appended || !currentRow());
 }
 
 void TfrmZlSp::refreshAfterChange()

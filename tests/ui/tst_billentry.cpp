@@ -1,5 +1,5 @@
-#include "ScriptedMessenger.h"
-#include "TestSupport.h"
+#include "ScreenShot.h"
+#include "SessionFixture.h"
 
 #include "core/Error.h"
 #include "services/BillProductLookup.h"
@@ -28,16 +28,9 @@
 #include <memory>
 
 using namespace qv;
+using qvtest::saveShot;
 
 namespace {
-
-void saveShot(QWidget* widget, const QString& name)
-{
-    if (qEnvironmentVariableIsEmpty("QV_SHOTS"))
-        return;
-    QDir().mkpath(QStringLiteral("/tmp/qv-shots"));
-    QVERIFY(widget->grab().save(QStringLiteral("/tmp/qv-shots/%1.png").arg(name)));
-}
 
 // The pickers and drop-downs a form opens are recorded instead of shown; the product picker hands back
 // what the test prepared.
@@ -114,15 +107,9 @@ template <class T = QLineEdit> T* child(QWidget* form, const char* name)
 
 } // namespace
 
-class TstBillEntry : public QObject
+class TstBillEntry : public QObject, private qvtest::SessionFixture
 {
     Q_OBJECT
-
-    std::unique_ptr<qvtest::TempHome> m_home;
-    std::unique_ptr<Session> m_session;
-    qvtest::ScriptedMessenger m_messenger;
-
-    db::Connection& con() { return m_session->connection(); }
 
     db::Row product(const QString& warehouse, const QString& barcode)
     {
@@ -202,13 +189,8 @@ class TstBillEntry : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_home = std::make_unique<qvtest::TempHome>();
-        qvtest::createAccountSet(*m_home, QStringLiteral("set"));
-        m_session = std::make_unique<Session>(m_home->path());
-        m_session->openLocal(QStringLiteral("set"));
-        m_session->initVar();
-        m_session->curUserName = QStringLiteral("admin");
-        m_session->curUserCode = QStringLiteral("admin");
+        openSession(QStringLiteral("set"));
+        actAs(QStringLiteral("admin"));
         // Two decimals everywhere, and a default warehouse for new stock-in, stock-out and count bills.
         Settings& settings = m_session->settings();
         settings.priceSet = settings.countSet = settings.moneySet = QStringLiteral("0.00");
@@ -234,11 +216,7 @@ private Q_SLOTS:
                  Decimal::parse(QStringLiteral("10")) + Decimal::fromInt(i), Decimal::fromInt(20 + i),
                  QStringLiteral("备注%1").arg(i)});
     }
-    void cleanup()
-    {
-        m_session.reset();
-        m_home.reset();
-    }
+    void cleanup() { closeSession(); }
 
     void stockInValidationOrder_data()
     {

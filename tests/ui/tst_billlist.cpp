@@ -1,6 +1,6 @@
 #include "ModalDriver.h"
-#include "ScriptedMessenger.h"
-#include "TestSupport.h"
+#include "ScreenShot.h"
+#include "SessionFixture.h"
 
 #include "services/BillStore.h"
 #include "services/Session.h"
@@ -30,18 +30,11 @@
 #include <memory>
 
 using namespace qv;
+using qvtest::saveShot;
 
 Q_DECLARE_METATYPE(qv::BillKind)
 
 namespace {
-
-void saveShot(QWidget* widget, const QString& name)
-{
-    if (qEnvironmentVariableIsEmpty("QV_SHOTS"))
-        return;
-    QDir().mkpath(QStringLiteral("/tmp/qv-shots"));
-    QVERIFY(widget->grab().save(QStringLiteral("/tmp/qv-shots/%1.png").arg(name)));
-}
 
 std::unique_ptr<TfrmBaseDataLeftManager> makeList(BillKind kind, Session& s, Messenger& m)
 {
@@ -60,14 +53,9 @@ std::unique_ptr<TfrmBaseDataLeftManager> makeList(BillKind kind, Session& s, Mes
 
 } // namespace
 
-class TstBillList : public QObject
+class TstBillList : public QObject, private qvtest::SessionFixture
 {
     Q_OBJECT
-
-    std::unique_ptr<qvtest::TempHome> m_home;
-    std::unique_ptr<Session> m_session;
-    qvtest::ScriptedMessenger m_messenger;
-    db::Connection& con() { return m_session->connection(); }
 
     QString store(BillKind kind, const QDate& date = QDate::currentDate(), const QString& cusName = QString(),
                   const QString& billMan = QStringLiteral("张三"), int lines = 1)
@@ -145,13 +133,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QApplication::setQuitOnLastWindowClosed(false);
-        m_home = std::make_unique<qvtest::TempHome>();
-        qvtest::createAccountSet(*m_home, QStringLiteral("test"));
-        m_session = std::make_unique<Session>(m_home->path());
-        m_session->openLocal(QStringLiteral("test"));
-        m_session->initVar();
-        m_session->curUserCode = QStringLiteral("admin");
-        m_session->curUserName = QStringLiteral("admin");
+        openSession();
+        actAs(QStringLiteral("admin"));
         m_session->rights.load(con(), QStringLiteral("admin"));
     }
 

@@ -1,6 +1,7 @@
 #include "ModalDriver.h"
 #include "ScriptedMessenger.h"
 #include "TestSupport.h"
+#include "UiFixture.h"
 
 #include "services/ClassTreeService.h"
 #include "services/Session.h"
@@ -13,36 +14,21 @@
 #include <QtTest>
 #include <memory>
 
+using qvtest::saveShot;
+
 Q_DECLARE_METATYPE(std::optional<QString>)
 
 using qv::ClassTreeService;
 using qv::TfrmClassSelect;
 using Tree = qv::ClassTreeService::Tree;
 
-namespace {
-
-void saveShot(QWidget* widget, const QString& name)
-{
-    if (qEnvironmentVariableIsEmpty("QV_SHOTS"))
-        return;
-    QDir().mkpath(QStringLiteral("/tmp/qv-shots"));
-    QVERIFY(widget->grab().save(QStringLiteral("/tmp/qv-shots/%1.png").arg(name)));
-}
-
-} // namespace
-
-class TstClassSelect : public QObject
+class TstClassSelect : public QObject, private qvtest::SessionFixture
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<qvtest::TempHome> m_home;
-    std::unique_ptr<qv::Session> m_session;
-    qvtest::ScriptedMessenger m_messenger;
     // The classes of every test: 饮料 (top) > 果汁 > 橙汁, and 文具 (top).
     QHash<QString, qint64> m_ids;
-
-    qv::db::Connection& con() { return m_session->connection(); }
 
     std::unique_ptr<TfrmClassSelect> openDialog()
     {
@@ -101,11 +87,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QApplication::setQuitOnLastWindowClosed(false);
-        m_home = std::make_unique<qvtest::TempHome>();
-        qvtest::createAccountSet(*m_home, QStringLiteral("test"));
-        m_session = std::make_unique<qv::Session>(m_home->path());
-        m_session->openLocal(QStringLiteral("test"));
-        m_session->initVar();
+        openSession();
     }
 
     void init()
@@ -120,9 +102,7 @@ private Q_SLOTS:
         m_ids.insert(QStringLiteral("橙汁"),
                      classes.addClass(Tree::Product, m_ids.value("果汁"), QStringLiteral("橙汁")));
         m_ids.insert(QStringLiteral("文具"), classes.addClass(Tree::Product, 0, QStringLiteral("文具")));
-        m_messenger.clear();
-        m_messenger.answers.clear();
-        m_messenger.inputs.clear();
+        qvtest::resetMessenger(m_messenger);
     }
 
     void looks()

@@ -1,6 +1,7 @@
 #include "ModalDriver.h"
 #include "ScriptedMessenger.h"
 #include "TestSupport.h"
+#include "UiFixture.h"
 
 #include "services/FieldCaptionStore.h"
 #include "services/Session.h"
@@ -21,6 +22,8 @@
 #include <QtTest>
 #include <memory>
 
+using qvtest::saveShot;
+
 Q_DECLARE_METATYPE(std::optional<QString>)
 
 using qv::FieldCaptionStore;
@@ -28,14 +31,6 @@ using qv::TfrmSetCol;
 using qv::TfrmstrGridColSet;
 
 namespace {
-
-void saveShot(QWidget* widget, const QString& name)
-{
-    if (qEnvironmentVariableIsEmpty("QV_SHOTS"))
-        return;
-    QDir().mkpath(QStringLiteral("/tmp/qv-shots"));
-    QVERIFY(widget->grab().save(QStringLiteral("/tmp/qv-shots/%1.png").arg(name)));
-}
 
 QPushButton* button(QWidget* form, const char* name)
 {
@@ -59,17 +54,12 @@ QStringList rowsOf(const QTableWidget* list)
 
 } // namespace
 
-class TstColumnSettings : public QObject
+class TstColumnSettings : public QObject, private qvtest::SessionFixture
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<qvtest::TempHome> m_home;
-    std::unique_ptr<qv::Session> m_session;
-    qvtest::ScriptedMessenger m_messenger;
     std::unique_ptr<qv::GridView> m_grid;
-
-    qv::db::Connection& con() { return m_session->connection(); }
 
     // Stored captions as "TABLE.FIELD=SHOWNAME/FLAG", sorted.
     QStringList storedCaptions()
@@ -117,11 +107,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QApplication::setQuitOnLastWindowClosed(false);
-        m_home = std::make_unique<qvtest::TempHome>();
-        qvtest::createAccountSet(*m_home, QStringLiteral("test"));
-        m_session = std::make_unique<qv::Session>(m_home->path());
-        m_session->openLocal(QStringLiteral("test"));
-        m_session->initVar();
+        openSession();
         m_session->curUserName = QStringLiteral("admin");
     }
 
@@ -129,9 +115,7 @@ private Q_SLOTS:
     {
         con().exec(QStringLiteral("DELETE FROM SYSFIELDINFO"));
         m_session->fieldCaptions().load(con());
-        m_messenger.clear();
-        m_messenger.answers.clear();
-        m_messenger.inputs.clear();
+        qvtest::resetMessenger(m_messenger);
         m_grid = std::make_unique<qv::GridView>();
         auto col = [](const char* field, const QString& caption, bool visible = true) {
             qv::GridColumn c;

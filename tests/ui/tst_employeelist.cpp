@@ -1,6 +1,7 @@
 #include "ModalDriver.h"
 #include "ScriptedMessenger.h"
 #include "TestSupport.h"
+#include "UiFixture.h"
 
 #include "core/ImCode.h"
 #include "services/ClassTreeService.h"
@@ -35,44 +36,19 @@
 using qv::TfrmEditEmployee;
 using qv::TfrmSelectEmp;
 using qv::TfrmZlEmployee;
+using qvtest::child;
+using qvtest::findNode;
+using qvtest::saveShot;
 using Tree = qv::ClassTreeService::Tree;
 
-namespace {
-
-void saveShot(QWidget* widget, const QString& name)
-{
-    if (qEnvironmentVariableIsEmpty("QV_SHOTS"))
-        return;
-    QDir().mkpath(QStringLiteral("/tmp/qv-shots"));
-    QVERIFY(widget->grab().save(QStringLiteral("/tmp/qv-shots/%1.png").arg(name)));
-}
-
-template <typename T> T* child(QObject* form, const char* name)
-{
-    return form->findChild<T*>(QString::fromLatin1(name));
-}
-
-QTreeWidgetItem* findNode(QTreeWidget* tree, const QString& text)
-{
-    const auto items = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-    return items.isEmpty() ? nullptr : items.first();
-}
-
-} // namespace
-
-class TstEmployeeList : public QObject
+class TstEmployeeList : public QObject, private qvtest::SessionFixture
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<qvtest::TempHome> m_home;
-    std::unique_ptr<qv::Session> m_session;
-    qvtest::ScriptedMessenger m_messenger;
     qint64 m_sales = 0; // 销售部
     qint64 m_east = 0;  // 销售部 > 华东组
     qint64 m_store = 0; // 仓储部
-
-    qv::db::Connection& con() { return m_session->connection(); }
 
     QString classRef(qint64 id, const QString& name) { return QStringLiteral("%1)%2").arg(id).arg(name); }
 
@@ -97,44 +73,29 @@ private:
 
     std::unique_ptr<TfrmZlEmployee> openList()
     {
-        auto list = std::make_unique<TfrmZlEmployee>(*m_session, m_messenger);
-        list->resize(1100, 520);
-        list->show();
-        QCoreApplication::processEvents();
-        return list;
+        return qvtest::showList<TfrmZlEmployee>(*m_session, m_messenger);
     }
 
     static QStringList codes(const qv::GridModel* model)
     {
-        QStringList out;
-        for (const auto& r : model->rows())
-            out << r.text(QStringLiteral("EMPCODE")).trimmed();
-        return out;
+        return qvtest::fieldTexts(model->rows(), QStringLiteral("EMPCODE"));
     }
     static QString cell(TfrmZlEmployee& list, int row, const char* field)
     {
-        const int column = list.grid()->model()->columnOfField(QString::fromLatin1(field));
-        return list.grid()->model()->index(row, column).data().toString();
+        return qvtest::cellText(list.grid(), row, field);
     }
     QStringList storedCodes()
     {
-        QStringList out;
-        for (const auto& r : con().query(QStringLiteral("SELECT EMPCODE FROM ZLEMPLOYEE ORDER BY EMPCODE")))
-            out << r.text(QStringLiteral("EMPCODE")).trimmed();
-        return out;
+        return qvtest::storedTexts(con(), QStringLiteral("SELECT EMPCODE FROM ZLEMPLOYEE ORDER BY EMPCODE"),
+                                   QStringLiteral("EMPCODE"));
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
         QApplication::setQuitOnLastWindowClosed(false);
-        m_home = std::make_unique<qvtest::TempHome>();
-        qvtest::createAccountSet(*m_home, QStringLiteral("test"));
-        m_session = std::make_unique<qv::Session>(m_home->path());
-        m_session->openLocal(QStringLiteral("test"));
-        m_session->initVar();
-        m_session->curUserCode = QStringLiteral("admin");
-        m_session->curUserName = QStringLiteral("admin");
+        openSession();
+        actAs(QStringLiteral("admin"));
         m_session->rights.load(con(), QStringLiteral("admin"));
         con().exec(QStringLiteral("DELETE FROM ZLEMPLOYEECLASS"));
         qv::ClassTreeService classes(con());
@@ -151,9 +112,7 @@ private Q_SLOTS:
         m_session->settings().autoEmpCode = 0;
         m_session->settings().defaultEmp.clear();
         QDir(m_home->file(QStringLiteral("GridDB"))).removeRecursively();
-        m_messenger.clear();
-        m_messenger.answers.clear();
-        m_messenger.inputs.clear();
+        qvtest::resetMessenger(m_messenger);
     }
 
     void windowAndMenus()

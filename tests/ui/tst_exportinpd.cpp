@@ -1,6 +1,6 @@
 #include "ModalDriver.h"
-#include "ScriptedMessenger.h"
-#include "TestSupport.h"
+#include "ScreenShot.h"
+#include "SessionFixture.h"
 
 #include "services/Session.h"
 #include "ui/PopupComboBox.h"
@@ -16,16 +16,9 @@
 #include <memory>
 
 using namespace qv;
+using qvtest::saveShot;
 
 namespace {
-
-void saveShot(QWidget* widget, const QString& name)
-{
-    if (qEnvironmentVariableIsEmpty("QV_SHOTS"))
-        return;
-    QDir().mkpath(QStringLiteral("/tmp/qv-shots"));
-    QVERIFY(widget->grab().save(QStringLiteral("/tmp/qv-shots/%1.png").arg(name)));
-}
 
 // The dialog with the open-file dialog replaced.
 class TestImport : public TfrmExportInPD
@@ -45,13 +38,10 @@ protected:
 
 } // namespace
 
-class TstExportInPD : public QObject
+class TstExportInPD : public QObject, private qvtest::SessionFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<qvtest::TempHome> m_home;
-    std::unique_ptr<Session> m_session;
-    qvtest::ScriptedMessenger m_messenger;
     QTemporaryDir m_files;
 
     QString writeFile(const QString& name, const QByteArray& bytes)
@@ -73,11 +63,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QApplication::setQuitOnLastWindowClosed(false);
-        m_home = std::make_unique<qvtest::TempHome>();
-        qvtest::createAccountSet(*m_home, QStringLiteral("test"));
-        m_session = std::make_unique<Session>(m_home->path());
-        m_session->openLocal(QStringLiteral("test"));
-        m_session->initVar();
+        openSession();
         m_session->settings().countSet = QStringLiteral("0.00");
         QVERIFY(m_files.isValid());
     }

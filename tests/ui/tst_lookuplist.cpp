@@ -1,6 +1,7 @@
 #include "ModalDriver.h"
 #include "ScriptedMessenger.h"
 #include "TestSupport.h"
+#include "UiFixture.h"
 
 #include "services/LookupStore.h"
 #include "services/Session.h"
@@ -23,16 +24,9 @@ using qv::LookupStore;
 using qv::TfrmEditType;
 using qv::TfrmGroup;
 using qvtest::ModalDriver;
+using qvtest::saveShot;
 
 namespace {
-
-void saveShot(QWidget* widget, const QString& name)
-{
-    if (qEnvironmentVariableIsEmpty("QV_SHOTS"))
-        return;
-    QDir().mkpath(QStringLiteral("/tmp/qv-shots"));
-    QVERIFY(widget->grab().save(QStringLiteral("/tmp/qv-shots/%1.png").arg(name)));
-}
 
 QPushButton* button(QWidget* form, const char* name)
 {
@@ -43,17 +37,11 @@ QPushButton* button(QWidget* form, const char* name)
 
 } // namespace
 
-class TstLookupList : public QObject
+class TstLookupList : public QObject, private qvtest::SessionFixture
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<qvtest::TempHome> m_home;
-    std::unique_ptr<qv::Session> m_session;
-    qvtest::ScriptedMessenger m_messenger;
-
-    qv::db::Connection& con() { return m_session->connection(); }
-
     // Stored names of a kind in ID order.
     QStringList stored(int kind)
     {
@@ -87,11 +75,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QApplication::setQuitOnLastWindowClosed(false);
-        m_home = std::make_unique<qvtest::TempHome>();
-        qvtest::createAccountSet(*m_home, QStringLiteral("test"));
-        m_session = std::make_unique<qv::Session>(m_home->path());
-        m_session->openLocal(QStringLiteral("test"));
-        m_session->initVar();
+        openSession();
     }
 
     void init()
@@ -103,9 +87,7 @@ private Q_SLOTS:
         // Stored with a trailing space, as older data may hold it.
         con().exec(QStringLiteral("INSERT INTO ZLTYPE (TYPENAME, TYPE) VALUES (?, ?)"),
                    {QStringLiteral("退货入库 "), 10});
-        m_messenger.clear();
-        m_messenger.answers.clear();
-        m_messenger.inputs.clear();
+        qvtest::resetMessenger(m_messenger);
     }
 
     void titles_data()

@@ -1,6 +1,7 @@
 #include "ModalDriver.h"
 #include "ScriptedMessenger.h"
 #include "TestSupport.h"
+#include "UiFixture.h"
 
 #include "core/ImCode.h"
 #include "services/ClassTreeService.h"
@@ -28,6 +29,10 @@
 #include <QtTest>
 #include <memory>
 
+using qvtest::child;
+using qvtest::findNode;
+using qvtest::saveShot;
+
 Q_DECLARE_METATYPE(std::optional<QString>)
 
 using qv::TfrmEditCustom;
@@ -35,43 +40,15 @@ using qv::TfrmSelectCustom;
 using qv::TfrmZlCustom;
 using Tree = qv::ClassTreeService::Tree;
 
-namespace {
-
-void saveShot(QWidget* widget, const QString& name)
-{
-    if (qEnvironmentVariableIsEmpty("QV_SHOTS"))
-        return;
-    QDir().mkpath(QStringLiteral("/tmp/qv-shots"));
-    QVERIFY(widget->grab().save(QStringLiteral("/tmp/qv-shots/%1.png").arg(name)));
-}
-
-template <typename T> T* child(QObject* form, const char* name)
-{
-    return form->findChild<T*>(QString::fromLatin1(name));
-}
-
-QTreeWidgetItem* findNode(QTreeWidget* tree, const QString& text)
-{
-    const auto items = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-    return items.isEmpty() ? nullptr : items.first();
-}
-
-} // namespace
-
-class TstPartnerList : public QObject
+class TstPartnerList : public QObject, private qvtest::SessionFixture
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<qvtest::TempHome> m_home;
-    std::unique_ptr<qv::Session> m_session;
-    qvtest::ScriptedMessenger m_messenger;
     qint64 m_top = 0;   // 客户
     qint64 m_mid = 0;   // 客户 > 华东
     qint64 m_leaf = 0;  // 客户 > 华东 > 上海
     qint64 m_other = 0; // 供应商
-
-    qv::db::Connection& con() { return m_session->connection(); }
 
     QString classRef(qint64 id, const QString& name) { return QStringLiteral("%1)%2").arg(id).arg(name); }
 
@@ -97,31 +74,21 @@ private:
 
     std::unique_ptr<TfrmZlCustom> openList()
     {
-        auto list = std::make_unique<TfrmZlCustom>(*m_session, m_messenger);
-        list->resize(1100, 520);
-        list->show();
-        QCoreApplication::processEvents();
-        return list;
+        return qvtest::showList<TfrmZlCustom>(*m_session, m_messenger);
     }
 
     static QString cell(TfrmZlCustom& list, int row, const char* field)
     {
-        const int column = list.grid()->model()->columnOfField(QString::fromLatin1(field));
-        return list.grid()->model()->index(row, column).data().toString();
+        return qvtest::cellText(list.grid(), row, field);
     }
     static QStringList codes(const qv::GridModel* model)
     {
-        QStringList out;
-        for (const auto& r : model->rows())
-            out << r.text(QStringLiteral("CUSCODE")).trimmed();
-        return out;
+        return qvtest::fieldTexts(model->rows(), QStringLiteral("CUSCODE"));
     }
     QStringList storedCodes()
     {
-        QStringList out;
-        for (const auto& r : con().query(QStringLiteral("SELECT CUSCODE FROM ZLCUSTOM ORDER BY CUSCODE")))
-            out << r.text(QStringLiteral("CUSCODE")).trimmed();
-        return out;
+        return qvtest::storedTexts(con(), QStringLiteral("SELECT CUSCODE FROM ZLCUSTOM ORDER BY CUSCODE"),
+                                   QStringLiteral("CUSCODE"));
     }
 
     // A dialog ready for a new partner with every required box filled.
@@ -136,13 +103,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QApplication::setQuitOnLastWindowClosed(false);
-        m_home = std::make_unique<qvtest::TempHome>();
-        qvtest::createAccountSet(*m_home, QStringLiteral("test"));
-        m_session = std::make_unique<qv::Session>(m_home->path());
-        m_session->openLocal(QStringLiteral("test"));
-        m_session->initVar();
-        m_session->curUserCode = QStringLiteral("admin");
-        m_session->curUserName = QStringLiteral("admin");
+        openSession();
+        actAs(QStringLiteral("admin"));
         m_session->rights.load(con(), QStringLiteral("admin"));
         con().exec(QStringLiteral("DELETE FROM ZLCUSTOMCLASS"));
         qv::ClassTreeService classes(con());
@@ -159,9 +121,7 @@ private Q_SLOTS:
         m_session->settings().iPageSize = 50;
         m_session->settings().autoCusCode = 0;
         QDir(m_home->file(QStringLiteral("GridDB"))).removeRecursively();
-        m_messenger.clear();
-        m_messenger.answers.clear();
-        m_messenger.inputs.clear();
+        qvtest::resetMessenger(m_messenger);
     }
 
     void windowAndMenus()

@@ -1,6 +1,7 @@
 #include "ModalDriver.h"
 #include "ScriptedMessenger.h"
 #include "TestSupport.h"
+#include "UiFixture.h"
 
 #include "services/ClassTreeService.h"
 #include "services/ProductStore.h"
@@ -28,20 +29,14 @@
 #include <QtTest>
 #include <memory>
 
+using qvtest::saveShot;
+
 Q_DECLARE_METATYPE(std::optional<QString>)
 
 using qv::TfrmEditSp;
 using qv::TfrmZlSp;
 
 namespace {
-
-void saveShot(QWidget* widget, const QString& name)
-{
-    if (qEnvironmentVariableIsEmpty("QV_SHOTS"))
-        return;
-    QDir().mkpath(QStringLiteral("/tmp/qv-shots"));
-    QVERIFY(widget->grab().save(QStringLiteral("/tmp/qv-shots/%1.png").arg(name)));
-}
 
 // The product list with the class dialog and the import replaced by scripted answers.
 class TestList : public TfrmZlSp
@@ -81,20 +76,15 @@ protected:
 
 } // namespace
 
-class TstProductList : public QObject
+class TstProductList : public QObject, private qvtest::SessionFixture
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<qvtest::TempHome> m_home;
-    std::unique_ptr<qv::Session> m_session;
-    qvtest::ScriptedMessenger m_messenger;
     qint64 m_food = 0;  // 食品
     qint64 m_drink = 0; // 食品 > 饮料
     qint64 m_juice = 0; // 食品 > 饮料 > 果汁
     qint64 m_tools = 0; // 工具
-
-    qv::db::Connection& con() { return m_session->connection(); }
 
     void addProduct(const QString& code, const QString& name, qint64 classId, const QString& model = {},
                     bool inUse = true)
@@ -159,10 +149,8 @@ private:
     }
     QStringList storedCodes()
     {
-        QStringList codes;
-        for (const auto& r : con().query(QStringLiteral("SELECT SPCODE FROM ZLSPINFO ORDER BY SPCODE")))
-            codes << r.text(QStringLiteral("SPCODE")).trimmed();
-        return codes;
+        return qvtest::storedTexts(con(), QStringLiteral("SELECT SPCODE FROM ZLSPINFO ORDER BY SPCODE"),
+                                   QStringLiteral("SPCODE"));
     }
     QStringList messages() const
     {
@@ -182,13 +170,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QApplication::setQuitOnLastWindowClosed(false);
-        m_home = std::make_unique<qvtest::TempHome>();
-        qvtest::createAccountSet(*m_home, QStringLiteral("test"));
-        m_session = std::make_unique<qv::Session>(m_home->path());
-        m_session->openLocal(QStringLiteral("test"));
-        m_session->initVar();
-        m_session->curUserCode = QStringLiteral("admin");
-        m_session->curUserName = QStringLiteral("admin");
+        openSession();
+        actAs(QStringLiteral("admin"));
         m_session->rights.load(con(), QStringLiteral("admin"));
     }
 
@@ -212,9 +195,7 @@ private Q_SLOTS:
         s.countSet = QStringLiteral("0.00");
         m_session->fieldCaptions().setEntries({});
         QDir(m_home->file(QStringLiteral("GridDB"))).removeRecursively();
-        m_messenger.clear();
-        m_messenger.answers.clear();
-        m_messenger.inputs.clear();
+        qvtest::resetMessenger(m_messenger);
     }
 
     void layoutAndMenus()

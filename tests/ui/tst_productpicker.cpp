@@ -1,6 +1,7 @@
 #include "ModalDriver.h"
 #include "ScriptedMessenger.h"
 #include "TestSupport.h"
+#include "UiFixture.h"
 
 #include "services/ClassTreeService.h"
 #include "services/PriceHistory.h"
@@ -28,16 +29,9 @@
 
 using qv::TfrmQueryPrice;
 using qv::TfrmSelectSp;
+using qvtest::saveShot;
 
 namespace {
-
-void saveShot(QWidget* widget, const QString& name)
-{
-    if (qEnvironmentVariableIsEmpty("QV_SHOTS"))
-        return;
-    QDir().mkpath(QStringLiteral("/tmp/qv-shots"));
-    QVERIFY(widget->grab().save(QStringLiteral("/tmp/qv-shots/%1.png").arg(name)));
-}
 
 // The picker with the product dialog replaced: "新增" stores one product directly.
 class TestPicker : public TfrmSelectSp
@@ -56,19 +50,14 @@ protected:
 
 } // namespace
 
-class TstProductPicker : public QObject
+class TstProductPicker : public QObject, private qvtest::SessionFixture
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<qvtest::TempHome> m_home;
-    std::unique_ptr<qv::Session> m_session;
-    qvtest::ScriptedMessenger m_messenger;
     qint64 m_food = 0;
     qint64 m_drink = 0; // below 食品
     qint64 m_tools = 0;
-
-    qv::db::Connection& con() { return m_session->connection(); }
 
     void addProduct(const QString& code, const QString& name, qint64 classId, bool inUse = true,
                     const QString& brand = {})
@@ -86,17 +75,11 @@ private:
 
     static QStringList codes(const TfrmSelectSp& picker)
     {
-        QStringList out;
-        for (const auto& r : picker.grid()->model()->rows())
-            out << r.text(QStringLiteral("SPCODE")).trimmed();
-        return out;
+        return qvtest::fieldTexts(picker.grid()->model()->rows(), QStringLiteral("SPCODE"));
     }
     static QStringList codes(const qv::db::Rows& rows)
     {
-        QStringList out;
-        for (const auto& r : rows)
-            out << r.text(QStringLiteral("SPCODE")).trimmed();
-        return out;
+        return qvtest::fieldTexts(rows, QStringLiteral("SPCODE"));
     }
     template <typename T> static T* child(QWidget* form, const char* name)
     {
@@ -130,13 +113,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QApplication::setQuitOnLastWindowClosed(false);
-        m_home = std::make_unique<qvtest::TempHome>();
-        qvtest::createAccountSet(*m_home, QStringLiteral("test"));
-        m_session = std::make_unique<qv::Session>(m_home->path());
-        m_session->openLocal(QStringLiteral("test"));
-        m_session->initVar();
-        m_session->curUserCode = QStringLiteral("admin");
-        m_session->curUserName = QStringLiteral("admin");
+        openSession();
+        actAs(QStringLiteral("admin"));
         m_session->rights.load(con(), QStringLiteral("admin"));
     }
 
@@ -162,9 +140,7 @@ private Q_SLOTS:
         m_session->settings().countSet = QStringLiteral("0.00");
         m_session->settings().priceSet = QStringLiteral("0.00");
         QDir(m_home->file(QStringLiteral("GridDB"))).removeRecursively();
-        m_messenger.clear();
-        m_messenger.answers.clear();
-        m_messenger.inputs.clear();
+        qvtest::resetMessenger(m_messenger);
     }
 
     void stockOfTheWarehouse()

@@ -1,5 +1,6 @@
 #include "ScriptedMessenger.h"
 #include "TestSupport.h"
+#include "UiFixture.h"
 
 #include "services/GridLayoutStore.h"
 #include "services/Session.h"
@@ -27,20 +28,14 @@
 #include <functional>
 #include <memory>
 
+using qvtest::saveShot;
+
 Q_DECLARE_METATYPE(std::optional<QString>)
 
 using qv::TfrmEditCkInfo;
 using qv::TfrmZlCkInfo;
 
 namespace {
-
-void saveShot(QWidget* widget, const QString& name)
-{
-    if (qEnvironmentVariableIsEmpty("QV_SHOTS"))
-        return;
-    QDir().mkpath(QStringLiteral("/tmp/qv-shots"));
-    QVERIFY(widget->grab().save(QStringLiteral("/tmp/qv-shots/%1.png").arg(name)));
-}
 
 // The warehouse list with the export's file dialog and the shell replaced.
 class TestList : public TfrmZlCkInfo
@@ -85,17 +80,11 @@ void whenModal(std::function<void(QDialog*)> action)
 
 } // namespace
 
-class TstWarehouseList : public QObject
+class TstWarehouseList : public QObject, private qvtest::SessionFixture
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<qvtest::TempHome> m_home;
-    std::unique_ptr<qv::Session> m_session;
-    qvtest::ScriptedMessenger m_messenger;
-
-    qv::db::Connection& con() { return m_session->connection(); }
-
     void addWarehouses(int count)
     {
         qv::WarehouseStore store(con());
@@ -131,28 +120,20 @@ private:
     }
     static QString cell(TfrmZlCkInfo& list, int row, const char* field)
     {
-        const int column = list.grid()->model()->columnOfField(QString::fromLatin1(field));
-        return list.grid()->model()->index(row, column).data().toString();
+        return qvtest::cellText(list.grid(), row, field);
     }
     QStringList storedNames()
     {
-        QStringList names;
-        for (const auto& r : con().query(QStringLiteral("SELECT CKNAME FROM ZLCKINFO ORDER BY CKNAME")))
-            names << r.text(QStringLiteral("CKNAME")).trimmed();
-        return names;
+        return qvtest::storedTexts(con(), QStringLiteral("SELECT CKNAME FROM ZLCKINFO ORDER BY CKNAME"),
+                                   QStringLiteral("CKNAME"));
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
         QApplication::setQuitOnLastWindowClosed(false);
-        m_home = std::make_unique<qvtest::TempHome>();
-        qvtest::createAccountSet(*m_home, QStringLiteral("test"));
-        m_session = std::make_unique<qv::Session>(m_home->path());
-        m_session->openLocal(QStringLiteral("test"));
-        m_session->initVar();
-        m_session->curUserCode = QStringLiteral("admin");
-        m_session->curUserName = QStringLiteral("admin");
+        openSession();
+        actAs(QStringLiteral("admin"));
         // E00002 may not change or delete warehouses.
         con().exec("INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, "
                    "CANPOP) SELECT ?, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, 1 FROM ZLFUNMODULE",
@@ -171,9 +152,7 @@ private Q_SLOTS:
         m_session->settings().iPageSize = 50;
         m_session->settings().defaultCK.clear();
         QDir(m_home->file(QStringLiteral("GridDB"))).removeRecursively();
-        m_messenger.clear();
-        m_messenger.answers.clear();
-        m_messenger.inputs.clear();
+        qvtest::resetMessenger(m_messenger);
     }
 
     void toolbarAndMenus()
