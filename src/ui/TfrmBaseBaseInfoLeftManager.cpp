@@ -3,7 +3,8 @@
 #include "core/Error.h"
 #include "core/Messenger.h"
 #include "services/FieldCaptions.h"
-#include "services/LikePattern.h"
+#include "services/BaseDataQuery.h"
+#include "services/SchemaNames.h"
 #include "services/Session.h"
 #include "ui/ClassTreeView.h"
 #include "ui/EnterKeyFilter.h"
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSplitter>
 #include <QTableView>
 #include <QTimer>
@@ -156,12 +156,17 @@ void TfrmBaseBaseInfoLeftManager::search()
 
 void TfrmBaseBaseInfoLeftManager::SearchRecord(const QString& field, const QString& key, bool exact)
 {
+    if (m_fields.isEmpty())
+        fillFields();
+    // Only the list's own search fields reach the statement, never a name from elsewhere.
     QString caption;
-    for (const TFieldObj& f : m_fields)
+    QStringList names;
+    for (const TFieldObj& f : m_fields) {
+        names.append(f.FEnName.toUpper());
         if (f.FEnName == field)
             caption = f.FChName;
-    // The column name comes from the list's own field table, never from what was typed.
-    if (caption.isEmpty() && !m_fields.isEmpty()) {
+    }
+    if (caption.isEmpty()) {
         messenger().information(kChooseField);
         return;
     }
@@ -169,26 +174,23 @@ void TfrmBaseBaseInfoLeftManager::SearchRecord(const QString& field, const QStri
         refreshSafely({}, {});
         return;
     }
-    if (!QRegularExpression(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$")).match(field).hasMatch())
+    if (caption.contains(QStringLiteral("日期")) && !QDate::fromString(key, QStringLiteral("yyyy-MM-dd")).isValid()) {
+        messenger().warning(kBadDate);
         return;
-    db::Params params;
-    QString where;
-    if (caption.contains(QStringLiteral("日期"))) {
-        const QDate day = QDate::fromString(key, QStringLiteral("yyyy-MM-dd"));
-        if (!day.isValid()) {
-            messenger().warning(kBadDate);
-            return;
-        }
-        where = QStringLiteral(" WHERE %1 BETWEEN ? AND ?").arg(field);
-        params = {key, key};
-    } else if (exact) {
-        where = QStringLiteral(" WHERE %1 = ?").arg(field);
-        params = {key};
-    } else {
-        where = QStringLiteral(" WHERE %1 LIKE ?%2").arg(field, LikePattern::kEscapeClause);
-        params = {LikePattern::contains(key)};
     }
-    refreshSafely(where, params);
+    BaseDataQuery::Where where;
+    try {
+        if (caption.contains(QStringLiteral("日期"))) {
+            where.text = QStringLiteral(" WHERE %1 BETWEEN ? AND ?").arg(SchemaNames::column(captionTable(), field));
+            where.params = {key, key};
+        } else {
+            BaseDataQuery::addSearch(where, captionTable(), names, field, key, exact);
+        }
+    } catch (const Error& e) {
+        messenger().error(e.message());
+        return;
+    }
+    refreshSafely(where.text, where.params);
 }
 
 void TfrmBaseBaseInfoLeftManager::showEvent(QShowEvent* event)
