@@ -13,8 +13,8 @@
 #include "data/Connection.h"
 #include "data/DatabaseBuilder.h"
 #include "data/Transaction.h"
-#include "services/LikePattern.h"
-#include "services/ProductStore.h"
+#include "services/query/LikePattern.h"
+#include "services/basedata/ProductStore.h"
 
 #include <QCoreApplication>
 #include <QDir>

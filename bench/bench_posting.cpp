@@ -13,9 +13,9 @@
 #include "data/DatabaseBuilder.h"
 #include "data/Statement.h"
 #include "data/Transaction.h"
-#include "services/Bill.h"
-#include "services/BillStore.h"
-#include "services/StockPosting.h"
+#include "services/bills/Bill.h"
+#include "services/bills/BillStore.h"
+#include "services/stock/StockPosting.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

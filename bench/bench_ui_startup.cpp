@@ -4,10 +4,10 @@
 
 #include "core/Error.h"
 #include "data/DatabaseBuilder.h"
-#include "services/LoginService.h"
-#include "services/Session.h"
-#include "ui/DialogMessenger.h"
-#include "ui/TfrmMain.h"
+#include "services/session/LoginService.h"
+#include "services/session/Session.h"
+#include "ui/dialogs/DialogMessenger.h"
+#include "ui/shell/MainWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -52,7 +52,7 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         session.rights.load(session.connection(), session.curUserCode);
-        auto* window = new qv::TfrmMain(session, messenger);
+        auto* window = new qv::MainWindow(session, messenger);
         window->showHomePage();
         window->resize(1366, 768);
         window->show();

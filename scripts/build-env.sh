@@ -15,6 +15,8 @@ if ! mkdir -p "$CCACHE_DIR" 2>/dev/null || [[ ! -w $CCACHE_DIR ]]; then
 fi
 export CCACHE_BASEDIR=$QV_ROOT
 export CCACHE_NOHASHDIR=true
+# The builds use precompiled headers (included with -include), which ccache caches only with these.
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 
 # The embedded engine keeps its lock files in /tmp/firebird, which the Firebird packages leave to
 # root and the firebird group. Anyone else gets a lock folder of their own.

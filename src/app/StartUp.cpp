@@ -1,32 +1,34 @@
 #include "app/StartUp.h"
 
+#include "ui/dialogs/GuardedApplication.h"
+
 #include "app/TerminationSignals.h"
 #include "core/Error.h"
 #include "core/ProgramFolder.h"
 #include "core/SingleInstance.h"
-#include "services/IdleWatcher.h"
-#include "services/LocalAccountSets.h"
-#include "services/Session.h"
-#include "services/Settings.h"
-#include "ui/DialogMessenger.h"
-#include "ui/TfrmCKDB.h"
-#include "ui/TfrmCKJH.h"
-#include "ui/TfrmGroup.h"
-#include "ui/TfrmKCPD.h"
-#include "ui/TfrmLockSys.h"
-#include "ui/TfrmLogin.h"
-#include "ui/TfrmMain.h"
-#include "ui/TfrmModPWD.h"
-#include "ui/TfrmModWenTi.h"
-#include "ui/TfrmNetConfig.h"
-#include "ui/TfrmSelectDB.h"
-#include "ui/TfrmSXCH.h"
-#include "ui/TfrmYunConfig.h"
-#include "ui/TfrmZlCkInfo.h"
-#include "ui/TfrmZlCustom.h"
-#include "ui/TfrmZlEmployee.h"
-#include "ui/TfrmZlSp.h"
-#include "ui/UiFont.h"
+#include "services/session/IdleWatcher.h"
+#include "services/accountsets/LocalAccountSets.h"
+#include "services/session/Session.h"
+#include "services/session/Settings.h"
+#include "ui/dialogs/DialogMessenger.h"
+#include "ui/bills/TransferBillListPage.h"
+#include "ui/bills/StockInBillListPage.h"
+#include "ui/basedata/LookupListDialog.h"
+#include "ui/bills/StockCountBillListPage.h"
+#include "ui/shell/ScreenLockDialog.h"
+#include "ui/login/LoginDialog.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/login/ChangePasswordDialog.h"
+#include "ui/login/PasswordHintDialog.h"
+#include "ui/login/LanServerDialog.h"
+#include "ui/login/AccountSetDialog.h"
+#include "ui/bills/StockOutBillListPage.h"
+#include "ui/login/CloudKeyDialog.h"
+#include "ui/basedata/WarehouseListPage.h"
+#include "ui/basedata/PartnerListPage.h"
+#include "ui/basedata/EmployeeListPage.h"
+#include "ui/basedata/ProductListPage.h"
+#include "ui/widgets/UiFont.h"
 
 #include <QApplication>
 #include <cstdlib>
@@ -64,7 +66,7 @@ void smallScreenNotice(Messenger& messenger)
 }
 
 // Opens the chosen account set; on failure shows the error and, for a server, the server settings.
-bool openAccountSet(Session& session, const TfrmSelectDB& select, Messenger& messenger)
+bool openAccountSet(Session& session, const AccountSetDialog& select, Messenger& messenger)
 {
     try {
         if (session.dbType == Session::Local) {
@@ -79,28 +81,28 @@ bool openAccountSet(Session& session, const TfrmSelectDB& select, Messenger& mes
     } catch (const Error& e) {
         messenger.error(e.message());
         if (session.dbType == Session::Lan) {
-            TfrmNetConfig dialog(messenger, session.programFolder());
+            LanServerDialog dialog(messenger, session.programFolder());
             dialog.exec();
         } else if (session.dbType == Session::Cloud) {
-            TfrmYunConfig dialog(messenger, session.programFolder());
+            CloudKeyDialog dialog(messenger, session.programFolder());
             dialog.exec();
         }
         return false;
     }
 }
 
-void wireAccountDialogs(TfrmMain& window, Session& session, Messenger& messenger)
+void wireAccountDialogs(MainWindow& window, Session& session, Messenger& messenger)
 {
     window.setMenuHandler(QStringLiteral("mmModWenTi"), [&] {
-        TfrmModWenTi dialog(messenger, session, &window);
+        PasswordHintDialog dialog(messenger, session, &window);
         dialog.exec();
     });
     window.setMenuHandler(QStringLiteral("mmModPas"), [&] {
-        TfrmModPWD dialog(messenger, session, &window);
+        ChangePasswordDialog dialog(messenger, session, &window);
         dialog.exec();
     });
     window.setMenuHandler(QStringLiteral("mmLock"), [&] {
-        TfrmLockSys lock(messenger, session, &window);
+        ScreenLockDialog lock(messenger, session, &window);
         lock.exec();
         // "退出系统" on the lock ends the program at once: no exit dialog, no backup.
         if (lock.quitRequested())
@@ -113,9 +115,10 @@ void wireAccountDialogs(TfrmMain& window, Session& session, Messenger& messenger
 int StartUp::run(int argc, char** argv)
 {
     TerminationSignals::blockInNewThreads();
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     setUpApplication(app);
     DialogMessenger messenger;
+    app.setMessenger(&messenger);
 
     SingleInstance instance;
     if (!instance.tryAcquire()) {
@@ -150,7 +153,7 @@ int StartUp::run(int argc, char** argv)
 
     bool restart = false;
     {
-        TfrmSelectDB select(messenger, home, session.dbType, settings);
+        AccountSetDialog select(messenger, home, session.dbType, settings);
         if (select.failed())
             return 1;
         select.exec();
@@ -161,7 +164,7 @@ int StartUp::run(int argc, char** argv)
     }
 
     {
-        TfrmLogin login(messenger, session);
+        LoginDialog login(messenger, session);
         login.exec();
         if (!login.canLogin())
             return 0;
@@ -171,23 +174,23 @@ int StartUp::run(int argc, char** argv)
     IdleWatcher idle(session.connection());
     idle.install();
 
-    TfrmMain window(session, messenger);
+    MainWindow window(session, messenger);
     wireAccountDialogs(window, session, messenger);
     window.setModuleFactory(QStringLiteral("TfrmZlCkInfo"),
-                            [&] { return new TfrmZlCkInfo(session, messenger); });
-    window.setModuleFactory(QStringLiteral("TfrmCKJH"), [&] { return new TfrmCKJH(session, messenger); });
-    window.setModuleFactory(QStringLiteral("TfrmSXCH"), [&] { return new TfrmSXCH(session, messenger); });
-    window.setModuleFactory(QStringLiteral("TfrmCKDB"), [&] { return new TfrmCKDB(session, messenger); });
-    window.setModuleFactory(QStringLiteral("TfrmKCPD"), [&] { return new TfrmKCPD(session, messenger); });
+                            [&] { return new WarehouseListPage(session, messenger); });
+    window.setModuleFactory(QStringLiteral("TfrmCKJH"), [&] { return new StockInBillListPage(session, messenger); });
+    window.setModuleFactory(QStringLiteral("TfrmSXCH"), [&] { return new StockOutBillListPage(session, messenger); });
+    window.setModuleFactory(QStringLiteral("TfrmCKDB"), [&] { return new TransferBillListPage(session, messenger); });
+    window.setModuleFactory(QStringLiteral("TfrmKCPD"), [&] { return new StockCountBillListPage(session, messenger); });
     window.setModuleFactory(QStringLiteral("TfrmZlCustom"),
-                            [&] { return new TfrmZlCustom(session, messenger); });
+                            [&] { return new PartnerListPage(session, messenger); });
     window.setModuleFactory(QStringLiteral("TfrmZlEmployee"),
-                            [&] { return new TfrmZlEmployee(session, messenger); });
-    window.setModuleFactory(QStringLiteral("TfrmZlSp"), [&] { return new TfrmZlSp(session, messenger); });
+                            [&] { return new EmployeeListPage(session, messenger); });
+    window.setModuleFactory(QStringLiteral("TfrmZlSp"), [&] { return new ProductListPage(session, messenger); });
     // The lookup lists of the main menu are for maintenance: whatever is chosen there is ignored.
     window.setLookupListEditor([&](int kind, const QString&) {
-        TfrmGroup lookup(session, messenger, &window);
-        lookup.ShowME(kind);
+        LookupListDialog lookup(session, messenger, &window);
+        lookup.choose(kind);
     });
     // The session asks the program to end (logout, shutdown, kill): close every form and leave.
     bool terminated = false;
@@ -197,7 +200,7 @@ int StartUp::run(int argc, char** argv)
         QCoreApplication::quit();
     });
     // A restart ends this run whatever the exit dialog decided; the new process starts afterwards.
-    QObject::connect(&window, &TfrmMain::restartRequested, &app, [&] {
+    QObject::connect(&window, &MainWindow::restartRequested, &app, [&] {
         restart = true;
         QTimer::singleShot(0, &app, &QCoreApplication::quit);
     });

@@ -1,7 +1,7 @@
-#include "Decimal.h"
+#include "core/Decimal.h"
 
-#include "Error.h"
-#include "NumberFormat.h"
+#include "core/Error.h"
+#include "core/NumberFormat.h"
 
 #include <charconv>
 #include <cmath>

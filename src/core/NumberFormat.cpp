@@ -1,6 +1,6 @@
-#include "NumberFormat.h"
+#include "core/NumberFormat.h"
 
-#include "Error.h"
+#include "core/Error.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "SmallToBig.h"
+#include "core/SmallToBig.h"
 
-#include "Error.h"
-#include "NumberFormat.h"
+#include "core/Error.h"
+#include "core/NumberFormat.h"
 
 #include <array>
 

@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 
 #include "data/Connection.h"
-#include "services/Session.h"
+#include "services/session/Session.h"
 
 #include <memory>
 

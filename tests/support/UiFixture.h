@@ -5,8 +5,8 @@
 #include "SessionFixture.h"
 
 #include "data/Row.h"
-#include "ui/GridModel.h"
-#include "ui/GridView.h"
+#include "ui/widgets/GridModel.h"
+#include "ui/widgets/GridView.h"
 
 #include <QCoreApplication>
 #include <QStringList>

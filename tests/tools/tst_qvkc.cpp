@@ -1,6 +1,6 @@
 #include "CsvReader.h"
 #include "TestSupport.h"
-#include "services/LocalAccountSets.h"
+#include "services/accountsets/LocalAccountSets.h"
 
 #include <QDate>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "CsvReader.h"
 #include "TestSupport.h"
-#include "services/EmployeeStore.h"
-#include "services/PartnerStore.h"
-#include "services/ProductStore.h"
-#include "services/WarehouseStore.h"
+#include "services/basedata/EmployeeStore.h"
+#include "services/basedata/PartnerStore.h"
+#include "services/basedata/ProductStore.h"
+#include "services/basedata/WarehouseStore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,7 +2,7 @@
 // clients where the server keeps its account sets ("dir") and will make backups there.
 
 #include "core/Error.h"
-#include "services/AccountServiceHandler.h"
+#include "services/accountsets/AccountServiceHandler.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -5,8 +5,8 @@
 #include "SecretInput.h"
 #include "ServerOption.h"
 
-#include "services/LocalAccountSets.h"
-#include "services/Settings.h"
+#include "services/accountsets/LocalAccountSets.h"
+#include "services/session/Settings.h"
 
 namespace qv::kc {
 

@@ -4,8 +4,8 @@
 #include "UsageError.h"
 
 #include "core/Error.h"
-#include "services/LocalAccountSets.h"
-#include "services/Settings.h"
+#include "services/accountsets/LocalAccountSets.h"
+#include "services/session/Settings.h"
 
 namespace qv::kc {
 

@@ -2,7 +2,7 @@
 
 #include "CommandContext.h"
 
-#include "services/Session.h"
+#include "services/session/Session.h"
 
 #include <memory>
 

@@ -5,10 +5,10 @@
 #include "UsageError.h"
 
 #include "core/Error.h"
-#include "services/BillJson.h"
-#include "services/BillStore.h"
-#include "services/StockPosting.h"
-#include "services/StockQuery.h"
+#include "services/bills/BillJson.h"
+#include "services/bills/BillStore.h"
+#include "services/stock/StockPosting.h"
+#include "services/stock/StockQuery.h"
 
 #include <QFile>
 #include <QJsonDocument>

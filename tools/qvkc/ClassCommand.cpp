@@ -4,7 +4,7 @@
 #include "RecordTable.h"
 #include "UsageError.h"
 
-#include "services/ClassTreeService.h"
+#include "services/basedata/ClassTreeService.h"
 
 namespace qv::kc {
 

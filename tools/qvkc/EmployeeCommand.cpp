@@ -4,7 +4,7 @@
 #include "RecordTable.h"
 #include "UsageError.h"
 
-#include "services/EmployeeStore.h"
+#include "services/basedata/EmployeeStore.h"
 
 namespace qv::kc {
 

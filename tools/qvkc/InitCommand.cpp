@@ -2,8 +2,8 @@
 #include "CommandRegistry.h"
 #include "Commands.h"
 
-#include "services/LocalAccountSets.h"
-#include "services/Settings.h"
+#include "services/accountsets/LocalAccountSets.h"
+#include "services/session/Settings.h"
 
 namespace qv::kc {
 

@@ -5,10 +5,10 @@
 #include "ServerOption.h"
 
 #include "core/Error.h"
-#include "services/LocalAccountSets.h"
-#include "services/LoginService.h"
-#include "services/Session.h"
-#include "services/Settings.h"
+#include "services/accountsets/LocalAccountSets.h"
+#include "services/session/LoginService.h"
+#include "services/session/Session.h"
+#include "services/session/Settings.h"
 
 namespace qv::kc {
 

@@ -4,7 +4,7 @@
 #include "RecordTable.h"
 #include "UsageError.h"
 
-#include "services/LookupStore.h"
+#include "services/basedata/LookupStore.h"
 
 namespace qv::kc {
 

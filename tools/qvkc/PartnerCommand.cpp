@@ -4,7 +4,7 @@
 #include "RecordTable.h"
 #include "UsageError.h"
 
-#include "services/PartnerStore.h"
+#include "services/basedata/PartnerStore.h"
 
 namespace qv::kc {
 

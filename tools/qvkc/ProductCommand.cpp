@@ -4,7 +4,7 @@
 #include "RecordTable.h"
 #include "UsageError.h"
 
-#include "services/ProductStore.h"
+#include "services/basedata/ProductStore.h"
 
 namespace qv::kc {
 

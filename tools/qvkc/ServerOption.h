@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CommandArguments.h"
-#include "services/RemoteAccountSets.h"
-#include "services/Settings.h"
+#include "services/accountsets/RemoteAccountSets.h"
+#include "services/session/Settings.h"
 
 #include <memory>
 #include <optional>

@@ -4,8 +4,8 @@
 #include "RecordTable.h"
 #include "UsageError.h"
 
-#include "services/Settings.h"
-#include "services/WarehouseStore.h"
+#include "services/session/Settings.h"
+#include "services/basedata/WarehouseStore.h"
 
 namespace qv::kc {
 

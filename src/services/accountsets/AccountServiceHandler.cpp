@@ -1,0 +1,42 @@
+#include "services/accountsets/AccountServiceHandler.h"
+
+#include "services/accountsets/LocalAccountSets.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace qv {
+
+AccountServiceHandler::AccountServiceHandler(const QString& dataFolder)
+{
+    m_folder = QDir::cleanPath(QFileInfo(dataFolder).absoluteFilePath());
+    if (!m_folder.endsWith('/'))
+        m_folder += '/';
+}
+
+bool AccountServiceHandler::holds(const QString& name) const
+{
+    const QString n = name.trimmed();
+    if (!LocalAccountSets::nameProblem(n).isEmpty())
+        return false;
+    const QFileInfo file(m_folder + n + QStringLiteral(".FDB"));
+    // The file must really be inside the folder (no link leading elsewhere).
+    return file.exists() && file.isFile() && QFileInfo(file.canonicalFilePath()).absolutePath() + '/' ==
+                                                 QFileInfo(m_folder).canonicalFilePath() + '/';
+}
+
+QString AccountServiceHandler::answer(const QString& commandLine) const
+{
+    const QString line = commandLine.trimmed();
+    if (line == QLatin1String("dir"))
+        return m_folder;
+    if (line.startsWith(QLatin1String("bak")) || line.startsWith(QLatin1String("DBK"))) {
+        const QString name = line.mid(3);
+        if (!holds(name))
+            return QStringLiteral("账套不存在：%1").arg(name.trimmed());
+        return QStringLiteral("服务器暂不支持该备份命令。");
+    }
+    return QStringLiteral("未知的命令。");
+}
+
+} // namespace qv

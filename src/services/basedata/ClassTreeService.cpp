@@ -1,0 +1,162 @@
+#include "services/basedata/ClassTreeService.h"
+
+#include "core/Error.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
+
+#include <QHash>
+
+namespace qv {
+
+QString ClassTreeService::classTable(Tree t)
+{
+    switch (t) {
+    case Tree::Product:
+        return QStringLiteral("ZLSPCLASS");
+    case Tree::Partner:
+        return QStringLiteral("ZLCUSTOMCLASS");
+    case Tree::Employee:
+        return QStringLiteral("ZLEMPLOYEECLASS");
+    }
+    return {};
+}
+
+QString ClassTreeService::baseTable(Tree t)
+{
+    switch (t) {
+    case Tree::Product:
+        return QStringLiteral("ZLSPINFO");
+    case Tree::Partner:
+        return QStringLiteral("ZLCUSTOM");
+    case Tree::Employee:
+        return QStringLiteral("ZLEMPLOYEE");
+    }
+    return {};
+}
+
+std::optional<ClassTreeService::Tree> ClassTreeService::treeOfClassTable(const QString& table)
+{
+    const QString t = table.trimmed().toLower();
+    if (t == QLatin1String("zlspclass"))
+        return Tree::Product;
+    if (t == QLatin1String("zlcustomclass"))
+        return Tree::Partner;
+    if (t == QLatin1String("zlemployeeclass"))
+        return Tree::Employee;
+    return std::nullopt;
+}
+
+ClassTreeService::Decision ClassTreeService::sameLevelParent(const Selection& s)
+{
+    if (!s.any || s.text.isEmpty())
+        return {std::nullopt, QStringLiteral("请选中一个类别再执行操作。")};
+    if (s.root)
+        return {std::nullopt, QStringLiteral("当前选中的是根类别。。。请新增该类别的下级分类")};
+    return {s.parentId, {}};
+}
+
+ClassTreeService::Decision ClassTreeService::childParent(const Selection& s)
+{
+    if (!s.any || s.text.isEmpty())
+        return {std::nullopt, QStringLiteral("请选中一个分类再执行操作。")};
+    return {s.root ? 0 : s.id, {}};
+}
+
+QString ClassTreeService::renameRefusal(const Selection& s)
+{
+    if (!s.any || s.text.isEmpty())
+        return QStringLiteral("请选择一个要修改的分类");
+    if (s.root)
+        return QStringLiteral("顶级分类，不能再修改。。。");
+    return {};
+}
+
+QString ClassTreeService::deleteRefusal(const Selection& s)
+{
+    if (!s.any || s.text.isEmpty())
+        return QStringLiteral("请选中一个待删除的分类。");
+    if (s.root)
+        return QStringLiteral("根类别不能再删除。");
+    return {};
+}
+
+qint64 ClassTreeService::addClass(Tree t, qint64 parentId, const QString& name)
+{
+    qint64 id = 0;
+    m_con.transact([&](db::Transaction& tra) {
+        db::Statement s(tra, QStringLiteral("INSERT INTO %1(ParentID, CLASSNAME)VALUES(?, ?) RETURNING ID")
+                                 .arg(classTable(t)));
+        id = s.executeReturning({parentId, name})->integer("ID");
+    });
+    return id;
+}
+
+bool ClassTreeService::renameClass(Tree t, qint64 id, const QString& oldName, const QString& newName)
+{
+    const QString n = newName.trimmed();
+    if (n.isEmpty() || n == oldName.trimmed())
+        return false;
+    // stored as typed; only the comparison ignores surrounding blanks
+    m_con.exec(QStringLiteral("UPDATE %1 SET CLASSNAME=? WHERE ID=?").arg(classTable(t)), {newName, id});
+    return true;
+}
+
+void ClassTreeService::deleteClass(Tree t, qint64 id)
+{
+    m_con.transact([&](db::Transaction& tra) {
+        if (tra.queryOne(QStringLiteral("SELECT FIRST 1 ID FROM %1 WHERE ParentID=?").arg(classTable(t)), {id}))
+            throw Error(QStringLiteral("删除失败：该分类下已含有子类，请删除该分类下的子类后再删除该类。"),
+                        Error::Kind::Invalid);
+        if (tra.queryOne(QStringLiteral("SELECT FIRST 1 CLASSID FROM %1 WHERE CLASSID=?").arg(baseTable(t)), {id}))
+            throw Error(QStringLiteral("该分类下已有基础资料不能删除。"), Error::Kind::Invalid);
+        tra.exec(QStringLiteral("DELETE FROM %1 WHERE id=?").arg(classTable(t)), {id});
+    });
+}
+
+QList<qint64> ClassTreeService::descendantsAndSelf(Tree t, qint64 id)
+{
+    QList<Row> rows;
+    for (const db::Row& r : m_con.query(QStringLiteral("SELECT ID, PARENTID FROM %1").arg(classTable(t))))
+        rows.append({r.integer("ID"), r.integer("PARENTID"), {}});
+    QList<qint64> out{id};
+    for (int i = 0; i < out.size(); ++i)
+        for (const Row& r : rows)
+            if (r.parentId == out[i] && r.id != out[i] && !out.contains(r.id))
+                out.append(r.id);
+    return out;
+}
+
+std::shared_ptr<ClassTreeService::Node> ClassTreeService::buildTree(const QList<Row>& rows,
+                                                                    std::shared_ptr<Node>* partial)
+{
+    auto root = std::make_shared<Node>();
+    root->name = kRootName;
+    if (partial)
+        *partial = root;
+    QHash<qint64, std::shared_ptr<Node>> byId;
+    for (const Row& r : rows) {
+        auto node = std::make_shared<Node>();
+        node->id = r.id;
+        node->name = r.name;
+        if (r.parentId != 0) {
+            const auto parent = byId.value(r.parentId);
+            if (!parent)
+                throw Error(QStringLiteral("类别 %1 的上级类别 %2 不存在").arg(r.id).arg(r.parentId));
+            parent->children.append(node);
+        } else {
+            root->children.append(node);
+        }
+        byId.insert(r.id, node);
+    }
+    return root;
+}
+
+std::shared_ptr<ClassTreeService::Node> ClassTreeService::loadTree(Tree t)
+{
+    QList<Row> rows;
+    for (const db::Row& r : m_con.query(QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(classTable(t))))
+        rows.append({r.integer("ID"), r.integer("PARENTID"), r.text("CLASSNAME")});
+    return buildTree(rows);
+}
+
+} // namespace qv

@@ -1,0 +1,159 @@
+#include "services/basedata/EmployeeStore.h"
+
+#include "services/basedata/BaseDataQuery.h"
+
+#include "core/Error.h"
+#include "core/ImCode.h"
+#include "core/TextUtil.h"
+#include "data/Transaction.h"
+#include "services/basedata/ClassTreeService.h"
+#include "services/session/CodeService.h"
+#include "services/session/DataServices.h"
+#include "services/query/LikePattern.h"
+#include "services/query/SchemaNames.h"
+
+namespace qv {
+
+namespace {
+
+Employee fromRow(const db::Row& r)
+{
+    Employee e;
+    e.code = r.text("EMPCODE");
+    e.name = r.text("EMPNAME");
+    e.sex = r.text("EMPSEX");
+    e.phone = r.text("EMPPHONE");
+    e.addr = r.text("EMPADDR");
+    e.note = r.text("EMPNOTE");
+    if (!r.isNull("CLASSID"))
+        e.classId = r.integer("CLASSID");
+    e.inDate = r.date("EMPINDATE");
+    e.inService = r.boolean("EMPSTATE");
+    e.imCode = r.text("IMCODE");
+    e.inputDate = r.text("INPUTDATE");
+    e.lastDate = r.text("LASTDATE");
+    e.operMan = r.text("OPERMAN");
+    return e;
+}
+
+// Trims and checks in the dialog's order (number, name, sex, department).
+Employee normalized(const Employee& in, const QString& operatorName, bool codeRequired)
+{
+    Employee e = in;
+    for (QString* s : {&e.code, &e.name, &e.sex, &e.phone, &e.addr, &e.note})
+        *s = s->trimmed();
+    if (codeRequired && e.code.isEmpty())
+        throw Error(EmployeeStore::kCodeBlank, Error::Kind::Invalid);
+    if (e.name.isEmpty())
+        throw Error(EmployeeStore::kNameBlank, Error::Kind::Invalid);
+    if (e.sex.isEmpty())
+        throw Error(EmployeeStore::kSexBlank, Error::Kind::Invalid);
+    if (!e.classId)
+        throw Error(EmployeeStore::kClassBlank, Error::Kind::Invalid);
+    e.imCode = imCode(e.name).trimmed();
+    e.operMan = operatorName.trimmed();
+    e.lastDate = TextUtil::nowText();
+    return e;
+}
+
+db::Value dateValue(const QDate& d)
+{
+    return d.isValid() ? db::Value(d) : db::Value();
+}
+
+} // namespace
+
+const QStringList& EmployeeStore::searchFields()
+{
+    static const QStringList fields{"EMPCODE", "EMPNAME", "EMPSEX", "EMPPHONE",
+                                    "EMPADDR", "IMCODE",  "EMPNOTE"};
+    return fields;
+}
+
+Employee EmployeeStore::add(const Employee& in, const QString& operatorName, bool autoCode)
+{
+    Employee e = normalized(in, operatorName, !autoCode);
+    if (!autoCode &&
+        DataServices(m_con).haveValue(QStringLiteral("ZLEMPLOYEE"), QStringLiteral("EMPCODE"), e.code))
+        throw Error(kCodeTaken, Error::Kind::Invalid);
+    e.inputDate = e.lastDate;
+    m_con.transact([&](db::Transaction& t) {
+        if (autoCode) {
+            e.code = CodeService::nextAutoCode(t, AutoCodeKind::Employee).code;
+            if (e.code.isEmpty())
+                throw Error(CodeService::kBrokenSequence, Error::Kind::Invalid);
+        }
+        t.exec(QStringLiteral(
+                   "INSERT INTO ZLEMPLOYEE (CLASSID, EMPCODE, EMPNAME, EMPSEX, EMPPHONE, EMPADDR, EMPINDATE, "
+                   "EMPSTATE, EMPNOTE, OPERMAN, INPUTDATE, LASTDATE, IMCODE) "
+                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               {*e.classId, e.code, e.name, e.sex, e.phone, e.addr, dateValue(e.inDate), e.inService, e.note,
+                e.operMan, e.inputDate, e.lastDate, e.imCode});
+    });
+    return e;
+}
+
+Employee EmployeeStore::update(const QString& oldCode, const Employee& in, const QString& operatorName)
+{
+    Employee e = normalized(in, operatorName, true);
+    const QString from = oldCode.trimmed();
+    if (e.code != from &&
+        DataServices(m_con).haveValue(QStringLiteral("ZLEMPLOYEE"), QStringLiteral("EMPCODE"), e.code))
+        throw Error(kCodeTakenOnEdit, Error::Kind::Invalid);
+    qint64 n = 0;
+    try {
+        n = m_con.exec(
+            QStringLiteral("UPDATE ZLEMPLOYEE SET CLASSID=?, EMPCODE=?, EMPNAME=?, EMPSEX=?, EMPPHONE=?, "
+                           "EMPADDR=?, EMPINDATE=?, EMPSTATE=?, EMPNOTE=?, OPERMAN=?, LASTDATE=?, IMCODE=? "
+                           "WHERE EMPCODE=?"),
+            {*e.classId, e.code, e.name, e.sex, e.phone, e.addr, dateValue(e.inDate), e.inService, e.note,
+             e.operMan, e.lastDate, e.imCode, from});
+    } catch (const Error& err) {
+        // Another client took the number between the check and the update.
+        if (err.kind() == Error::Kind::UniqueViolation)
+            throw Error(kCodeTakenOnEdit, Error::Kind::Invalid);
+        throw;
+    }
+    if (n == 0)
+        throw Error(kNotFound, Error::Kind::NotFound);
+    return e;
+}
+
+std::optional<Employee> EmployeeStore::find(const QString& code)
+{
+    const auto r =
+        m_con.queryOne(QStringLiteral("SELECT * FROM ZLEMPLOYEE WHERE EMPCODE=?"), {code.trimmed()});
+    if (!r)
+        return std::nullopt;
+    return fromRow(*r);
+}
+
+void EmployeeStore::remove(const QString& code)
+{
+    m_con.exec(QStringLiteral("DELETE FROM ZLEMPLOYEE WHERE EMPCODE=?"), {code.trimmed()});
+}
+
+int EmployeeStore::regenerateQuickCodes(const QStringList& codes)
+{
+    return BaseDataQuery::regenerateQuickCodes(m_con, QStringLiteral("ZLEMPLOYEE"), QStringLiteral("EMPCODE"),
+                                               QStringLiteral("EMPNAME"), codes);
+}
+
+EmployeePage EmployeeStore::list(const EmployeeFilter& f, int pageIndex, int pageSize)
+{
+    BaseDataQuery::Where where;
+    BaseDataQuery::addSearch(where, QStringLiteral("ZLEMPLOYEE"), searchFields(), f.field, f.value, f.exact);
+    BaseDataQuery::addClass(where, m_con, ClassTreeService::Tree::Employee, f.classId);
+    if (f.onlyInService)
+        where.text += QStringLiteral(" AND EMPSTATE=TRUE");
+    const QString sql =
+        QStringLiteral("SELECT * FROM ZLEMPLOYEE") + where.text + QStringLiteral(" ORDER BY EMPCODE ASC");
+    const auto [rows, more] = BaseDataQuery::page(m_con, sql, where.params, pageIndex, pageSize);
+    EmployeePage page;
+    for (const db::Row& r : rows)
+        page.rows.append(fromRow(r));
+    page.more = more;
+    return page;
+}
+
+} // namespace qv

@@ -1,0 +1,271 @@
+#include "services/basedata/ProductStore.h"
+
+#include "services/basedata/BaseDataQuery.h"
+
+#include "core/Error.h"
+#include "core/ImCode.h"
+#include "core/TextUtil.h"
+#include "data/Transaction.h"
+#include "services/basedata/ClassTreeService.h"
+#include "services/session/CodeService.h"
+#include "services/session/DataServices.h"
+#include "services/query/LikePattern.h"
+#include "services/query/SchemaNames.h"
+
+namespace qv {
+
+namespace {
+
+Product fromRow(const db::Row& r)
+{
+    Product p;
+    p.code = r.text("SPCODE");
+    p.name = r.text("SPNAME");
+    p.barcode = r.text("SPSN");
+    p.model = r.text("SPKG");
+    p.brand = r.text("SPPINPAI");
+    p.color = r.text("SPCOLOR");
+    p.unit = r.text("SPDW");
+    p.note = r.text("SPNOTE");
+    if (!r.isNull("CLASSID"))
+        p.classId = r.integer("CLASSID");
+    p.inPrice = r.decimal("SPINPRICE");
+    p.outPrice = r.decimal("SPOUTPRICE");
+    p.high = r.decimal("SPHI");
+    p.low = r.decimal("SPLOW");
+    p.inUse = r.boolean("SPSTATE");
+    p.imCode = r.text("IMCODE");
+    p.inputDate = r.text("INPUTDATE");
+    p.lastDate = r.text("LASTDATE");
+    p.operMan = r.text("OPERMAN");
+    return p;
+}
+
+// "?,?,?" for an IN list of n parameters.
+QString marks(qsizetype n)
+{
+    return BaseDataQuery::marks(n);
+}
+
+db::Params trimmedCodes(const QStringList& codes)
+{
+    db::Params ps;
+    for (const QString& c : codes)
+        ps.append(c.trimmed());
+    return ps;
+}
+
+} // namespace
+
+const QStringList& ProductStore::searchFields()
+{
+    static const QStringList fields{"SPCODE",  "SPNAME", "SPKG",   "SPDW",  "SPPINPAI",
+                                    "SPCOLOR", "SPSN",   "SPNOTE", "IMCODE"};
+    return fields;
+}
+
+Product ProductStore::normalized(const Product& in, const Options& o) const
+{
+    Product p = in;
+    for (QString* s : {&p.code, &p.name, &p.barcode, &p.model, &p.brand, &p.color, &p.unit, &p.note})
+        *s = s->trimmed();
+    p.inPrice = p.inPrice.roundToFormat(o.priceFormat);
+    p.outPrice = p.outPrice.roundToFormat(o.priceFormat);
+    p.high = p.high.roundToFormat(o.countFormat);
+    p.low = p.low.roundToFormat(o.countFormat);
+    p.imCode = imCode(p.name).trimmed();
+    return p;
+}
+
+Product ProductStore::add(const Product& in, const QString& operatorName, const Options& o)
+{
+    Product p = normalized(in, o);
+    if (p.code.isEmpty() && !o.autoCode)
+        throw Error(kCodeBlank, Error::Kind::Invalid);
+    if (p.name.isEmpty())
+        throw Error(kNameBlank, Error::Kind::Invalid);
+    if (!p.classId)
+        throw Error(kClassBlank, Error::Kind::Invalid);
+    DataServices ds(m_con);
+    if (!o.autoCode && ds.haveValue("ZLSPINFO", "SPCODE", p.code))
+        throw Error(kCodeTaken, Error::Kind::Invalid);
+    if (o.sameNameRefused && ds.haveValue("ZLSPINFO", "SPNAME", p.name))
+        throw Error(kSameName, Error::Kind::Invalid);
+    if (o.sameModelRefused && !p.model.isEmpty() && ds.haveValue("ZLSPINFO", "SPKG", p.model))
+        throw Error(kSameModel, Error::Kind::Invalid);
+
+    p.inputDate = p.lastDate = TextUtil::nowText();
+    p.operMan = operatorName.trimmed();
+    m_con.transact([&](db::Transaction& t) {
+        if (o.autoCode) {
+            p.code = CodeService::nextAutoCode(t, AutoCodeKind::Product).code;
+            if (p.code.isEmpty())
+                throw Error(CodeService::kBrokenSequence, Error::Kind::Invalid);
+        }
+        t.exec(QStringLiteral(
+                   "INSERT INTO ZLSPINFO (SPCODE, SPSN, SPNAME, SPKG, SPPINPAI, SPCOLOR, CLASSID, SPDW, "
+                   "SPOUTPRICE, SPINPRICE, SPHI, SPLOW, SPNOTE, SPSTATE, INPUTDATE, LASTDATE, OPERMAN, "
+                   "IMCODE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               {p.code, p.barcode, p.name, p.model, p.brand, p.color, *p.classId, p.unit, p.outPrice,
+                p.inPrice, p.high, p.low, p.note, p.inUse, p.inputDate, p.lastDate, p.operMan, p.imCode});
+    });
+    return p;
+}
+
+Product ProductStore::update(const Product& in, const QString& operatorName, const Options& o)
+{
+    Product p = normalized(in, o);
+    if (p.name.isEmpty())
+        throw Error(kNameBlank, Error::Kind::Invalid);
+    if (!p.classId)
+        throw Error(kClassBlank, Error::Kind::Invalid);
+    p.lastDate = TextUtil::nowText();
+    p.operMan = operatorName.trimmed();
+    const qint64 n = m_con.exec(
+        QStringLiteral(
+            "UPDATE ZLSPINFO SET SPSN=?, SPNAME=?, SPKG=?, SPPINPAI=?, SPCOLOR=?, CLASSID=?, SPDW=?, "
+            "SPOUTPRICE=?, SPINPRICE=?, SPHI=?, SPLOW=?, SPNOTE=?, SPSTATE=?, LASTDATE=?, OPERMAN=?, "
+            "IMCODE=? WHERE SPCODE=?"),
+        {p.barcode, p.name, p.model, p.brand, p.color, *p.classId, p.unit, p.outPrice, p.inPrice, p.high,
+         p.low, p.note, p.inUse, p.lastDate, p.operMan, p.imCode, p.code});
+    if (n == 0)
+        throw Error(kNotFound, Error::Kind::NotFound);
+    // The stock rows carry copies of the descriptive columns; bill lines keep what they were saved with.
+    m_con.exec(QStringLiteral("UPDATE STOCKINFO SET SPNAME=?, SPKG=?, SPDW=?, SPSN=?, SPPINPAI=?, SPCOLOR=? "
+                              "WHERE SPCODE=?"),
+               {p.name, p.model, p.unit, p.barcode, p.brand, p.color, p.code});
+    return p;
+}
+
+std::optional<Product> ProductStore::find(const QString& code)
+{
+    const auto r = m_con.queryOne(QStringLiteral("SELECT * FROM ZLSPINFO WHERE SPCODE=?"), {code.trimmed()});
+    if (!r)
+        return std::nullopt;
+    return fromRow(*r);
+}
+
+namespace {
+
+// The use check: one statement over the bill lines of every kind and the stock rows.
+std::pair<QString, db::Params> inUseQuery(const QStringList& codes)
+{
+    const QString in = marks(codes.size());
+    const db::Params one = trimmedCodes(codes);
+    db::Params all;
+    for (int i = 0; i < 4; ++i)
+        all += one;
+    return {QStringLiteral("SELECT FIRST 1 SPCODE FROM BUSBILL_2 WHERE SPCODE IN (%1) UNION ALL "
+                           "SELECT FIRST 1 SPCODE FROM PDBILL_2 WHERE SPCODE IN (%1) UNION ALL "
+                           "SELECT FIRST 1 SPCODE FROM DBBILL_2 WHERE SPCODE IN (%1) UNION ALL "
+                           "SELECT FIRST 1 SPCODE FROM STOCKINFO WHERE SPCODE IN (%1)")
+                .arg(in),
+            all};
+}
+
+} // namespace
+
+bool ProductStore::isInUse(const QStringList& codes)
+{
+    if (codes.isEmpty())
+        return false;
+    const auto [sql, ps] = inUseQuery(codes);
+    return !m_con.query(sql, ps).isEmpty();
+}
+
+void ProductStore::remove(const QString& code)
+{
+    if (isInUse({code}))
+        throw Error(kInUse, Error::Kind::Invalid);
+    m_con.exec(QStringLiteral("DELETE FROM ZLSPINFO WHERE SPCODE=?"), {code.trimmed()});
+}
+
+void ProductStore::removeMany(const QStringList& codes)
+{
+    if (codes.isEmpty())
+        return;
+    m_con.transact([&](db::Transaction& t) {
+        const auto [sql, ps] = inUseQuery(codes);
+        if (!t.query(sql, ps).isEmpty())
+            throw Error(kSomeInUse, Error::Kind::Invalid);
+        t.exec(QStringLiteral("DELETE FROM ZLSPINFO WHERE SPCODE IN (%1)").arg(marks(codes.size())),
+               trimmedCodes(codes));
+    });
+}
+
+bool ProductStore::renameCode(const QString& oldCode, const QString& newCode, const QString& operatorName)
+{
+    const QString from = oldCode.trimmed();
+    const QString to = newCode.trimmed();
+    if (to.isEmpty())
+        return false;
+    if (m_con.queryOne(QStringLiteral("SELECT SPCODE FROM ZLSPINFO WHERE SPCODE=?"), {to}))
+        throw Error(kNewCodeTaken, Error::Kind::Invalid);
+    m_con.transact([&](db::Transaction& t) {
+        for (const char* table : {"BUSBILL_2", "DBBILL_2", "PDBILL_2", "STOCKINFO"})
+            t.exec(QStringLiteral("UPDATE %1 SET SPCODE=? WHERE SPCODE=?").arg(QLatin1String(table)),
+                   {to, from});
+        if (t.exec(QStringLiteral("UPDATE ZLSPINFO SET SPCODE=? WHERE SPCODE=?"), {to, from}) == 0)
+            throw Error(kNotFound, Error::Kind::NotFound);
+    });
+    DataServices(m_con).writeLog(operatorName, QStringLiteral("修改商品编码：%1 -> %2").arg(from, to));
+    return true;
+}
+
+int ProductStore::regenerateQuickCodes(const QStringList& codes)
+{
+    return BaseDataQuery::regenerateQuickCodes(m_con, QStringLiteral("ZLSPINFO"), QStringLiteral("SPCODE"),
+                                               QStringLiteral("SPNAME"), codes);
+}
+
+void ProductStore::setColumn(const QString& column, const QStringList& codes, const db::Value& value)
+{
+    if (codes.isEmpty())
+        return;
+    const QString col = SchemaNames::column(QStringLiteral("ZLSPINFO"), column);
+    db::Params ps{value};
+    ps += trimmedCodes(codes);
+    m_con.transact([&](db::Transaction& t) {
+        t.exec(QStringLiteral("UPDATE ZLSPINFO SET %1=? WHERE SPCODE IN (%2)").arg(col, marks(codes.size())),
+               ps);
+    });
+}
+
+void ProductStore::setInUse(const QStringList& codes, bool inUse)
+{
+    setColumn(QStringLiteral("SPSTATE"), codes, inUse);
+}
+
+void ProductStore::setHigh(const QStringList& codes, const Decimal& value)
+{
+    setColumn(QStringLiteral("SPHI"), codes, value);
+}
+
+void ProductStore::setLow(const QStringList& codes, const Decimal& value)
+{
+    setColumn(QStringLiteral("SPLOW"), codes, value);
+}
+
+void ProductStore::setClass(const QStringList& codes, qint64 classId)
+{
+    setColumn(QStringLiteral("CLASSID"), codes, classId);
+}
+
+ProductPage ProductStore::list(const ProductFilter& f, int pageIndex, int pageSize)
+{
+    BaseDataQuery::Where where;
+    BaseDataQuery::addSearch(where, QStringLiteral("ZLSPINFO"), searchFields(), f.field, f.value, f.exact);
+    BaseDataQuery::addClass(where, m_con, ClassTreeService::Tree::Product, f.classId);
+    if (f.onlyInUse)
+        where.text += QStringLiteral(" AND SPSTATE=TRUE");
+    const QString sql =
+        QStringLiteral("SELECT * FROM ZLSPINFO") + where.text + QStringLiteral(" ORDER BY SPCODE ASC");
+    const auto [rows, more] = BaseDataQuery::page(m_con, sql, where.params, pageIndex, pageSize);
+    ProductPage page;
+    for (const db::Row& r : rows)
+        page.rows.append(fromRow(r));
+    page.more = more;
+    return page;
+}
+
+} // namespace qv

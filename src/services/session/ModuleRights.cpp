@@ -1,0 +1,52 @@
+#include "services/session/ModuleRights.h"
+
+namespace qv {
+
+void ModuleRights::load(db::Connection& con, const QString& userCode)
+{
+    m_rights.clear();
+    m_admin = userCode.trimmed().toLower() == QLatin1String("admin");
+    if (m_admin)
+        return;
+    try {
+        for (const db::Row& r : con.query("Select MAINKEY, UPKEY, ModuleEnName,CanPop, IFFORM from ZlUserModule "
+                                          "Where UserCode=?",
+                                          {userCode.trimmed()}))
+            m_rights.append({int(r.integer("MAINKEY")), int(r.integer("UPKEY")),
+                             r.text("MODULEENNAME").trimmed().toLower(), int(r.integer("CANPOP")),
+                             int(r.integer("IFFORM"))});
+    } catch (...) {
+        m_rights.clear(); // a failure leaves everything enabled
+    }
+}
+
+bool ModuleRights::menuItemEnabled(const QString& itemName) const
+{
+    if (m_admin)
+        return true;
+    const QString n = itemName.toLower();
+    for (const Right& r : m_rights)
+        if (r.ifForm == 1 && r.name == n)
+            return r.canPop == 1;
+    return true;
+}
+
+QSet<QString> ModuleRights::disabledControls(const QString& moduleMenuName) const
+{
+    QSet<QString> out;
+    if (m_admin)
+        return out;
+    const QString n = moduleMenuName.toLower();
+    int key = 0;
+    for (const Right& r : m_rights)
+        if (r.name == n) {
+            key = r.mainKey;
+            break;
+        }
+    for (const Right& r : m_rights)
+        if (r.upKey == key && r.canPop == 0)
+            out.insert(r.name);
+    return out;
+}
+
+} // namespace qv

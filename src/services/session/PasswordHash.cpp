@@ -1,0 +1,44 @@
+#include "services/session/PasswordHash.h"
+
+#include "core/Error.h"
+
+#include <sodium.h>
+
+namespace qv {
+
+namespace {
+void ensureSodium()
+{
+    static const bool ready = sodium_init() >= 0;
+    if (!ready)
+        throw Error(QStringLiteral("密码模块初始化失败"));
+}
+} // namespace
+
+QString PasswordHash::hash(const QString& secret)
+{
+    ensureSodium();
+    const QByteArray pw = secret.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, pw.constData(), quint64(pw.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        throw Error(QStringLiteral("密码加密失败：内存不足"));
+    return QString::fromLatin1(out);
+}
+
+bool PasswordHash::isHash(const QString& stored)
+{
+    return stored.startsWith(QLatin1String("$argon2"));
+}
+
+bool PasswordHash::verify(const QString& stored, const QString& secret)
+{
+    if (!isHash(stored))
+        return stored == secret;
+    ensureSodium();
+    const QByteArray h = stored.toLatin1();
+    const QByteArray pw = secret.toUtf8();
+    return crypto_pwhash_str_verify(h.constData(), pw.constData(), quint64(pw.size())) == 0;
+}
+
+} // namespace qv

@@ -1,0 +1,314 @@
+#include "services/stock/StockPosting.h"
+
+#include "core/Error.h"
+#include "data/Transaction.h"
+
+#include <QHash>
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+using R = Decimal::Rounding;
+
+// How many product codes one snapshot select asks for; shorter lists are padded so that the statement
+// text, and with it the prepared statement, stays the same.
+constexpr int kSnapshotChunk = 64;
+
+struct Stop
+{
+    StockPosting::Outcome outcome;
+};
+
+struct Line
+{
+    QString code, name, kg, dw, sn, pinpai, color;
+    Decimal qty, unitCost, amount;
+};
+
+struct Snapshot
+{
+    Decimal qty;
+    Decimal price;
+    bool priceNull = true;
+    bool exists = false;
+};
+
+// An update that found the stock row changed by another client since it was read.
+struct Moved
+{
+};
+
+struct SideBatches
+{
+    bool receipt = false;
+    QList<db::Params> inserts;
+    QList<db::Params> updates;
+};
+
+QString key(const QString& warehouse, const QString& code)
+{
+    return warehouse + QChar(0x1f) + code;
+}
+
+void readSnapshot(db::Transaction& tra, const QString& warehouse, QStringList codes,
+                  QHash<QString, Snapshot>& snapshot)
+{
+    codes.removeDuplicates();
+    std::sort(codes.begin(), codes.end()); // one lock order for every client
+    QStringList marks;
+    for (int i = 0; i < kSnapshotChunk; ++i)
+        marks.append(QStringLiteral("?"));
+    const QString sql = QStringLiteral("SELECT SPCODE, SPQTY, SPPRICE FROM STOCKINFO WHERE CKNAME=? AND SPCODE IN (%1)")
+                            .arg(marks.join(QLatin1Char(',')));
+    for (int from = 0; from < codes.size(); from += kSnapshotChunk) {
+        db::Params params{warehouse};
+        for (int i = 0; i < kSnapshotChunk; ++i)
+            params.append(codes.at(std::min<qsizetype>(from + i, codes.size() - 1)));
+        for (const db::Row& r : tra.query(sql, params)) {
+            Snapshot s;
+            s.exists = true;
+            s.qty = r.isNull(QStringLiteral("SPQTY")) ? Decimal() : r.decimal(QStringLiteral("SPQTY"));
+            s.priceNull = r.isNull(QStringLiteral("SPPRICE"));
+            s.price = s.priceNull ? Decimal() : r.decimal(QStringLiteral("SPPRICE"));
+            snapshot.insert(key(warehouse, r.text(QStringLiteral("SPCODE")).trimmed()), s);
+        }
+    }
+}
+
+// Runs the line work of one warehouse side into its batches, moving the running snapshot along.
+void planSide(const QList<Line>& lines, const QString& warehouse, int sign, bool receipt, bool auditing,
+              QHash<QString, Snapshot>& snapshot, SideBatches& out)
+{
+    out.receipt = receipt;
+    for (const Line& l : lines) {
+        Snapshot& s = snapshot[key(warehouse, l.code)];
+        const bool existed = s.exists;
+        const Decimal dq = sign > 0 ? l.qty : -l.qty;
+        Decimal newQty = s.qty + dq;
+        Decimal newPrice = s.price;
+        if (receipt) {
+            const StockPosting::Stock before{s.qty, s.price};
+            const StockPosting::Stock after = auditing ? StockPosting::receipt(before, l.qty, l.unitCost, l.amount)
+                                                       : StockPosting::reverseReceipt(before, l.qty, l.unitCost, l.amount);
+            newQty = after.qty;
+            newPrice = after.price;
+        }
+        if (existed) {
+            // Each update names the values it was computed from, so a row that another client changed
+            // in between is not overwritten: the update then touches no row and the posting starts again.
+            db::Params p{l.name, l.kg, l.dw, l.sn, l.pinpai, l.color, newQty};
+            if (receipt)
+                p.append(newPrice);
+            p << warehouse << l.code << s.qty;
+            if (receipt)
+                p.append(s.priceNull ? db::Value() : db::Value(s.price));
+            out.updates.append(p);
+        } else {
+            db::Params p{warehouse, l.code, l.name, l.kg, l.dw, l.sn, l.pinpai, l.color, newQty};
+            if (receipt)
+                p.append(newPrice);
+            out.inserts.append(p);
+        }
+        s.exists = true;
+        s.qty = newQty;
+        if (receipt) {
+            s.price = newPrice;
+            s.priceNull = false;
+        }
+    }
+}
+
+qint64 total(const QList<qint64>& counts)
+{
+    qint64 n = 0;
+    for (qint64 c : counts)
+        n += c;
+    return n;
+}
+
+} // namespace
+
+StockPosting::Stock StockPosting::receipt(Stock before, Decimal dq, Decimal unitCost, Decimal amount)
+{
+    Stock after;
+    after.qty = before.qty + dq;
+    if (before.qty.isZero())
+        after.price = unitCost;
+    else if (!after.qty.isZero())
+        after.price = Decimal::divideExact(Int128(amount.raw()) * Decimal::One + Decimal::productRaw8(before.price, before.qty),
+                                           after.qty, R::HalfEven);
+    else
+        after.price = before.price;
+    return after;
+}
+
+StockPosting::Stock StockPosting::reverseReceipt(Stock before, Decimal dq, Decimal unitCost, Decimal amount)
+{
+    Stock after;
+    after.qty = before.qty - dq;
+    if (before.qty.isZero())
+        after.price = unitCost;
+    else if (!after.qty.isZero())
+        after.price = Decimal::divideExact(Decimal::productRaw8(before.price, before.qty) - Int128(amount.raw()) * Decimal::One,
+                                           after.qty, R::HalfEven);
+    else
+        after.price = before.price;
+    return after;
+}
+
+StockPosting::Outcome StockPosting::audit(BillKind kind, const QString& billCode, const QString& operatorLogin)
+{
+    return post(kind, billCode, operatorLogin, true);
+}
+
+StockPosting::Outcome StockPosting::unaudit(BillKind kind, const QString& billCode, const QString& operatorLogin)
+{
+    return post(kind, billCode, operatorLogin, false);
+}
+
+StockPosting::Outcome StockPosting::post(BillKind kind, const QString& billCode, const QString& operatorLogin,
+                                         bool auditing)
+{
+    const BillKindInfo& info = BillKindInfo::of(kind);
+    const QString code = billCode.trimmed();
+    const QString insertFailed = auditing ? QStringLiteral("插入审核失败") : QStringLiteral("插入去审核失败");
+    const QString updateFailed = auditing ? QStringLiteral("更新审核失败") : QStringLiteral("更新去审核失败");
+    const QString failedPrefix = auditing ? QStringLiteral("单据审核失败。") : QStringLiteral("单据去审核失败。");
+
+    Outcome outcome;
+    for (int attempt = 1; attempt <= std::max(1, maxAttempts); ++attempt) {
+        outcome.attempts = attempt;
+        bool writing = false;
+        try {
+            m_con.transact([&](db::Transaction& tra) {
+                writing = false;
+                // The header row stays locked until the end, so a second client auditing the same bill
+                // waits here and then sees that it is already done.
+                const QString headColumns =
+                    kind == BillKind::Transfer ? QStringLiteral("ISSH, INCK, OUTCK")
+                    : BillKindInfo::isBusiness(kind) ? QStringLiteral("ISSH, CKNAME, YSMONEY, GETEDMONEY")
+                                                     : QStringLiteral("ISSH, CKNAME");
+                const std::optional<db::Row> head = tra.queryOne(
+                    QStringLiteral("SELECT %1 FROM %2 WHERE BILLCODE=? WITH LOCK").arg(headColumns, info.headerTable),
+                    {code});
+                if (!head)
+                    throw Stop{{Status::NoBill, kNoBill, attempt}};
+                const bool isShNull = head->isNull(QStringLiteral("ISSH"));
+                const bool isSh = !isShNull && head->boolean(QStringLiteral("ISSH"));
+                if (auditing && isSh)
+                    throw Stop{{Status::AlreadyInState, kAlreadyAudited, attempt}};
+                if (!auditing && !isShNull && !isSh)
+                    throw Stop{{Status::AlreadyInState, kAlreadyUnaudited, attempt}};
+
+                QList<Line> lines;
+                const QString lineColumns =
+                    QStringLiteral("SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, SPQTY") +
+                    (kind == BillKind::StockIn    ? QStringLiteral(", JKPRICE, SPMONEY")
+                     : kind == BillKind::Transfer ? QStringLiteral(", SPPRICE, SPMONEY")
+                                                  : QString());
+                for (const db::Row& r :
+                     tra.query(QStringLiteral("SELECT %1 FROM %2 WHERE BILLCODE=? ORDER BY SH ASC").arg(lineColumns, info.lineTable),
+                               {code})) {
+                    auto text = [&](const char* c) { return r.text(QString::fromLatin1(c)).trimmed(); };
+                    auto dec = [&](const char* c) {
+                        const QString n = QString::fromLatin1(c);
+                        return r.isNull(n) ? Decimal() : r.decimal(n);
+                    };
+                    Line l{text("SPCODE"), text("SPNAME"), text("SPKG"), text("SPDW"), text("SPSN"),
+                           text("SPPINPAI"), text("SPCOLOR"), dec("SPQTY"), {}, {}};
+                    if (kind == BillKind::StockIn) {
+                        l.unitCost = dec("JKPRICE");
+                        l.amount = dec("SPMONEY");
+                    } else if (kind == BillKind::Transfer) {
+                        l.unitCost = dec("SPPRICE");
+                        l.amount = dec("SPMONEY");
+                    }
+                    lines.append(l);
+                }
+                if (lines.isEmpty())
+                    throw Stop{{Status::NoLines, auditing ? kNoLinesAudit : kNoLinesUnaudit, attempt}};
+
+                QStringList codes;
+                for (const Line& l : lines)
+                    codes.append(l.code);
+                QHash<QString, Snapshot> snapshot;
+                const int sign = auditing ? 1 : -1;
+                QList<SideBatches> sides;
+                if (kind == BillKind::Transfer) {
+                    const QString in = head->text(QStringLiteral("INCK")).trimmed();
+                    const QString out = head->text(QStringLiteral("OUTCK")).trimmed();
+                    readSnapshot(tra, in, codes, snapshot);
+                    if (out != in)
+                        readSnapshot(tra, out, codes, snapshot);
+                    sides.resize(2);
+                    planSide(lines, in, sign, true, auditing, snapshot, sides[0]);
+                    planSide(lines, out, -sign, false, auditing, snapshot, sides[1]);
+                } else {
+                    const QString ck = head->text(QStringLiteral("CKNAME")).trimmed();
+                    readSnapshot(tra, ck, codes, snapshot);
+                    sides.resize(1);
+                    const bool receipt = kind == BillKind::StockIn;
+                    planSide(lines, ck, kind == BillKind::StockOut ? -sign : sign, receipt, auditing, snapshot,
+                             sides[0]);
+                }
+
+                writing = true;
+                for (const SideBatches& side : sides) {
+                    const QString insertSql =
+                        side.receipt ? QStringLiteral("INSERT INTO STOCKINFO(CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPSN, "
+                                                      "SPPINPAI, SPCOLOR, SPQTY, SPPRICE)VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                                     : QStringLiteral("INSERT INTO STOCKINFO(CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPSN, "
+                                                      "SPPINPAI, SPCOLOR, SPQTY)VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                    const QString updateSql =
+                        side.receipt ? QStringLiteral("UPDATE STOCKINFO SET SPNAME=?, SPKG=?, SPDW=?, SPSN=?, SPPINPAI=?, "
+                                                      "SPCOLOR=?, SPQTY=?, SPPRICE=? WHERE CKNAME=? AND SPCODE=? "
+                                                      "AND SPQTY=? AND SPPRICE IS NOT DISTINCT FROM ?")
+                                     : QStringLiteral("UPDATE STOCKINFO SET SPNAME=?, SPKG=?, SPDW=?, SPSN=?, SPPINPAI=?, "
+                                                      "SPCOLOR=?, SPQTY=? WHERE CKNAME=? AND SPCODE=? AND SPQTY=?");
+                    if (!side.inserts.isEmpty() && total(tra.execBatch(insertSql, side.inserts)) != side.inserts.size())
+                        throw Stop{{Status::InsertMismatch, insertFailed, attempt}};
+                    if (!side.updates.isEmpty() && total(tra.execBatch(updateSql, side.updates)) != side.updates.size())
+                        throw Moved{};
+                }
+
+                if (BillKindInfo::isBusiness(kind)) {
+                    const bool ysNull = head->isNull(QStringLiteral("YSMONEY"));
+                    const bool getNull = head->isNull(QStringLiteral("GETEDMONEY"));
+                    const bool settled = (ysNull && getNull) ||
+                                         (!ysNull && !getNull &&
+                                          head->decimal(QStringLiteral("YSMONEY")) ==
+                                              head->decimal(QStringLiteral("GETEDMONEY")));
+                    tra.exec(QStringLiteral("UPDATE BUSBILL SET ISSH=?, SHMAN=?, ISOVER=? WHERE BILLCODE=?"),
+                             {auditing, operatorLogin.trimmed(), settled, code});
+                } else {
+                    tra.exec(QStringLiteral("UPDATE %1 SET ISSH=?, SHMAN=? WHERE BILLCODE=?").arg(info.headerTable),
+                             {auditing, operatorLogin.trimmed(), code});
+                }
+            });
+            outcome.status = Status::Done;
+            outcome.message = auditing ? QStringLiteral("审核成功") : QStringLiteral("去审核成功");
+            return outcome;
+        } catch (const Stop& stop) {
+            return stop.outcome;
+        } catch (const Moved&) {
+            if (attempt < maxAttempts)
+                continue;
+            outcome.status = Status::UpdateMismatch;
+            outcome.message = updateFailed;
+            return outcome;
+        } catch (const Error& e) {
+            const bool conflict =
+                e.kind() == Error::Kind::LockConflict || e.kind() == Error::Kind::UniqueViolation;
+            if (conflict && attempt < maxAttempts)
+                continue; // another client moved the same stock first: read it again and redo the work
+            outcome.status = writing ? Status::Failed : Status::PrepareFailed;
+            outcome.message = (writing ? failedPrefix : QStringLiteral("处理失败：")) + e.message();
+            return outcome;
+        }
+    }
+    return outcome;
+}
+
+} // namespace qv

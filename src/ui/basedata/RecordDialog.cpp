@@ -1,0 +1,225 @@
+#include "ui/basedata/RecordDialog.h"
+
+#include "core/Error.h"
+#include "core/Messenger.h"
+#include "services/session/CodeService.h"
+#include "services/session/Session.h"
+#include "services/session/Settings.h"
+#include "ui/widgets/FormUtil.h"
+#include "ui/widgets/GridModel.h"
+#include "ui/widgets/GridView.h"
+#include "ui/widgets/UiFont.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+RecordDialog::RecordDialog(Session& session, Messenger& messenger, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_session(session), m_messenger(messenger), m_edtCode(new QLineEdit(this)),
+      m_btnAdd(new QPushButton(QStringLiteral("新增(&A)"), this)),
+      m_btnSave(new QPushButton(QStringLiteral("保存(&S)"), this)),
+      m_btnClose(new QPushButton(QStringLiteral("关闭(&C)"), this)), m_body(new QVBoxLayout)
+{
+    setFont(programFont(9));
+    m_edtCode->setObjectName(QStringLiteral("edtCode"));
+    m_btnAdd->setObjectName(QStringLiteral("btnAdd"));
+    m_btnSave->setObjectName(QStringLiteral("btnSave"));
+    m_btnClose->setObjectName(QStringLiteral("btnClose"));
+    FormUtil::setUpDialogButtons({m_btnAdd, m_btnSave, m_btnClose});
+    for (QPushButton* b : {m_btnAdd, m_btnSave, m_btnClose})
+        b->setCursor(Qt::PointingHandCursor);
+    m_btnAdd->setEnabled(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_btnAdd);
+    buttons->addWidget(m_btnSave);
+    buttons->addWidget(m_btnClose);
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(18, 16, 18, 12);
+    box->setSpacing(14);
+    box->addLayout(m_body);
+    box->addLayout(buttons);
+
+    connect(m_btnAdd, &QPushButton::clicked, this, &RecordDialog::addClicked);
+    connect(m_btnSave, &QPushButton::clicked, this, &RecordDialog::saveClicked);
+    connect(m_btnClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void RecordDialog::prepareAdd()
+{
+    m_mode = Mode::New;
+    setWindowTitle(QStringLiteral("新增记录"));
+    FormUtil::clearInputs(this);
+}
+
+void RecordDialog::prepareEdit()
+{
+    m_mode = Mode::Edit;
+    m_btnAdd->setEnabled(false);
+    setWindowTitle(QStringLiteral("修改记录"));
+}
+
+void RecordDialog::prepareView()
+{
+    FormUtil::setViewMode(this);
+    m_mode = Mode::View;
+    setWindowTitle(QStringLiteral("查看记录"));
+}
+
+void RecordDialog::addClicked()
+{
+    m_mode = Mode::New;
+    setWindowTitle(QStringLiteral("新增记录"));
+    FormUtil::clearInputs(this);
+    if (m_edtCode->isVisibleTo(this) && m_edtCode->isEnabled())
+        m_edtCode->setFocus();
+    m_btnSave->setEnabled(true);
+    m_btnAdd->setEnabled(false);
+
+    // The product, partner and employee dialogs propose the next automatic code.
+    const QString form = objectName().toLower();
+    const Settings& s = m_session.settings();
+    std::optional<AutoCodeKind> kind;
+    if (form == QLatin1String("frmeditsp") && s.autoSpCode == 1)
+        kind = AutoCodeKind::Product;
+    else if (form == QLatin1String("frmeditcustom") && s.autoCusCode == 1)
+        kind = AutoCodeKind::Partner;
+    else if (form == QLatin1String("frmeditemployee") && s.autoEmpCode == 1)
+        kind = AutoCodeKind::Employee;
+    if (kind)
+        proposeCode(*kind);
+}
+
+void RecordDialog::saveClicked()
+{
+    if (!Validate())
+        return;
+    switch (m_mode) {
+    case Mode::New:
+        try {
+            if (SaveNew()) {
+                m_messenger.information(QStringLiteral("保存成功，可继续录入下笔记录。"));
+                addClicked();
+            }
+        } catch (const std::exception& e) {
+            const auto* qe = dynamic_cast<const Error*>(&e);
+            m_messenger.error(QStringLiteral("保存失败，错误信息：") +
+                              (qe ? qe->message() : QString::fromLocal8Bit(e.what())));
+        }
+        break;
+    case Mode::Edit:
+        try {
+            if (SaveEdit()) {
+                m_messenger.information(QStringLiteral("保存成功，即将关闭该窗口。"));
+                accept();
+            }
+        } catch (const std::exception& e) {
+            const auto* qe = dynamic_cast<const Error*>(&e);
+            m_messenger.error(QStringLiteral("修改失败，错误信息：") +
+                              (qe ? qe->message() : QString::fromLocal8Bit(e.what())));
+        }
+        break;
+    default:
+        m_messenger.error(QStringLiteral("保存失败，不是新增或修改状态。"));
+    }
+}
+
+void RecordDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        focusNextPrevChild(true);
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool RecordDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    const auto box = m_choiceBoxes.constFind(watched);
+    if (box != m_choiceBoxes.constEnd() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            focusNextPrevChild(true);
+            return true;
+        }
+        const bool arrow = key == Qt::Key_Up || key == Qt::Key_Down;
+        if (key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_Escape && !(arrow && *box))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void RecordDialog::takeCaptionFrom(QLabel* label, const QString& field)
+{
+    m_captionLabels.append({label, field});
+}
+
+void RecordDialog::takeGridCaptions(const GridView* grid)
+{
+    if (!grid)
+        return;
+    const GridModel* model = grid->model();
+    for (const auto& [label, field] : m_captionLabels) {
+        const int column = model->columnOfField(field);
+        if (column >= 0)
+            label->setText(model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
+    }
+}
+
+void RecordDialog::makeChoiceOnly(QComboBox* box, bool arrowsPass)
+{
+    m_choiceBoxes.insert(box, arrowsPass);
+    box->installEventFilter(this);
+}
+
+void RecordDialog::proposeCode(AutoCodeKind kind)
+{
+    QString code;
+    m_session.connection().transact(
+        [&](db::Transaction& t) { code = CodeService::nextAutoCode(t, kind).code; }, true);
+    m_edtCode->setText(code);
+}
+
+void RecordDialog::storeAutoCodeChoice(const QString& key, int& setting, AutoCodeKind kind, bool on)
+{
+    try {
+        Settings::writeValue(m_session.programFolder(), QStringLiteral("SysSet"), key,
+                             on ? QStringLiteral("1") : QStringLiteral("0"));
+    } catch (const Error& e) {
+        m_messenger.error(e.message());
+    }
+    setting = on ? 1 : 0;
+    m_edtCode->setEnabled(!on);
+    if (on)
+        proposeCode(kind);
+    else
+        m_edtCode->clear();
+}
+
+void RecordDialog::storeDefault(QCheckBox* tick, const QString& key, QString& setting,
+                                         const QString& name)
+{
+    if (tick->isChecked()) {
+        Settings::writeValue(m_session.programFolder(), QStringLiteral("SysSet"), key, name.trimmed());
+        setting = name.trimmed();
+    }
+    tick->setChecked(false);
+}
+
+void RecordDialog::warnNotStored(const Error& e)
+{
+    m_messenger.warning(QStringLiteral("提示：") + e.message(), QStringLiteral("系统警告"));
+}
+
+} // namespace qv

@@ -1,0 +1,118 @@
+#include "ui/basedata/WarehouseListPage.h"
+
+#include "core/Error.h"
+#include "core/Messenger.h"
+#include "services/session/Session.h"
+#include "services/basedata/WarehouseStore.h"
+#include "ui/widgets/GridModel.h"
+#include "ui/widgets/GridView.h"
+#include "ui/basedata/WarehouseDialog.h"
+#include "ui/dialogs/WaitWindow.h"
+
+#include <QApplication>
+
+namespace qv {
+
+namespace {
+
+QList<GridColumn> warehouseColumns()
+{
+    using K = GridColumn::Kind;
+    auto col = [](const char* field, const QString& caption, K kind = K::Text) {
+        GridColumn c;
+        c.field = QString::fromLatin1(field);
+        c.caption = caption;
+        c.kind = kind;
+        return c;
+    };
+    GridColumn state = col("CKSTATE", QStringLiteral("使用状态"), K::Boolean);
+    state.trueText = QStringLiteral("启用");
+    state.falseText = QStringLiteral("停用");
+    return {col("CKNAME", QStringLiteral("仓库名称")),
+            col("ADDR", QStringLiteral("所在位置")),
+            col("CKMAN", QStringLiteral("仓库员")),
+            col("CKPHONE", QStringLiteral("联系电话")),
+            state,
+            col("CKNOTE", QStringLiteral("备注说明")),
+            col("INPUTDATE", QStringLiteral("录入时间")),
+            col("LASTDATE", QStringLiteral("最后修改时间")),
+            col("OPERMAN", QStringLiteral("操作员"))};
+}
+
+} // namespace
+
+WarehouseListPage::WarehouseListPage(Session& session, Messenger& messenger, QWidget* parent)
+    : PlainListPage(session, messenger, parent)
+{
+    setObjectName(QStringLiteral("frmZlCkInfo"));
+    setWindowTitle(QStringLiteral("仓库设置"));
+    grid()->model()->setColumns(warehouseColumns());
+    grid()->model()->setStateField(QStringLiteral("CKSTATE"));
+}
+
+void WarehouseListPage::showEvent(QShowEvent* event)
+{
+    if (!m_shown) {
+        m_shown = true;
+        try {
+            RefreshRecord();
+        } catch (const Error& e) {
+            messenger().error(e.message());
+        }
+        restoreGridLayout();
+        grid()->model()->applyCaptions(
+            session().fieldCaptions(),
+            FieldCaptions::Filter{QStringLiteral("ZLCKINFO"), std::nullopt, std::nullopt});
+    }
+    PlainListPage::showEvent(event);
+}
+
+void WarehouseListPage::RefreshRecord(const QString& where, const db::Params& params)
+{
+    const QString filter = where.trimmed().isEmpty() ? QStringLiteral(" WHERE 1=1") : where;
+    openQueryWaiting(kStatement + filter, where.trimmed().isEmpty() ? db::Params{} : params);
+}
+
+void WarehouseListPage::AddRecord()
+{
+    openDialog(true);
+}
+
+void WarehouseListPage::EditRecord()
+{
+    if (currentRowOrWarn(kEmpty))
+        openDialog(false);
+}
+
+void WarehouseListPage::openDialog(bool adding)
+{
+    openEditDialog<WarehouseDialog>(this, adding, QStringLiteral("CKNAME"));
+}
+
+void WarehouseListPage::DelRecord()
+{
+    const std::optional<db::Row> row = currentRowOrWarn(kEmpty);
+    if (!row)
+        return;
+    const QString name = row->text(QStringLiteral("CKNAME")).trimmed();
+    WarehouseStore store(session().connection());
+    try {
+        if (store.isInUse(name)) {
+            messenger().warning(WarehouseStore::kInUse);
+            return;
+        }
+        if (!messenger().question(QStringLiteral("是否真的要删除该仓库资料。"), QStringLiteral("系统询问")))
+            return;
+        session().settings().defaultCK = store.remove(name, session().settings().defaultCK);
+        removeCurrentRow();
+    } catch (const Error& e) {
+        messenger().error(QStringLiteral("删除失败。错误信息：") + e.message());
+    }
+}
+
+void WarehouseListPage::showStored(const QString& name, bool appended)
+{
+    showStoredRow(kStatement, QStringLiteral("CKNAME"), name, appended);
+}
+
+} // namespace qv

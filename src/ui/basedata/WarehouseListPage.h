@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ui/basedata/PlainListPage.h"
+
+namespace qv {
+
+// The warehouse list "仓库设置" (module mmCkInfo). Adding and changing go through WarehouseDialog; the
+// rows it stores show in this list without a refresh.
+class WarehouseListPage : public PlainListPage
+{
+    Q_OBJECT
+
+public:
+    static inline const QString kStatement = QStringLiteral("SELECT * FROM ZLCKINFO");
+    static inline const QString kEmpty = QStringLiteral("当前没有仓库信息。");
+
+    WarehouseListPage(Session& session, Messenger& messenger, QWidget* parent = nullptr);
+
+    QString moduleMenuName() const override { return QStringLiteral("mmCkInfo"); }
+    QString captionTableName() const override { return QStringLiteral("ZLCKINFO"); }
+
+    void AddRecord() override;
+    void EditRecord() override;
+    void DelRecord() override;
+    void RefreshRecord(const QString& where = QString(), const db::Params& params = {}) override;
+
+    // Fetches the stored row of a warehouse and shows it: appended, or in place of the current row.
+    void showStored(const QString& name, bool appended);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void openDialog(bool adding);
+
+    bool m_shown = false;
+};
+
+} // namespace qv

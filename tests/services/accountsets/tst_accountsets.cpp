@@ -1,0 +1,129 @@
+#include "TestSupport.h"
+#include "core/Error.h"
+#include "data/Connection.h"
+#include "services/accountsets/AccountServiceClient.h"
+#include "services/accountsets/AccountServiceHandler.h"
+#include "services/accountsets/LocalAccountSets.h"
+#include "services/session/PasswordHash.h"
+#include "services/accountsets/RemoteAccountSets.h"
+
+#include <QProcess>
+#include <QtTest>
+
+using namespace qv;
+
+class TestAccountSets : public QObject
+{
+    Q_OBJECT
+
+    qvtest::TempHome home;
+
+    static QString failure(const std::function<void()>& f, Error::Kind* kind = nullptr)
+    {
+        try {
+            f();
+        } catch (const Error& e) {
+            if (kind)
+                *kind = e.kind();
+            return e.message();
+        }
+        return QStringLiteral("(no error)");
+    }
+
+private Q_SLOTS:
+    void createListDeleteAndPasswords()
+    {
+        LocalAccountSets sets(home.path(), "888");
+        QVERIFY(sets.ensureInstalled());
+        QVERIFY(!sets.ensureInstalled());
+        QVERIFY(sets.list().isEmpty());
+        sets.create(" abc ", " 说明 ");
+        const auto list = sets.list();
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list[0].name, QStringLiteral("abc"));
+        QCOMPARE(list[0].note, QStringLiteral("说明"));
+        QCOMPARE(list[0].created, QDate::currentDate());
+        QVERIFY(QFile::exists(home.file("data/abc.FDB")));
+        const QString pw = sets.registry().queryOne("SELECT DBPWD FROM MUTILDBTABLE")->text("DBPWD");
+        QVERIFY(PasswordHash::isHash(pw) && PasswordHash::verify(pw, "888"));
+
+        Error::Kind kind{};
+        QCOMPARE(failure([&] { sets.create("ABC", ""); }, &kind), QStringLiteral("该账套文件已存在，请重新输入。"));
+        QCOMPARE(kind, Error::Kind::Invalid);
+        QCOMPARE(failure([&] { sets.create("vevaro.fdb", ""); }),
+                 QStringLiteral("该名称为系统内置账套，不能使用这个名称，请重新输入。"));
+        QCOMPARE(failure([&] { sets.create("veVaro", ""); }), QStringLiteral("该账套文件已存在，请重新输入。"));
+        QCOMPARE(failure([&] { sets.create("  ", ""); }), QStringLiteral("请输入账套名称，请使用数字或字母。"));
+        QVERIFY(failure([&] { sets.create("../evil", ""); }).contains("路径"));
+        QVERIFY(!QFile::exists(home.file("evil.FDB")));
+
+        // Password change: the new entries are compared before the old one is checked.
+        QCOMPARE(failure([&] { sets.changePassword("abc", "wrong", "1", "2"); }),
+                 QStringLiteral("两次输入的新密码不一样，请重新输入。"));
+        QCOMPARE(failure([&] { sets.changePassword("abc", "wrong", "1", "1"); }),
+                 QStringLiteral("输入的账套旧密码不正确，请重试。"));
+        sets.changePassword("abc", " 888 ", "x1", "x1 ");
+        QCOMPARE(failure([&] { sets.changePassword("nofile", "", "", ""); }), QStringLiteral("当前选中的账套文件不存在。"));
+
+        QCOMPARE(failure([&] { sets.remove("abc", ""); }, &kind), QStringLiteral("您提供的账套密码不正确，不能删除。"));
+        QCOMPARE(kind, Error::Kind::Invalid);
+        QCOMPARE(failure([&] { sets.remove("nofile", "x1"); }), QStringLiteral("当前选中的账套文件不存在，删除失败。"));
+        {
+            // While another program holds the account set open it is not deleted and keeps its row.
+            QProcess holder;
+            holder.start("isql-fb", {"-user", "SYSDBA", home.file("data/abc.FDB")});
+            QVERIFY(holder.waitForStarted());
+            // isql attaches at start; wait until it has the file open (without touching the file
+            // ourselves, which would race with it).
+            const QString target = QFileInfo(home.file("data/abc.FDB")).canonicalFilePath();
+            bool held = false;
+            for (int i = 0; i < 200 && !held; ++i) {
+                const QDir fds(QStringLiteral("/proc/%1/fd").arg(holder.processId()));
+                for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System))
+                    held = held || fd.symLinkTarget() == target;
+                if (!held)
+                    QTest::qWait(50);
+            }
+            QVERIFY(held);
+            QCOMPARE(failure([&] { sets.remove("abc", "x1"); }), QStringLiteral("删除账套失败。"));
+            QVERIFY(QFile::exists(home.file("data/abc.FDB")));
+            QCOMPARE(sets.list().size(), 1);
+            holder.write("QUIT;\n");
+            holder.closeWriteChannel();
+            QVERIFY(holder.waitForFinished(10000));
+        }
+        sets.remove("abc", "x1");
+        QVERIFY(!QFile::exists(home.file("data/abc.FDB")));
+        QVERIFY(sets.list().isEmpty());
+        QCOMPARE(sets.ensureDefaultAccountSet(), LocalAccountSets::kDefaultName);
+        QCOMPARE(sets.ensureDefaultAccountSet(), LocalAccountSets::kDefaultName);
+        QCOMPARE(sets.list().size(), 1);
+    }
+
+    void cloudKeys()
+    {
+        const QString key = QString::fromLatin1(QByteArray("a b c cloud.example 9xPw").toBase64());
+        const auto k = RemoteAccountSets::decodeCloudKey(key);
+        QCOMPARE(k.host(), QStringLiteral("cloud.example"));
+        QCOMPARE(k.password(), QStringLiteral("9xPw"));
+        QCOMPARE(RemoteAccountSets::normalizeCloudKey(" YWJj\r\nZGVm\r\n "), QStringLiteral("YWJjZGVm"));
+    }
+
+    void serviceAnswersOnlyForItsAccountSets()
+    {
+        QDir().mkpath(home.file("srv"));
+        QFile f(home.file("srv/shop.FDB"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        AccountServiceHandler h(home.file("srv"));
+        QCOMPARE(h.answer("dir"), home.file("srv/"));
+        QVERIFY(h.holds("shop"));
+        QVERIFY(!h.holds("../srv/shop"));
+        QVERIFY(!h.holds("nothere"));
+        QVERIFY(h.answer("bak../../etc/passwd").startsWith(QStringLiteral("账套不存在")));
+        QCOMPARE(h.answer("rm -rf"), QStringLiteral("未知的命令。"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAccountSets)
+#include "tst_accountsets.moc"

@@ -1,0 +1,183 @@
+#include "FirebirdServer.h"
+#include "TestSupport.h"
+#include "core/Error.h"
+#include "data/DatabaseBuilder.h"
+#include "services/accountsets/AccountServiceClient.h"
+#include "services/session/LoginService.h"
+#include "services/accountsets/RemoteAccountSets.h"
+#include "services/session/Session.h"
+
+#include <QProcess>
+#include <QTcpServer>
+#include <QtTest>
+
+using namespace qv;
+
+// LAN mode end to end on loopback: a private Firebird server holding the registry and an account set,
+// the account-set service telling where they lie, a login through both, and a forced disconnect.
+class TestLanMode : public QObject
+{
+    Q_OBJECT
+
+    qvtest::TempHome home;
+    qvtest::FirebirdServer server;
+    QProcess accountd;
+    quint16 servicePort = 0;
+    Settings settings;
+
+    static quint16 freePort()
+    {
+        QTcpServer s;
+        s.listen(QHostAddress::LocalHost, 0);
+        return s.serverPort();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        server.start();
+        db::DatabaseBuilder::createRegistry(server.params("Mutildb.FDB"));
+        db::DatabaseBuilder::createAccountSet(server.params("shop.FDB"));
+        db::Connection reg(server.params("Mutildb.FDB"));
+        reg.open();
+        reg.exec("INSERT INTO MUTILDBTABLE (DBNAME, DBDATE, DBPWD, DBNOTE) VALUES (?, ?, ?, ?)",
+                 {"shop", QDate::currentDate(), "", "门店"});
+
+        servicePort = freePort();
+        accountd.start(QV_ACCOUNTD_BINARY, {"--data", server.dataDir(), "--port", QString::number(servicePort)});
+        QVERIFY(accountd.waitForStarted());
+        QByteArray out;
+        QTRY_VERIFY2_WITH_TIMEOUT((out += accountd.readAllStandardOutput()).contains("serving"),
+                                  qPrintable(out + accountd.readAllStandardError()), 10000);
+
+        settings = Settings::load(home.path());
+        settings.serverIP = server.host();
+        settings.serverPort = QString::number(server.port());
+        settings.loginName = QStringLiteral("SYSDBA");
+        settings.pwd = server.password();
+    }
+
+    void cleanupTestCase()
+    {
+        accountd.terminate();
+        accountd.waitForFinished(5000);
+    }
+
+    void serviceTellsTheDataFolder()
+    {
+        const QString dir = AccountServiceClient::dir(server.host(), servicePort);
+        QVERIFY(dir.endsWith('/'));
+        QCOMPARE(QDir(dir).absolutePath(), QDir(server.dataDir()).absolutePath());
+        QVERIFY(AccountServiceClient::request(server.host(), servicePort, "bak../../etc/passwd")
+                    .startsWith(QStringLiteral("账套不存在")));
+    }
+
+    void loginThroughServiceAndServerThenReconnect()
+    {
+        RemoteAccountSets remote(RemoteAccountSets::Mode::Lan, settings, servicePort);
+        remote.connect();
+        const auto sets = remote.list();
+        QCOMPARE(sets.size(), 1);
+        QCOMPARE(sets[0].name, QStringLiteral("shop"));
+
+        Session session(home.path());
+        session.openRemote(remote.accountSetParams("shop"), "shop");
+        const auto login = LoginService(session.connection()).login("admin", "");
+        QVERIFY(login.ok);
+        QCOMPARE(login.userCode, QStringLiteral("admin"));
+
+        // Another client kills this attachment; the next use reconnects by itself.
+        const qint64 before = session.connection().queryOne("SELECT CURRENT_CONNECTION AS C FROM RDB$DATABASE")->integer("C");
+        db::Connection admin(server.params("shop.FDB"));
+        admin.open();
+        admin.exec("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = ?", {before});
+        const auto after = session.connection().queryOne("SELECT CURRENT_CONNECTION AS C FROM RDB$DATABASE");
+        QVERIFY(after);
+        QVERIFY(after->integer("C") != before);
+        QCOMPARE(session.connection().attachCount(), 2);
+        QVERIFY(LoginService(session.connection()).login("admin", "").ok);
+    }
+
+    void failuresCarryTheirMessage()
+    {
+        Settings wrong = settings;
+        wrong.pwd = QStringLiteral("wrong");
+        RemoteAccountSets remote(RemoteAccountSets::Mode::Lan, wrong, servicePort);
+        try {
+            remote.connect();
+            QFAIL("connected with a wrong password");
+        } catch (const Error& e) {
+            QVERIFY(e.message().startsWith(QStringLiteral("连接到远程服务器失败。")));
+        }
+        RemoteAccountSets noService(RemoteAccountSets::Mode::Lan, settings, freePort());
+        QVERIFY_THROWS_EXCEPTION(Error, noService.connect());
+    }
+
+    // Cloud mode: the server's Firebird port is fixed (9291) and the registry holds many customers; the
+    // access key names the host, the password and the customer.
+    void cloudModeListsOnlyTheCustomersAccountSets()
+    {
+        qvtest::FirebirdServer cloud;
+        cloud.setFixedPort(9291);
+        cloud.start();
+        db::DatabaseBuilder::createRegistry(cloud.params("Mutildb.FDB"), true);
+        db::DatabaseBuilder::createAccountSet(cloud.params("c1.FDB"));
+        const QString key = QString::fromLatin1(
+            QStringLiteral("k1 k2 k3 %1 %2").arg(cloud.host(), cloud.password()).toUtf8().toBase64());
+        db::Connection reg(cloud.params("Mutildb.FDB"));
+        reg.open();
+        reg.exec("INSERT INTO ZLCUSTOM (IID, UKEY) VALUES (?, ?)", {1, key});
+        reg.exec("INSERT INTO ZLCUSTOM (IID, UKEY) VALUES (?, ?)", {2, "someone else"});
+        reg.exec("INSERT INTO MUTILDBTABLE (DBNAME, DBDATE, DBPWD, DBNOTE, UID) VALUES (?, ?, ?, ?, ?)",
+                 {"c1", QDate::currentDate(), "", "mine", 1});
+        reg.exec("INSERT INTO MUTILDBTABLE (DBNAME, DBDATE, DBPWD, DBNOTE, UID) VALUES (?, ?, ?, ?, ?)",
+                 {"other", QDate::currentDate(), "", "not mine", 2});
+
+        QProcess service;
+        const quint16 port = freePort();
+        service.start(QV_ACCOUNTD_BINARY, {"--data", cloud.dataDir(), "--port", QString::number(port)});
+        QVERIFY(service.waitForStarted());
+        QByteArray out;
+        QTRY_VERIFY_WITH_TIMEOUT((out += service.readAllStandardOutput()).contains("serving"), 10000);
+
+        Settings s = settings;
+        s.ukey = key;
+        RemoteAccountSets remote(RemoteAccountSets::Mode::Cloud, s, port);
+        remote.connect();
+        const auto sets = remote.list();
+        QCOMPARE(sets.size(), 1);
+        QCOMPARE(sets[0].name, QStringLiteral("c1"));
+        Session session(home.path());
+        session.openRemote(remote.accountSetParams("c1"), "c1");
+        QVERIFY(LoginService(session.connection()).login("admin", "").ok);
+        service.terminate();
+        service.waitForFinished(5000);
+    }
+
+    void qvkcLogsInOverTheLan()
+    {
+        Settings::writeValue(home.path(), "Servercfg", "PWD", QString::fromLatin1(server.password().toUtf8().toBase64()));
+        Settings::writeValue(home.path(), "Servercfg", "LoginName", "SYSDBA");
+        QProcess kc;
+        kc.start(QVKC_BINARY, {"--home", home.path(), "login", "admin", "--server",
+                               QStringLiteral("%1/%2").arg(server.host()).arg(server.port()), "--service-port",
+                               QString::number(servicePort)});
+        QVERIFY(kc.waitForStarted());
+        kc.write("\n");
+        kc.closeWriteChannel();
+        QVERIFY(kc.waitForFinished(30000));
+        QCOMPARE(kc.exitCode(), 0);
+        QVERIFY(QString::fromUtf8(kc.readAllStandardOutput()).contains("shop"));
+        // The password never reaches the command line: a wrong one on standard input is refused.
+        kc.start(QVKC_BINARY, {"--home", home.path(), "login", "admin", "--server",
+                               QStringLiteral("%1/%2").arg(server.host()).arg(server.port()), "--service-port",
+                               QString::number(servicePort)});
+        kc.write("bad\n");
+        kc.closeWriteChannel();
+        QVERIFY(kc.waitForFinished(30000));
+        QCOMPARE(kc.exitCode(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLanMode)
+#include "tst_lanmode.moc"

@@ -1,0 +1,185 @@
+#include "TestSupport.h"
+#include "core/Error.h"
+#include "services/basedata/ClassTreeService.h"
+#include "services/basedata/EmployeeStore.h"
+#include "services/session/Session.h"
+
+#include <QtTest>
+
+using namespace qv;
+using namespace qv::db;
+
+class TestEmployeeStore : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<qvtest::TempHome> home;
+    std::unique_ptr<Session> session;
+    qint64 dept = 0;
+    Connection& con() { return session->connection(); }
+
+    Employee employee(const QString& code, const QString& name)
+    {
+        Employee e;
+        e.code = code;
+        e.name = name;
+        e.sex = "男性";
+        e.classId = dept;
+        e.inDate = QDate(2024, 3, 5);
+        return e;
+    }
+    int count(const QString& sql, const Params& ps = {})
+    {
+        return int(con().queryOne(sql, ps)->at(0).toInteger());
+    }
+    QString refusalOf(const std::function<void()>& f)
+    {
+        try {
+            f();
+        } catch (const Error& e) {
+            return e.message();
+        }
+        return {};
+    }
+    static QStringList codes(const EmployeePage& page)
+    {
+        QStringList out;
+        for (const Employee& e : page.rows)
+            out << e.code;
+        return out;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        home = std::make_unique<qvtest::TempHome>();
+        qvtest::createAccountSet(*home, "set");
+        session = std::make_unique<Session>(home->path());
+        session->openLocal("set");
+        dept = ClassTreeService(con()).addClass(ClassTreeService::Tree::Employee, 0, "销售部");
+    }
+    void cleanup()
+    {
+        session.reset();
+        home.reset();
+    }
+
+    void addChecks_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("sex");
+        QTest::addColumn<bool>("withClass");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("blank number") << " "
+                                      << "李四"
+                                      << "男性" << true << EmployeeStore::kCodeBlank;
+        QTest::newRow("blank name") << "E2"
+                                    << ""
+                                    << "男性" << true << EmployeeStore::kNameBlank;
+        QTest::newRow("blank sex") << "E2"
+                                   << "李四"
+                                   << " " << true << EmployeeStore::kSexBlank;
+        QTest::newRow("no department") << "E2"
+                                       << "李四"
+                                       << "女性" << false << EmployeeStore::kClassBlank;
+        QTest::newRow("number taken") << " E1 "
+                                      << "李四"
+                                      << "女性" << true << EmployeeStore::kCodeTaken;
+        QTest::newRow("new") << "E2"
+                             << "李四"
+                             << "女性" << true << QString();
+    }
+    void addChecks()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        QFETCH(QString, sex);
+        QFETCH(bool, withClass);
+        QFETCH(QString, refusal);
+        EmployeeStore(con()).add(employee("E1", "张三"), "tester");
+        Employee e = employee(code, name);
+        e.sex = sex;
+        if (!withClass)
+            e.classId.reset();
+        QCOMPARE(refusalOf([&] { EmployeeStore(con()).add(e, "tester"); }), refusal);
+        QCOMPARE(count("SELECT COUNT(*) FROM ZLEMPLOYEE"), refusal.isEmpty() ? 2 : 1);
+    }
+
+    void storedValues()
+    {
+        Employee e = employee(" E5 ", " 王小明 ");
+        e.inService = false;
+        e.phone = " 123 ";
+        EmployeeStore(con()).add(e, " 管理员 ");
+        const Employee got = *EmployeeStore(con()).find("E5");
+        QCOMPARE(got.name, QStringLiteral("王小明"));
+        QCOMPARE(got.imCode, QStringLiteral("WXM"));
+        QCOMPARE(got.phone, QStringLiteral("123"));
+        QCOMPARE(got.inDate, QDate(2024, 3, 5));
+        QCOMPARE(got.inService, false);
+        QCOMPARE(got.operMan, QStringLiteral("管理员"));
+        QCOMPARE(*got.classId, dept);
+        const Employee a = EmployeeStore(con()).add(employee({}, "自动"), "tester", true);
+        QVERIFY(a.code.startsWith('E'));
+        QVERIFY(EmployeeStore(con()).find(a.code));
+    }
+
+    void changeOfNumber()
+    {
+        EmployeeStore store(con());
+        store.add(employee("E1", "张三"), "tester");
+        store.add(employee("E2", "李四"), "tester");
+        con().exec("INSERT INTO BUSBILL (BILLCODE, BILLMAN) VALUES ('CK.1', '张三')");
+        con().exec("INSERT INTO ZLCKINFO (CKNAME, CKMAN) VALUES ('一号库', '张三')");
+        Employee e = *store.find("E1");
+        e.code = "E2";
+        QCOMPARE(refusalOf([&] { store.update("E1", e, "tester"); }), EmployeeStore::kCodeTakenOnEdit);
+        QVERIFY(store.find("E1"));
+        e.code = "E9";
+        e.name = "张三丰";
+        store.update("E1", e, "tester");
+        QVERIFY(!store.find("E1"));
+        QCOMPARE(store.find("E9")->name, QStringLiteral("张三丰"));
+        QCOMPARE(store.find("E9")->imCode, QStringLiteral("ZSF"));
+        // Bills and warehouses keep the names they were saved with.
+        QCOMPARE(count("SELECT COUNT(*) FROM BUSBILL WHERE BILLMAN='张三'"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM ZLCKINFO WHERE CKMAN='张三'"), 1);
+        // An employee named on bills can be deleted; the bills keep the name.
+        store.remove("E9");
+        QVERIFY(!store.find("E9"));
+        QCOMPARE(count("SELECT COUNT(*) FROM BUSBILL WHERE BILLMAN='张三'"), 1);
+    }
+
+    void listAndQuickCodes()
+    {
+        EmployeeStore store(con());
+        const qint64 sub = ClassTreeService(con()).addClass(ClassTreeService::Tree::Employee, dept, "一组");
+        const qint64 other = ClassTreeService(con()).addClass(ClassTreeService::Tree::Employee, 0, "仓储部");
+        store.add(employee("E1", "张三"), "tester");
+        Employee left = employee("E2", "李_四");
+        left.inService = false;
+        left.classId = sub;
+        store.add(left, "tester");
+        Employee third = employee("E3", "李X四");
+        third.classId = other;
+        store.add(third, "tester");
+        EmployeeFilter f;
+        f.onlyInService = true;
+        QCOMPARE(codes(store.list(f, 0, 20)), QStringList({"E1", "E3"}));
+        f = {};
+        f.field = "EMPNAME";
+        f.value = "李_";
+        QCOMPARE(codes(store.list(f, 0, 20)), QStringList({"E2"}));
+        f = {};
+        f.classId = dept;
+        QCOMPARE(codes(store.list(f, 0, 20)), QStringList({"E1", "E2"}));
+        con().exec("UPDATE ZLEMPLOYEE SET IMCODE='?'");
+        QCOMPARE(store.regenerateQuickCodes({"E1"}), 1);
+        QCOMPARE(store.find("E1")->imCode, QStringLiteral("ZS"));
+        QCOMPARE(store.find("E3")->imCode, QStringLiteral("?"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEmployeeStore)
+#include "tst_employeestore.moc"

@@ -1,0 +1,363 @@
+#include "TestSupport.h"
+#include "core/Error.h"
+#include "services/bills/BillStore.h"
+#include "services/session/Session.h"
+#include "services/stock/StockPosting.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+using namespace qv;
+using namespace qv::db;
+
+namespace {
+
+Decimal d(const char* text)
+{
+    return Decimal::parse(QString::fromLatin1(text));
+}
+
+BillLine line(const QString& code, const char* qty, const char* price = "0", const char* amount = nullptr)
+{
+    BillLine l;
+    l.spCode = code;
+    l.spName = QStringLiteral("商品") + code;
+    l.qty = d(qty);
+    l.price = d(price);
+    l.discPrice = d(price);
+    l.amount = amount ? d(amount) : l.qty.mul(l.price, Decimal::Rounding::HalfEven);
+    return l;
+}
+
+} // namespace
+
+class TestStockPosting : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<qvtest::TempHome> home;
+    std::unique_ptr<Session> session;
+    Connection& con() { return session->connection(); }
+
+    QString save(BillKind kind, const QString& ck, QList<BillLine> lines, const QString& otherCk = {})
+    {
+        Bill b;
+        b.header.kind = kind;
+        b.header.billMan = QStringLiteral("张三");
+        if (kind == BillKind::Transfer) {
+            b.header.outWarehouse = ck;
+            b.header.inWarehouse = otherCk;
+        } else {
+            b.header.warehouse = ck;
+        }
+        int sh = 1;
+        for (BillLine& l : lines)
+            l.sh = sh++;
+        b.lines = lines;
+        return BillStore(con()).saveNew(b, QStringLiteral("admin"));
+    }
+    void audit(BillKind kind, const QString& code)
+    {
+        const StockPosting::Outcome o = StockPosting(con()).audit(kind, code, QStringLiteral("admin"));
+        QVERIFY2(o.ok(), qPrintable(o.message));
+        QCOMPARE(o.message, QStringLiteral("审核成功"));
+    }
+    void unaudit(BillKind kind, const QString& code)
+    {
+        const StockPosting::Outcome o = StockPosting(con()).unaudit(kind, code, QStringLiteral("admin"));
+        QVERIFY2(o.ok(), qPrintable(o.message));
+        QCOMPARE(o.message, QStringLiteral("去审核成功"));
+    }
+    // "qty|price" of a stock row ("-" for a missing row, price "null" when empty).
+    QString stock(const QString& ck, const QString& code)
+    {
+        const auto r = con().queryOne(QStringLiteral("SELECT SPQTY, SPPRICE FROM STOCKINFO WHERE CKNAME=? AND SPCODE=?"),
+                                      {ck, code});
+        if (!r)
+            return QStringLiteral("-");
+        return r->decimal("SPQTY").toString() + "|" +
+               (r->isNull("SPPRICE") ? QStringLiteral("null") : r->decimal("SPPRICE").toString());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        home = std::make_unique<qvtest::TempHome>();
+        qvtest::createAccountSet(*home, "set");
+        session = std::make_unique<Session>(home->path());
+        session->openLocal("set");
+    }
+    void cleanup()
+    {
+        session.reset();
+        home.reset();
+    }
+
+    void costRules_data()
+    {
+        QTest::addColumn<bool>("reverse");
+        QTest::addColumn<QString>("q0");
+        QTest::addColumn<QString>("p0");
+        QTest::addColumn<QString>("dq");
+        QTest::addColumn<QString>("u");
+        QTest::addColumn<QString>("m");
+        QTest::addColumn<QString>("q1");
+        QTest::addColumn<QString>("p1");
+        QTest::newRow("onto nothing takes the unit cost") << false << "0" << "0" << "10" << "12" << "120" << "10" << "12";
+        QTest::newRow("onto zero ignores the amount") << false << "0" << "7" << "10" << "12" << "999" << "10" << "12";
+        QTest::newRow("average 170/15") << false << "10" << "12" << "5" << "10" << "50" << "15" << "11.3333";
+        QTest::newRow("reverse 11.99995 to even") << true << "15" << "11.3333" << "5" << "10" << "50" << "10" << "12";
+        QTest::newRow("negative stock averages with p0 0") << false << "-5" << "0" << "10" << "12" << "120" << "5" << "24";
+        QTest::newRow("to exactly zero keeps cost") << false << "-10" << "7" << "10" << "3" << "30" << "0" << "7";
+        QTest::newRow("reverse to zero keeps cost") << true << "5" << "12" << "5" << "12" << "60" << "0" << "12";
+        QTest::newRow("reverse from zero takes unit cost") << true << "0" << "9" << "5" << "12" << "60" << "-5" << "12";
+        QTest::newRow("half even down") << false << "1" << "0.0001" << "1" << "0" << "0" << "2" << "0";
+        QTest::newRow("half even up") << false << "1" << "0.0003" << "1" << "0" << "0" << "2" << "0.0002";
+        QTest::newRow("no rounding of p0*q0") << false << "3" << "0.3333" << "0" << "0" << "0.0001" << "3" << "0.3333";
+    }
+    void costRules()
+    {
+        QFETCH(bool, reverse);
+        QFETCH(QString, q0);
+        QFETCH(QString, p0);
+        QFETCH(QString, dq);
+        QFETCH(QString, u);
+        QFETCH(QString, m);
+        QFETCH(QString, q1);
+        QFETCH(QString, p1);
+        const StockPosting::Stock before{Decimal::parse(q0), Decimal::parse(p0)};
+        const StockPosting::Stock after =
+            reverse ? StockPosting::reverseReceipt(before, Decimal::parse(dq), Decimal::parse(u), Decimal::parse(m))
+                    : StockPosting::receipt(before, Decimal::parse(dq), Decimal::parse(u), Decimal::parse(m));
+        QCOMPARE(after.qty, Decimal::parse(q1));
+        QCOMPARE(after.price, Decimal::parse(p1));
+    }
+
+    void receiptsAverageAndReverse()
+    {
+        const QString first = save(BillKind::StockIn, "总仓", {line("P1", "10", "12", "120")});
+        audit(BillKind::StockIn, first);
+        QCOMPARE(stock("总仓", "P1"), QStringLiteral("10.0000|12.0000"));
+        const QString second = save(BillKind::StockIn, "总仓", {line("P1", "5", "10", "50")});
+        audit(BillKind::StockIn, second);
+        QCOMPARE(stock("总仓", "P1"), QStringLiteral("15.0000|11.3333"));
+        unaudit(BillKind::StockIn, second);
+        QCOMPARE(stock("总仓", "P1"), QStringLiteral("10.0000|12.0000"));
+        const auto head = con().queryOne("SELECT ISSH, SHMAN FROM BUSBILL WHERE BILLCODE=?", {second});
+        QCOMPARE(head->boolean("ISSH"), false);
+        QCOMPARE(head->text("SHMAN"), QStringLiteral("admin"));
+    }
+
+    void issueFromNothingThenReceipt()
+    {
+        const QString out = save(BillKind::StockOut, "总仓", {line("P1", "5", "20")});
+        audit(BillKind::StockOut, out);
+        QCOMPARE(stock("总仓", "P1"), QStringLiteral("-5.0000|null"));
+        const QString in = save(BillKind::StockIn, "总仓", {line("P1", "10", "12", "120")});
+        audit(BillKind::StockIn, in);
+        QCOMPARE(stock("总仓", "P1"), QStringLiteral("5.0000|24.0000"));
+        // an issue never touches the cost
+        const QString out2 = save(BillKind::StockOut, "总仓", {line("P1", "2", "99")});
+        audit(BillKind::StockOut, out2);
+        QCOMPARE(stock("总仓", "P1"), QStringLiteral("3.0000|24.0000"));
+    }
+
+    void repeatedProductInsertsThenUpdates()
+    {
+        const QString in = save(BillKind::StockIn, "总仓", {line("P1", "2", "10", "20"), line("P1", "3", "20", "60")});
+        audit(BillKind::StockIn, in);
+        QCOMPARE(stock("总仓", "P1"), QStringLiteral("5.0000|16.0000"));
+        unaudit(BillKind::StockIn, in);
+        // reverse in line order from 5|16: 5-2 → (80-20)/3 = 20, then 3-3 → 0 keeps 20
+        QCOMPARE(stock("总仓", "P1"), QStringLiteral("0.0000|20.0000"));
+    }
+
+    void stockCountPostsTheDifference()
+    {
+        audit(BillKind::StockIn, save(BillKind::StockIn, "总仓", {line("P1", "8", "10")}));
+        BillLine l = line("P1", "-3");
+        l.sysQty = d("8");
+        l.countedQty = d("5");
+        const QString count = save(BillKind::StockCount, "总仓", {l});
+        audit(BillKind::StockIn, save(BillKind::StockIn, "总仓", {line("P1", "12", "10")}));
+        audit(BillKind::StockCount, count);
+        QCOMPARE(stock("总仓", "P1"), QStringLiteral("17.0000|10.0000"));
+        unaudit(BillKind::StockCount, count);
+        QCOMPARE(stock("总仓", "P1"), QStringLiteral("20.0000|10.0000"));
+    }
+
+    void transfersMoveBothWarehouses()
+    {
+        audit(BillKind::StockIn, save(BillKind::StockIn, "A仓", {line("P1", "8", "10")}));
+        const QString t = save(BillKind::Transfer, "A仓", {line("P1", "5", "12", "60")}, "B仓");
+        audit(BillKind::Transfer, t);
+        QCOMPARE(stock("A仓", "P1"), QStringLiteral("3.0000|10.0000"));
+        QCOMPARE(stock("B仓", "P1"), QStringLiteral("5.0000|12.0000"));
+        // onto B holding 5 at 12: (60 + 60) / 10
+        const QString t2 = save(BillKind::Transfer, "A仓", {line("P1", "5", "12", "60")}, "B仓");
+        audit(BillKind::Transfer, t2);
+        QCOMPARE(stock("B仓", "P1"), QStringLiteral("10.0000|12.0000"));
+        QCOMPARE(stock("A仓", "P1"), QStringLiteral("-2.0000|10.0000"));
+        unaudit(BillKind::Transfer, t2);
+        QCOMPARE(stock("A仓", "P1"), QStringLiteral("3.0000|10.0000"));
+        QCOMPARE(stock("B仓", "P1"), QStringLiteral("5.0000|12.0000"));
+        // the sending row is inserted again when it was removed meanwhile
+        con().exec("DELETE FROM STOCKINFO WHERE CKNAME=?", {QStringLiteral("A仓")});
+        unaudit(BillKind::Transfer, t);
+        QCOMPARE(stock("A仓", "P1"), QStringLiteral("5.0000|null"));
+        QCOMPARE(stock("B仓", "P1"), QStringLiteral("0.0000|12.0000"));
+    }
+
+    void settledFlag_data()
+    {
+        QTest::addColumn<QString>("due");
+        QTest::addColumn<QString>("paid");
+        QTest::addColumn<bool>("settled");
+        QTest::newRow("equal") << "100" << "100" << true;
+        QTest::newRow("part paid") << "100" << "99.9999" << false;
+        QTest::newRow("both empty") << "" << "" << true;
+        QTest::newRow("one empty") << "100" << "" << false;
+    }
+    void settledFlag()
+    {
+        QFETCH(QString, due);
+        QFETCH(QString, paid);
+        QFETCH(bool, settled);
+        const QString code = save(BillKind::StockOut, "总仓", {line("P1", "1", "100")});
+        con().exec("UPDATE BUSBILL SET YSMONEY=?, GETEDMONEY=? WHERE BILLCODE=?",
+                   {due.isEmpty() ? Value() : Value(Decimal::parse(due)),
+                    paid.isEmpty() ? Value() : Value(Decimal::parse(paid)), code});
+        audit(BillKind::StockOut, code);
+        QCOMPARE(con().queryOne("SELECT ISOVER FROM BUSBILL WHERE BILLCODE=?", {code})->boolean("ISOVER"), settled);
+    }
+
+    void refusals()
+    {
+        const QString code = save(BillKind::StockIn, "总仓", {line("P1", "1", "1")});
+        StockPosting posting(con());
+        QCOMPARE(posting.unaudit(BillKind::StockIn, code, "admin").message, StockPosting::kAlreadyUnaudited);
+        audit(BillKind::StockIn, code);
+        const StockPosting::Outcome again = posting.audit(BillKind::StockIn, code, "admin");
+        QCOMPARE(again.status, StockPosting::Status::AlreadyInState);
+        QCOMPARE(again.message, StockPosting::kAlreadyAudited);
+        QCOMPARE(stock("总仓", "P1"), QStringLiteral("1.0000|1.0000"));
+        // audited bills are neither edited nor deleted
+        Bill b = *BillStore(con()).load(BillKind::StockIn, code);
+        try {
+            BillStore(con()).saveEdit(b, "admin");
+            QFAIL("edit of an audited bill was accepted");
+        } catch (const Error& e) {
+            QCOMPARE(e.message(), BillStore::kAuditedNoEdit);
+        }
+        try {
+            BillStore(con()).remove(BillKind::StockIn, code);
+            QFAIL("delete of an audited bill was accepted");
+        } catch (const Error& e) {
+            QCOMPARE(e.message(), BillStore::kAuditedNoDelete);
+        }
+        // a bill whose lines are gone cannot be posted
+        unaudit(BillKind::StockIn, code);
+        con().exec("DELETE FROM BUSBILL_2 WHERE BILLCODE=?", {code});
+        QCOMPARE(posting.audit(BillKind::StockIn, code, "admin").message, StockPosting::kNoLinesAudit);
+        QCOMPARE(posting.audit(BillKind::StockIn, "RK.nothing", "admin").status, StockPosting::Status::NoBill);
+    }
+
+    void failedLineWriteLeavesNothing()
+    {
+        Bill b;
+        b.header.kind = BillKind::StockIn;
+        b.header.warehouse = "总仓";
+        BillLine l = line("P1", "1", "1");
+        l.spCode = QString(2000, QLatin1Char('x')); // wider than the column
+        b.lines = {line("P0", "1", "1"), l};
+        QVERIFY_THROWS_EXCEPTION(Error, BillStore(con()).saveNew(b, "admin"));
+        QCOMPARE(con().queryOne("SELECT COUNT(*) FROM BUSBILL")->at(0).toInteger(), 0);
+        QCOMPARE(con().queryOne("SELECT COUNT(*) FROM BUSBILL_2")->at(0).toInteger(), 0);
+    }
+
+    // Random audits and un-audits of random bills: the stock always equals the sum of what the audited
+    // bills move, and un-auditing everything brings every quantity back to zero.
+    void randomSequencesKeepStockConsistent()
+    {
+        QRandomGenerator rng(20261212);
+        const QStringList products{"P1", "P2", "P3", "P'4"};
+        const QStringList warehouses{"A仓", "B仓"};
+        struct Saved
+        {
+            BillKind kind;
+            QString code;
+            bool audited = false;
+        };
+        QList<Saved> bills;
+        for (int i = 0; i < 24; ++i) {
+            const BillKind kind = BillKind(rng.bounded(4));
+            QList<BillLine> lines;
+            const int n = 1 + rng.bounded(4);
+            for (int j = 0; j < n; ++j) {
+                BillLine l = line(products.at(rng.bounded(products.size())), "1");
+                l.qty = Decimal::fromRaw((1 + rng.bounded(200000)) * (kind == BillKind::StockCount && rng.bounded(2) ? -1 : 1));
+                l.price = Decimal::fromRaw(rng.bounded(500000));
+                l.discPrice = l.price;
+                l.amount = l.qty.mul(l.price, Decimal::Rounding::HalfEven);
+                lines.append(l);
+            }
+            const int w = rng.bounded(2);
+            bills.append({kind, save(kind, warehouses.at(w), lines, warehouses.at(1 - w))});
+        }
+        // Expected stock: the signed quantities of the audited bills, per warehouse and product.
+        auto expected = [&]() {
+            QMap<QString, Decimal> sums;
+            for (const Saved& s : bills) {
+                if (!s.audited)
+                    continue;
+                const Bill b = *BillStore(con()).load(s.kind, s.code);
+                for (const BillLine& l : b.lines) {
+                    switch (s.kind) {
+                    case BillKind::StockIn:
+                    case BillKind::StockCount:
+                        sums[b.header.warehouse + "/" + l.spCode] += l.qty;
+                        break;
+                    case BillKind::StockOut:
+                        sums[b.header.warehouse + "/" + l.spCode] -= l.qty;
+                        break;
+                    case BillKind::Transfer:
+                        sums[b.header.inWarehouse + "/" + l.spCode] += l.qty;
+                        sums[b.header.outWarehouse + "/" + l.spCode] -= l.qty;
+                        break;
+                    }
+                }
+            }
+            return sums;
+        };
+        auto actual = [&]() {
+            QMap<QString, Decimal> sums;
+            for (const Row& r : con().query("SELECT CKNAME, SPCODE, SPQTY FROM STOCKINFO"))
+                if (!r.decimal("SPQTY").isZero())
+                    sums[r.text("CKNAME") + "/" + r.text("SPCODE")] = r.decimal("SPQTY");
+            return sums;
+        };
+        auto nonZero = [](QMap<QString, Decimal> m) {
+            for (auto it = m.begin(); it != m.end();)
+                it = it.value().isZero() ? m.erase(it) : std::next(it);
+            return m;
+        };
+        for (int step = 0; step < 60; ++step) {
+            Saved& s = bills[rng.bounded(bills.size())];
+            if (s.audited)
+                unaudit(s.kind, s.code);
+            else
+                audit(s.kind, s.code);
+            s.audited = !s.audited;
+            QCOMPARE(actual(), nonZero(expected()));
+        }
+        for (Saved& s : bills)
+            if (s.audited) {
+                unaudit(s.kind, s.code);
+                s.audited = false;
+            }
+        QVERIFY(actual().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStockPosting)
+#include "tst_stockposting.moc"
