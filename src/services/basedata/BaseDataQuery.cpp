@@ -6,6 +6,8 @@
 #include "services/query/LikePattern.h"
 #include "services/query/SchemaNames.h"
 
+#include <QDate>
+
 namespace qv {
 
 QString BaseDataQuery::marks(qsizetype n)
@@ -32,6 +34,14 @@ void BaseDataQuery::addSearch(Where& where, const QString& table, const QStringL
     }
 }
 
+QList<qint64> BaseDataQuery::classScope(db::Connection& con, ClassTreeService::Tree tree,
+                                        const std::optional<qint64>& classId)
+{
+    if (!classId || *classId == 0)
+        return {};
+    return ClassTreeService(con).descendantsAndSelf(tree, *classId);
+}
+
 void BaseDataQuery::addClass(Where& where, db::Connection& con, ClassTreeService::Tree tree,
                              const std::optional<qint64>& classId)
 {
@@ -41,6 +51,48 @@ void BaseDataQuery::addClass(Where& where, db::Connection& con, ClassTreeService
     where.text += QStringLiteral(" AND CLASSID IN (%1)").arg(marks(ids.size()));
     for (qint64 id : ids)
         where.params.append(id);
+}
+
+ListStatement BaseDataQuery::listStatement(const ListTable& list, const ListFilter& filter)
+{
+    Where where;
+    if (filter.day && !filter.field.isEmpty() && !filter.value.trimmed().isEmpty()) {
+        if (!list.searchFields.contains(filter.field.toUpper()))
+            throw Error(QStringLiteral("不能按该字段查询：%1").arg(filter.field), Error::Kind::Invalid);
+        const QString day = filter.value.trimmed();
+        if (!QDate::fromString(day, QStringLiteral("yyyy-MM-dd")).isValid())
+            throw Error(kBadDate, Error::Kind::Invalid);
+        where.text +=
+            QStringLiteral(" AND %1 BETWEEN ? AND ?").arg(SchemaNames::column(list.table, filter.field));
+        where.params << day << day;
+    } else {
+        addSearch(where, list.table, list.searchFields, filter.field, filter.value, filter.exact);
+    }
+    if (!filter.classIds.isEmpty()) {
+        // Firebird takes at most 1,500 values in one IN list.
+        constexpr qsizetype kGroup = 1000;
+        QStringList groups;
+        for (qsizetype i = 0; i < filter.classIds.size(); i += kGroup) {
+            const QList<qint64> part = filter.classIds.mid(i, kGroup);
+            groups << QStringLiteral("CLASSID IN (%1)").arg(marks(part.size()));
+            for (qint64 id : part)
+                where.params.append(id);
+        }
+        where.text += QStringLiteral(" AND (%1)").arg(groups.join(QStringLiteral(" OR ")));
+    }
+    if (filter.onlyInUse && !list.inUseColumn.isEmpty())
+        where.text += QStringLiteral(" AND %1=TRUE").arg(list.inUseColumn);
+    QString sql = QStringLiteral("SELECT * FROM ") + list.table + where.text;
+    if (!list.orderBy.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + list.orderBy;
+    return {sql, where.params};
+}
+
+std::optional<db::Row> BaseDataQuery::storedRow(db::Connection& con, const ListTable& list,
+                                                const QString& key)
+{
+    return con.queryOne(QStringLiteral("SELECT * FROM %1 WHERE %2=?").arg(list.table, list.keyColumn),
+                        {key.trimmed()});
 }
 
 std::pair<db::Rows, bool> BaseDataQuery::page(db::Connection& con, const QString& sql,

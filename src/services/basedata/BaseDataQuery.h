@@ -2,6 +2,7 @@
 
 #include "data/Connection.h"
 #include "services/basedata/ClassTreeService.h"
+#include "services/query/ListFilter.h"
 
 #include <QStringList>
 #include <optional>
@@ -14,6 +15,18 @@ namespace qv {
 class BaseDataQuery
 {
 public:
+    static inline const QString kBadDate = QStringLiteral("日期非法，请重新输入。格式如：2011-01-01");
+
+    // A base-data table as its list page shows it. Names are the stores' own constants.
+    struct ListTable
+    {
+        QString table;
+        QString keyColumn;
+        QStringList searchFields; // upper case
+        QString inUseColumn;      // empty: the list has no in-use filter
+        QString orderBy;          // empty: the database's order
+    };
+
     // "?,?,…" for `n` parameters.
     static QString marks(qsizetype n);
 
@@ -26,9 +39,19 @@ public:
     // nothing, a field outside the list is refused.
     static void addSearch(Where& where, const QString& table, const QStringList& searchFields,
                           const QString& field, const QString& value, bool exact);
+    // The class and every class below it; empty for no class or class 0.
+    static QList<qint64> classScope(db::Connection& con, ClassTreeService::Tree tree,
+                                    const std::optional<qint64>& classId);
     // Adds "CLASSID is the class or one below it"; no class or class 0 adds nothing.
     static void addClass(Where& where, db::Connection& con, ClassTreeService::Tree tree,
                          const std::optional<qint64>& classId);
+
+    // "SELECT * FROM table" with the filter's conditions and the list's order. A field outside the list's
+    // search fields and a day that is not a date are refused (Invalid); a long class list is split into
+    // several IN groups.
+    static ListStatement listStatement(const ListTable& list, const ListFilter& filter);
+    // The stored row of one key, as the list shows it; nullopt when it is gone.
+    static std::optional<db::Row> storedRow(db::Connection& con, const ListTable& list, const QString& key);
 
     // One page of `sql` and whether another row follows it, in a read-only transaction.
     static std::pair<db::Rows, bool> page(db::Connection& con, const QString& sql, const db::Params& params,

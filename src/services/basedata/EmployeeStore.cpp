@@ -7,10 +7,10 @@
 #include "core/TextUtil.h"
 #include "data/Transaction.h"
 #include "services/basedata/ClassTreeService.h"
-#include "services/session/CodeService.h"
-#include "services/session/DataServices.h"
 #include "services/query/LikePattern.h"
 #include "services/query/SchemaNames.h"
+#include "services/session/CodeService.h"
+#include "services/session/DataServices.h"
 
 namespace qv {
 
@@ -65,9 +65,17 @@ db::Value dateValue(const QDate& d)
 
 const QStringList& EmployeeStore::searchFields()
 {
-    static const QStringList fields{"EMPCODE", "EMPNAME", "EMPSEX", "EMPPHONE",
-                                    "EMPADDR", "IMCODE",  "EMPNOTE"};
+    static const QStringList fields{"EMPCODE", "EMPNAME",  "EMPSEX", "EMPPHONE",
+                                    "EMPADDR", "EMPSTATE", "IMCODE", "EMPNOTE"};
     return fields;
+}
+
+const BaseDataQuery::ListTable& EmployeeStore::listTable()
+{
+    static const BaseDataQuery::ListTable table{QStringLiteral("ZLEMPLOYEE"), QStringLiteral("EMPCODE"),
+                                                searchFields(), QStringLiteral("EMPSTATE"),
+                                                QStringLiteral("EMPCODE ASC")};
+    return table;
 }
 
 Employee EmployeeStore::add(const Employee& in, const QString& operatorName, bool autoCode)
@@ -141,14 +149,14 @@ int EmployeeStore::regenerateQuickCodes(const QStringList& codes)
 
 EmployeePage EmployeeStore::list(const EmployeeFilter& f, int pageIndex, int pageSize)
 {
-    BaseDataQuery::Where where;
-    BaseDataQuery::addSearch(where, QStringLiteral("ZLEMPLOYEE"), searchFields(), f.field, f.value, f.exact);
-    BaseDataQuery::addClass(where, m_con, ClassTreeService::Tree::Employee, f.classId);
-    if (f.onlyInService)
-        where.text += QStringLiteral(" AND EMPSTATE=TRUE");
-    const QString sql =
-        QStringLiteral("SELECT * FROM ZLEMPLOYEE") + where.text + QStringLiteral(" ORDER BY EMPCODE ASC");
-    const auto [rows, more] = BaseDataQuery::page(m_con, sql, where.params, pageIndex, pageSize);
+    ListFilter filter;
+    filter.field = f.field;
+    filter.value = f.value;
+    filter.exact = f.exact;
+    filter.classIds = BaseDataQuery::classScope(m_con, ClassTreeService::Tree::Employee, f.classId);
+    filter.onlyInUse = f.onlyInService;
+    const ListStatement st = BaseDataQuery::listStatement(listTable(), filter);
+    const auto [rows, more] = BaseDataQuery::page(m_con, st.sql, st.params, pageIndex, pageSize);
     EmployeePage page;
     for (const db::Row& r : rows)
         page.rows.append(fromRow(r));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Connection.h"
+#include "services/basedata/BaseDataQuery.h"
 
 #include <QDate>
 #include <QList>
@@ -58,6 +59,8 @@ public:
     static inline const QString kNotFound = QStringLiteral("员工资料不存在。");
 
     static const QStringList& searchFields(); // EMPCODE, EMPNAME, EMPSEX, EMPPHONE, EMPADDR, IMCODE, EMPNOTE
+    // The table as the list page shows it: search fields, key, in-use column, order.
+    static const BaseDataQuery::ListTable& listTable();
 
     explicit EmployeeStore(db::Connection& con) : m_con(con) {}
 

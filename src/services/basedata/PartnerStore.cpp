@@ -7,10 +7,10 @@
 #include "core/TextUtil.h"
 #include "data/Transaction.h"
 #include "services/basedata/ClassTreeService.h"
-#include "services/session/CodeService.h"
-#include "services/session/DataServices.h"
 #include "services/query/LikePattern.h"
 #include "services/query/SchemaNames.h"
+#include "services/session/CodeService.h"
+#include "services/session/DataServices.h"
 
 namespace qv {
 
@@ -67,6 +67,14 @@ const QStringList& PartnerStore::searchFields()
                                     "CUSEMAIL", "CUSURL",  "CUSFAX", "CUSBANK", "CUSACCNO",
                                     "CUSTAXNO", "IMCODE",  "CUSNOTE"};
     return fields;
+}
+
+const BaseDataQuery::ListTable& PartnerStore::listTable()
+{
+    static const BaseDataQuery::ListTable table{QStringLiteral("ZLCUSTOM"), QStringLiteral("CUSCODE"),
+                                                searchFields(), QStringLiteral(""),
+                                                QStringLiteral("CUSCODE ASC")};
+    return table;
 }
 
 Partner PartnerStore::add(const Partner& in, const QString& operatorName, bool autoCode)
@@ -159,12 +167,13 @@ int PartnerStore::regenerateQuickCodes(const QStringList& codes)
 
 PartnerPage PartnerStore::list(const PartnerFilter& f, int pageIndex, int pageSize)
 {
-    BaseDataQuery::Where where;
-    BaseDataQuery::addSearch(where, QStringLiteral("ZLCUSTOM"), searchFields(), f.field, f.value, f.exact);
-    BaseDataQuery::addClass(where, m_con, ClassTreeService::Tree::Partner, f.classId);
-    const QString sql =
-        QStringLiteral("SELECT * FROM ZLCUSTOM") + where.text + QStringLiteral(" ORDER BY CUSCODE ASC");
-    const auto [rows, more] = BaseDataQuery::page(m_con, sql, where.params, pageIndex, pageSize);
+    ListFilter filter;
+    filter.field = f.field;
+    filter.value = f.value;
+    filter.exact = f.exact;
+    filter.classIds = BaseDataQuery::classScope(m_con, ClassTreeService::Tree::Partner, f.classId);
+    const ListStatement st = BaseDataQuery::listStatement(listTable(), filter);
+    const auto [rows, more] = BaseDataQuery::page(m_con, st.sql, st.params, pageIndex, pageSize);
     PartnerPage page;
     for (const db::Row& r : rows)
         page.rows.append(fromRow(r));

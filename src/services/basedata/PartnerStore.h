@@ -2,6 +2,7 @@
 
 #include "core/Decimal.h"
 #include "data/Connection.h"
+#include "services/basedata/BaseDataQuery.h"
 
 #include <QList>
 #include <QString>
@@ -64,6 +65,8 @@ public:
     static inline const QString kNotFound = QStringLiteral("往来单位资料不存在。");
 
     static const QStringList& searchFields(); // CUSCODE, CUSNAME, CUSMAN, … , IMCODE, CUSNOTE
+    // The table as the list page shows it: search fields, key, in-use column, order.
+    static const BaseDataQuery::ListTable& listTable();
 
     explicit PartnerStore(db::Connection& con) : m_con(con) {}
 

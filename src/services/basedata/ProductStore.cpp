@@ -7,10 +7,10 @@
 #include "core/TextUtil.h"
 #include "data/Transaction.h"
 #include "services/basedata/ClassTreeService.h"
-#include "services/session/CodeService.h"
-#include "services/session/DataServices.h"
 #include "services/query/LikePattern.h"
 #include "services/query/SchemaNames.h"
+#include "services/session/CodeService.h"
+#include "services/session/DataServices.h"
 
 namespace qv {
 
@@ -62,6 +62,14 @@ const QStringList& ProductStore::searchFields()
     static const QStringList fields{"SPCODE",  "SPNAME", "SPKG",   "SPDW",  "SPPINPAI",
                                     "SPCOLOR", "SPSN",   "SPNOTE", "IMCODE"};
     return fields;
+}
+
+const BaseDataQuery::ListTable& ProductStore::listTable()
+{
+    static const BaseDataQuery::ListTable table{QStringLiteral("ZLSPINFO"), QStringLiteral("SPCODE"),
+                                                searchFields(), QStringLiteral("SPSTATE"),
+                                                QStringLiteral("SPCODE ASC")};
+    return table;
 }
 
 Product ProductStore::normalized(const Product& in, const Options& o) const
@@ -253,14 +261,14 @@ void ProductStore::setClass(const QStringList& codes, qint64 classId)
 
 ProductPage ProductStore::list(const ProductFilter& f, int pageIndex, int pageSize)
 {
-    BaseDataQuery::Where where;
-    BaseDataQuery::addSearch(where, QStringLiteral("ZLSPINFO"), searchFields(), f.field, f.value, f.exact);
-    BaseDataQuery::addClass(where, m_con, ClassTreeService::Tree::Product, f.classId);
-    if (f.onlyInUse)
-        where.text += QStringLiteral(" AND SPSTATE=TRUE");
-    const QString sql =
-        QStringLiteral("SELECT * FROM ZLSPINFO") + where.text + QStringLiteral(" ORDER BY SPCODE ASC");
-    const auto [rows, more] = BaseDataQuery::page(m_con, sql, where.params, pageIndex, pageSize);
+    ListFilter filter;
+    filter.field = f.field;
+    filter.value = f.value;
+    filter.exact = f.exact;
+    filter.classIds = BaseDataQuery::classScope(m_con, ClassTreeService::Tree::Product, f.classId);
+    filter.onlyInUse = f.onlyInUse;
+    const ListStatement st = BaseDataQuery::listStatement(listTable(), filter);
+    const auto [rows, more] = BaseDataQuery::page(m_con, st.sql, st.params, pageIndex, pageSize);
     ProductPage page;
     for (const db::Row& r : rows)
         page.rows.append(fromRow(r));

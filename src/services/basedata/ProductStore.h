@@ -2,6 +2,7 @@
 
 #include "core/Decimal.h"
 #include "data/Connection.h"
+#include "services/basedata/BaseDataQuery.h"
 
 #include <QList>
 #include <QString>
@@ -81,6 +82,8 @@ public:
 
     static const QStringList&
     searchFields(); // SPCODE, SPNAME, SPKG, SPDW, SPPINPAI, SPCOLOR, SPSN, SPNOTE, IMCODE
+    // The table as the list page shows it: search fields, key, in-use column, order.
+    static const BaseDataQuery::ListTable& listTable();
 
     explicit ProductStore(db::Connection& con) : m_con(con) {}
 

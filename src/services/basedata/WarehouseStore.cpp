@@ -42,6 +42,13 @@ void checkFields(const Warehouse& w)
 
 } // namespace
 
+const BaseDataQuery::ListTable& WarehouseStore::listTable()
+{
+    static const BaseDataQuery::ListTable table{
+        QStringLiteral("ZLCKINFO"), QStringLiteral("CKNAME"), {}, {}, {}};
+    return table;
+}
+
 QList<Warehouse> WarehouseStore::list()
 {
     QList<Warehouse> out;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Connection.h"
+#include "services/basedata/BaseDataQuery.h"
 
 #include <QList>
 #include <QString>
@@ -36,6 +37,9 @@ public:
     static inline const QString kNotFound = QStringLiteral("仓库资料不存在。");
 
     explicit WarehouseStore(db::Connection& con) : m_con(con) {}
+
+    // The table as the list page shows it: keyed by name, no search, the database's order.
+    static const BaseDataQuery::ListTable& listTable();
 
     QList<Warehouse> list(); // every warehouse, ordered by name
     std::optional<Warehouse> find(const QString& name);

@@ -77,6 +77,15 @@ BillListQuery::Statement BillListQuery::headersBetween(const QDate& begin, const
     return st;
 }
 
+db::Rows BillListQuery::billsBetween(const QDate& begin, const QDate& end)
+{
+    Statement st = headersBetween(begin, end);
+    st.sql += QStringLiteral(" ORDER BY B.BILLCODE DESC");
+    db::Rows rows;
+    m_con.transact([&](db::Transaction& t) { rows = t.query(st.sql, st.params); }, true);
+    return rows;
+}
+
 BillListQuery::Statement BillListQuery::headers(const BillSearch& search) const
 {
     Statement st = headersBetween(search.beginDate, search.endDate);

@@ -2,6 +2,7 @@
 
 #include "data/Connection.h"
 #include "services/bills/BillKind.h"
+#include "services/query/ListFilter.h"
 #include "services/query/PagedQuery.h"
 
 #include <QDate>
@@ -47,11 +48,7 @@ struct BillSearchField
 class BillListQuery
 {
 public:
-    struct Statement
-    {
-        QString sql;
-        db::Params params;
-    };
+    using Statement = ListStatement;
 
     BillListQuery(db::Connection& con, BillKind kind) : m_con(con), m_kind(kind) {}
 
@@ -67,6 +64,8 @@ public:
     Statement header(const QString& billCode) const;
     // The headers of a kind dated within [begin, end], every state (the bill selection dialog).
     Statement headersBetween(const QDate& begin, const QDate& end) const;
+    // Those headers newest code first, read in a transaction of their own.
+    db::Rows billsBetween(const QDate& begin, const QDate& end);
 
     // One page of headers (pageIndex counted from 0).
     PagedQuery::Page page(const BillSearch& search, int pageIndex, int pageSize);

@@ -1,5 +1,7 @@
 #include "services/bills/BillStore.h"
 
+#include "services/bills/BillEditor.h"
+
 #include "core/Error.h"
 #include "core/TextUtil.h"
 #include "data/Transaction.h"
@@ -14,15 +16,18 @@ QString lineInsert(BillKind kind)
     switch (kind) {
     case BillKind::StockIn:
     case BillKind::StockOut:
-        return QStringLiteral("INSERT INTO BUSBILL_2(BILLCODE, SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, "
-                              "SPPRICE, SPQTY, JK, JKPRICE, SPMONEY, SPNOTE, SPINPRICE, SPINMONEY, SH)"
-                              "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        return QStringLiteral(
+            "INSERT INTO BUSBILL_2(BILLCODE, SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, "
+            "SPPRICE, SPQTY, JK, JKPRICE, SPMONEY, SPNOTE, SPINPRICE, SPINMONEY, SH)"
+            "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     case BillKind::Transfer:
-        return QStringLiteral("INSERT INTO DBBILL_2(BILLCODE, SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, "
-                              "SPPRICE, SPQTY, SPMONEY, SPNOTE, SH)VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        return QStringLiteral(
+            "INSERT INTO DBBILL_2(BILLCODE, SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, "
+            "SPPRICE, SPQTY, SPMONEY, SPNOTE, SH)VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     case BillKind::StockCount:
-        return QStringLiteral("INSERT INTO PDBILL_2(BILLCODE, SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, "
-                              "SPSYSQTY, SPPDQTY, SPQTY, SPNOTE, SH)VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        return QStringLiteral(
+            "INSERT INTO PDBILL_2(BILLCODE, SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, "
+            "SPSYSQTY, SPPDQTY, SPQTY, SPNOTE, SH)VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     }
     return {};
 }
@@ -86,30 +91,55 @@ void BillStore::insertHeader(db::Transaction& tra, const Bill& bill, const QStri
     const QString now = TextUtil::nowText();
     const QDate day = h.date.isValid() ? h.date : QDate::currentDate();
     if (BillKindInfo::isBusiness(h.kind)) {
-        tra.exec(QStringLiteral(
-                     "INSERT INTO BUSBILL(BILLCODE, MYBILLCODE, DDATE, BILLMAN, BILLNOTE, CKNAME, CUSCODE, CUSNAME, "
-                     "CUSADDR, CUSPHONE, CUSMAN, SHTYPE, MONEYTYPE, DBILLCODE, FPCODE, BILLMONEY, BILLQTY, YHMONEY, "
-                     "YSMONEY, GETEDMONEY, OPERMAN, INPUTDATE, LASTDATE, ISSH, ISPRINT, SHMAN, ISOVER, BILLTYPE)"
-                     "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, FALSE, FALSE, '', "
-                     "FALSE, ?)"),
-                 {code, h.myBillCode.trimmed(), day, h.billMan.trimmed(), h.note.trimmed(), h.warehouse.trimmed(),
-                  h.cusCode.trimmed(), h.cusName.trimmed(), h.cusAddr.trimmed(), h.cusPhone.trimmed(),
-                  h.cusMan.trimmed(), h.shType.trimmed(), h.moneyType.trimmed(), h.dBillCode.trimmed(),
-                  h.fpCode.trimmed(), h.billMoney, h.billQty, h.yhMoney, h.ysMoney, h.getedMoney,
-                  operatorLogin.trimmed(), now, now, BillKindInfo::of(h.kind).code});
+        tra.exec(
+            QStringLiteral(
+                "INSERT INTO BUSBILL(BILLCODE, MYBILLCODE, DDATE, BILLMAN, BILLNOTE, CKNAME, CUSCODE, "
+                "CUSNAME, "
+                "CUSADDR, CUSPHONE, CUSMAN, SHTYPE, MONEYTYPE, DBILLCODE, FPCODE, BILLMONEY, BILLQTY, "
+                "YHMONEY, "
+                "YSMONEY, GETEDMONEY, OPERMAN, INPUTDATE, LASTDATE, ISSH, ISPRINT, SHMAN, ISOVER, BILLTYPE)"
+                "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, FALSE, FALSE, "
+                "'', "
+                "FALSE, ?)"),
+            {code,
+             h.myBillCode.trimmed(),
+             day,
+             h.billMan.trimmed(),
+             h.note.trimmed(),
+             h.warehouse.trimmed(),
+             h.cusCode.trimmed(),
+             h.cusName.trimmed(),
+             h.cusAddr.trimmed(),
+             h.cusPhone.trimmed(),
+             h.cusMan.trimmed(),
+             h.shType.trimmed(),
+             h.moneyType.trimmed(),
+             h.dBillCode.trimmed(),
+             h.fpCode.trimmed(),
+             h.billMoney,
+             h.billQty,
+             h.yhMoney,
+             h.ysMoney,
+             h.getedMoney,
+             operatorLogin.trimmed(),
+             now,
+             now,
+             BillKindInfo::of(h.kind).code});
     } else if (h.kind == BillKind::Transfer) {
-        tra.exec(QStringLiteral("INSERT INTO DBBILL(BILLCODE, MYBILLCODE, DDATE, BILLMAN, BILLNOTE, OUTCK, INCK, "
-                                "BILLMONEY, BILLQTY, OPERMAN, INPUTDATE, LASTDATE, ISSH, ISPRINT, SHMAN)"
-                                "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, FALSE, FALSE, '')"),
-                 {code, h.myBillCode.trimmed(), day, h.billMan.trimmed(), h.note.trimmed(),
-                  h.outWarehouse.trimmed(), h.inWarehouse.trimmed(), h.billMoney, h.billQty,
-                  operatorLogin.trimmed(), now, now});
+        tra.exec(
+            QStringLiteral("INSERT INTO DBBILL(BILLCODE, MYBILLCODE, DDATE, BILLMAN, BILLNOTE, OUTCK, INCK, "
+                           "BILLMONEY, BILLQTY, OPERMAN, INPUTDATE, LASTDATE, ISSH, ISPRINT, SHMAN)"
+                           "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, FALSE, FALSE, '')"),
+            {code, h.myBillCode.trimmed(), day, h.billMan.trimmed(), h.note.trimmed(),
+             h.outWarehouse.trimmed(), h.inWarehouse.trimmed(), h.billMoney, h.billQty,
+             operatorLogin.trimmed(), now, now});
     } else {
-        tra.exec(QStringLiteral("INSERT INTO PDBILL(BILLCODE, MYBILLCODE, DDATE, BILLMAN, BILLNOTE, CKNAME, OPERMAN, "
-                                "INPUTDATE, LASTDATE, ISSH, ISPRINT, SHMAN)"
-                                "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, FALSE, FALSE, '')"),
-                 {code, h.myBillCode.trimmed(), day, h.billMan.trimmed(), h.note.trimmed(), h.warehouse.trimmed(),
-                  operatorLogin.trimmed(), now, now});
+        tra.exec(QStringLiteral(
+                     "INSERT INTO PDBILL(BILLCODE, MYBILLCODE, DDATE, BILLMAN, BILLNOTE, CKNAME, OPERMAN, "
+                     "INPUTDATE, LASTDATE, ISSH, ISPRINT, SHMAN)"
+                     "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, FALSE, FALSE, '')"),
+                 {code, h.myBillCode.trimmed(), day, h.billMan.trimmed(), h.note.trimmed(),
+                  h.warehouse.trimmed(), operatorLogin.trimmed(), now, now});
     }
 }
 
@@ -119,33 +149,65 @@ void BillStore::updateHeader(db::Transaction& tra, const Bill& bill, const QStri
     const QString now = TextUtil::nowText();
     const QDate day = h.date.isValid() ? h.date : QDate::currentDate();
     if (BillKindInfo::isBusiness(h.kind)) {
-        tra.exec(QStringLiteral("UPDATE BUSBILL SET MYBILLCODE=?, DDATE=?, BILLMAN=?, BILLNOTE=?, CKNAME=?, CUSCODE=?, "
-                                "CUSNAME=?, CUSADDR=?, CUSPHONE=?, CUSMAN=?, SHTYPE=?, MONEYTYPE=?, DBILLCODE=?, "
-                                "FPCODE=?, BILLMONEY=?, BILLQTY=?, YHMONEY=?, YSMONEY=?, GETEDMONEY=?, OPERMAN=?, "
-                                "LASTDATE=?, ISSH=FALSE, ISOVER=FALSE WHERE BILLCODE=?"),
-                 {h.myBillCode.trimmed(), day, h.billMan.trimmed(), h.note.trimmed(), h.warehouse.trimmed(),
-                  h.cusCode.trimmed(), h.cusName.trimmed(), h.cusAddr.trimmed(), h.cusPhone.trimmed(),
-                  h.cusMan.trimmed(), h.shType.trimmed(), h.moneyType.trimmed(), h.dBillCode.trimmed(),
-                  h.fpCode.trimmed(), h.billMoney, h.billQty, h.yhMoney, h.ysMoney, h.getedMoney,
-                  operatorLogin.trimmed(), now, h.billCode.trimmed()});
-    } else if (h.kind == BillKind::Transfer) {
-        tra.exec(QStringLiteral("UPDATE DBBILL SET MYBILLCODE=?, DDATE=?, BILLMAN=?, BILLNOTE=?, OUTCK=?, INCK=?, "
-                                "BILLMONEY=?, BILLQTY=?, OPERMAN=?, LASTDATE=?, ISSH=FALSE WHERE BILLCODE=?"),
-                 {h.myBillCode.trimmed(), day, h.billMan.trimmed(), h.note.trimmed(), h.outWarehouse.trimmed(),
-                  h.inWarehouse.trimmed(), h.billMoney, h.billQty, operatorLogin.trimmed(), now,
+        tra.exec(QStringLiteral(
+                     "UPDATE BUSBILL SET MYBILLCODE=?, DDATE=?, BILLMAN=?, BILLNOTE=?, CKNAME=?, CUSCODE=?, "
+                     "CUSNAME=?, CUSADDR=?, CUSPHONE=?, CUSMAN=?, SHTYPE=?, MONEYTYPE=?, DBILLCODE=?, "
+                     "FPCODE=?, BILLMONEY=?, BILLQTY=?, YHMONEY=?, YSMONEY=?, GETEDMONEY=?, OPERMAN=?, "
+                     "LASTDATE=?, ISSH=FALSE, ISOVER=FALSE WHERE BILLCODE=?"),
+                 {h.myBillCode.trimmed(),
+                  day,
+                  h.billMan.trimmed(),
+                  h.note.trimmed(),
+                  h.warehouse.trimmed(),
+                  h.cusCode.trimmed(),
+                  h.cusName.trimmed(),
+                  h.cusAddr.trimmed(),
+                  h.cusPhone.trimmed(),
+                  h.cusMan.trimmed(),
+                  h.shType.trimmed(),
+                  h.moneyType.trimmed(),
+                  h.dBillCode.trimmed(),
+                  h.fpCode.trimmed(),
+                  h.billMoney,
+                  h.billQty,
+                  h.yhMoney,
+                  h.ysMoney,
+                  h.getedMoney,
+                  operatorLogin.trimmed(),
+                  now,
                   h.billCode.trimmed()});
+    } else if (h.kind == BillKind::Transfer) {
+        tra.exec(
+            QStringLiteral("UPDATE DBBILL SET MYBILLCODE=?, DDATE=?, BILLMAN=?, BILLNOTE=?, OUTCK=?, INCK=?, "
+                           "BILLMONEY=?, BILLQTY=?, OPERMAN=?, LASTDATE=?, ISSH=FALSE WHERE BILLCODE=?"),
+            {h.myBillCode.trimmed(), day, h.billMan.trimmed(), h.note.trimmed(), h.outWarehouse.trimmed(),
+             h.inWarehouse.trimmed(), h.billMoney, h.billQty, operatorLogin.trimmed(), now,
+             h.billCode.trimmed()});
     } else {
-        tra.exec(QStringLiteral("UPDATE PDBILL SET MYBILLCODE=?, DDATE=?, BILLMAN=?, BILLNOTE=?, CKNAME=?, OPERMAN=?, "
-                                "LASTDATE=?, ISSH=FALSE WHERE BILLCODE=?"),
+        tra.exec(QStringLiteral(
+                     "UPDATE PDBILL SET MYBILLCODE=?, DDATE=?, BILLMAN=?, BILLNOTE=?, CKNAME=?, OPERMAN=?, "
+                     "LASTDATE=?, ISSH=FALSE WHERE BILLCODE=?"),
                  {h.myBillCode.trimmed(), day, h.billMan.trimmed(), h.note.trimmed(), h.warehouse.trimmed(),
                   operatorLogin.trimmed(), now, h.billCode.trimmed()});
     }
 }
 
+namespace {
+
+// The rules every stored bill keeps, whoever saves it.
+void refuseBroken(const Bill& bill)
+{
+    if (const std::optional<BillEditor::Refusal> refusal = BillEditor::checkStored(bill.header))
+        throw Error(refusal->message, Error::Kind::Invalid);
+    if (bill.lines.isEmpty())
+        throw Error(BillStore::kNoLines, Error::Kind::Invalid);
+}
+
+} // namespace
+
 QString BillStore::saveNew(const Bill& bill, const QString& operatorLogin, const QDate& codeDay)
 {
-    if (bill.lines.isEmpty())
-        throw Error(kNoLines, Error::Kind::Invalid);
+    refuseBroken(bill);
     return CodeService::saveWithNewBillCode(
         m_con, bill.header.kind,
         [&](db::Transaction& tra, const QString& code) {
@@ -161,8 +223,7 @@ QString BillStore::saveNew(const Bill& bill, const QString& operatorLogin, const
 
 void BillStore::saveEdit(const Bill& bill, const QString& operatorLogin)
 {
-    if (bill.lines.isEmpty())
-        throw Error(kNoLines, Error::Kind::Invalid);
+    refuseBroken(bill);
     const BillKindInfo& info = BillKindInfo::of(bill.header.kind);
     const QString code = bill.header.billCode.trimmed();
     m_con.transact([&](db::Transaction& tra) {
@@ -199,7 +260,8 @@ void BillStore::remove(BillKind kind, const QString& billCode)
 bool BillStore::hasLines(BillKind kind, const QString& billCode)
 {
     return m_con
-        .queryOne(QStringLiteral("SELECT FIRST 1 BILLCODE FROM %1 WHERE BILLCODE=?").arg(BillKindInfo::of(kind).lineTable),
+        .queryOne(QStringLiteral("SELECT FIRST 1 BILLCODE FROM %1 WHERE BILLCODE=?")
+                      .arg(BillKindInfo::of(kind).lineTable),
                   {billCode.trimmed()})
         .has_value();
 }
@@ -222,8 +284,9 @@ BillHeader BillStore::headerFromRow(BillKind kind, const db::Row& r)
     };
     h.billCode = text("BILLCODE");
     h.myBillCode = text("MYBILLCODE");
-    h.date = r.has(QStringLiteral("DDATE")) && !r.isNull(QStringLiteral("DDATE")) ? r.date(QStringLiteral("DDATE"))
-                                                                                   : QDate();
+    h.date = r.has(QStringLiteral("DDATE")) && !r.isNull(QStringLiteral("DDATE"))
+                 ? r.date(QStringLiteral("DDATE"))
+                 : QDate();
     h.billMan = text("BILLMAN");
     h.note = text("BILLNOTE");
     h.warehouse = text("CKNAME");
@@ -306,7 +369,8 @@ std::optional<Bill> BillStore::load(BillKind kind, const QString& billCode)
             Bill b;
             b.header = headerFromRow(kind, *head);
             for (const db::Row& r : tra.query(
-                     QStringLiteral("SELECT * FROM %1 WHERE BILLCODE=? ORDER BY SH ASC").arg(info.lineTable), {code}))
+                     QStringLiteral("SELECT * FROM %1 WHERE BILLCODE=? ORDER BY SH ASC").arg(info.lineTable),
+                     {code}))
                 b.lines.append(lineFromRow(kind, r));
             bill = std::move(b);
         },

@@ -9,7 +9,8 @@ namespace qv {
 
 // Storage of bills: a new bill gets its code and is written with its lines in one transaction; an edit
 // rewrites header and lines in one transaction; deleting removes both. Audited bills cannot be edited or
-// deleted. Stock is never touched here (see StockPosting). Refusals are qv::Error of kind Invalid.
+// deleted. Stock is never touched here (see StockPosting). Refusals are qv::Error of kind Invalid: a bill
+// without lines, without its warehouse(s), or a transfer from a warehouse to itself.
 class BillStore
 {
 public:
@@ -23,7 +24,8 @@ public:
     // Stores a new bill with the next code of its kind (retrying with the next code when another client
     // took it first) and returns the code. The header's state is ignored: a new bill is unaudited,
     // unprinted, unsettled, SHMAN empty, OPERMAN `operatorLogin`, INPUTDATE and LASTDATE now.
-    QString saveNew(const Bill& bill, const QString& operatorLogin, const QDate& codeDay = QDate::currentDate());
+    QString saveNew(const Bill& bill, const QString& operatorLogin,
+                    const QDate& codeDay = QDate::currentDate());
     // Rewrites an unaudited bill (header.billCode) and its lines. INPUTDATE, ISPRINT and SHMAN stay.
     void saveEdit(const Bill& bill, const QString& operatorLogin);
     // Deletes an unaudited bill with its lines.
@@ -40,7 +42,8 @@ public:
     static int insertLines(db::Transaction& tra, const Bill& bill, const QString& code);
 
 private:
-    void insertHeader(db::Transaction& tra, const Bill& bill, const QString& code, const QString& operatorLogin);
+    void insertHeader(db::Transaction& tra, const Bill& bill, const QString& code,
+                      const QString& operatorLogin);
     void updateHeader(db::Transaction& tra, const Bill& bill, const QString& operatorLogin);
 
     db::Connection& m_con;

@@ -4,13 +4,13 @@
 #include "core/Messenger.h"
 #include "services/basedata/EmployeeStore.h"
 #include "services/session/Session.h"
-#include "ui/widgets/ClassTreeView.h"
-#include "ui/widgets/GridModel.h"
-#include "ui/widgets/GridView.h"
 #include "ui/basedata/ClassDialog.h"
 #include "ui/basedata/EmployeeDialog.h"
 #include "ui/dialogs/NotBuiltDialog.h"
 #include "ui/dialogs/WaitWindow.h"
+#include "ui/widgets/ClassTreeView.h"
+#include "ui/widgets/GridModel.h"
+#include "ui/widgets/GridView.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -82,12 +82,9 @@ void EmployeeListPage::FillComboBoxField()
     addSearchField(QStringLiteral("EmpNote"), QStringLiteral("备注"));
 }
 
-void EmployeeListPage::RefreshRecord(const QString& where, const db::Params& params)
+void EmployeeListPage::RefreshRecord(const ListFilter& filter)
 {
-    const bool blank = where.trimmed().isEmpty();
-    const QString filter = blank ? QStringLiteral(" WHERE 1=1") : where;
-    openQueryWaiting(kStatement + filter + QStringLiteral(" ORDER BY EMPCODE ASC"),
-                     blank ? db::Params{} : params);
+    openQueryWaiting(BaseDataQuery::listStatement(EmployeeStore::listTable(), filter));
 }
 
 void EmployeeListPage::AddRecord()
@@ -131,7 +128,8 @@ void EmployeeListPage::makeQuickCodes()
 
 void EmployeeListPage::showStored(const QString& code, bool appended)
 {
-    showStoredRow(kStatement, QStringLiteral("EMPCODE"), code, appended);
+    showStoredRow(BaseDataQuery::storedRow(session().connection(), EmployeeStore::listTable(), code),
+                  appended);
 }
 
 void EmployeeListPage::openClassDialog()
@@ -146,7 +144,7 @@ void EmployeeListPage::openClassDialog()
 void EmployeeListPage::openImport()
 {
     NotBuiltDialog::run(QStringLiteral("职员信息导入"), QStringLiteral("导入"), this);
-    refreshSafely({}, {});
+    refreshSafely({});
 }
 
 } // namespace qv

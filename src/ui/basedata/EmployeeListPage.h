@@ -12,7 +12,6 @@ class EmployeeListPage : public SearchableListPage
     Q_OBJECT
 
 public:
-    static inline const QString kStatement = QStringLiteral("SELECT * FROM ZLEMPLOYEE");
     static inline const QString kEmpty = QStringLiteral("当前没有员工记录。");
     static inline const QString kEmptyQuickCodes = QStringLiteral("当前没有职员记录。");
     static inline const QString kDeleteQuestion = QStringLiteral("是否真的要删除该员工资料。");
@@ -25,7 +24,7 @@ public:
     void AddRecord() override;
     void EditRecord() override;
     void DelRecord() override;
-    void RefreshRecord(const QString& where = QString(), const db::Params& params = {}) override;
+    void RefreshRecord(const ListFilter& filter = {}) override;
     void FillComboBoxField() override;
 
     // "生成拼音简码": the quick codes of the rows of the page shown.

@@ -1,11 +1,14 @@
 #include "ui/basedata/EmployeePickerDialog.h"
 
+#include "ui/basedata/EmployeeListPage.h"
+#include "ui/widgets/FormUtil.h"
+
 #include "services/basedata/EmployeePicker.h"
 #include "services/session/Session.h"
+#include "ui/basedata/EmployeeDialog.h"
 #include "ui/widgets/ClassTreeView.h"
 #include "ui/widgets/GridModel.h"
 #include "ui/widgets/GridView.h"
-#include "ui/basedata/EmployeeDialog.h"
 
 namespace qv {
 
@@ -51,7 +54,8 @@ db::Rows EmployeePickerDialog::fetch(const PickerCondition& condition, int pageI
 
 void EmployeePickerDialog::addRecord()
 {
-    EmployeeDialog dialog(session(), messenger(), nullptr, this);
+    // With the list open, the new row shows in it and the dialog takes its captions.
+    EmployeeDialog dialog(session(), messenger(), FormUtil::openPage<EmployeeListPage>(), this);
     dialog.AddRecord();
 }
 

@@ -4,13 +4,13 @@
 #include "core/Messenger.h"
 #include "services/basedata/PartnerStore.h"
 #include "services/session/Session.h"
-#include "ui/widgets/ClassTreeView.h"
-#include "ui/widgets/GridModel.h"
-#include "ui/widgets/GridView.h"
 #include "ui/basedata/ClassDialog.h"
 #include "ui/basedata/PartnerDialog.h"
 #include "ui/dialogs/NotBuiltDialog.h"
 #include "ui/dialogs/WaitWindow.h"
+#include "ui/widgets/ClassTreeView.h"
+#include "ui/widgets/GridModel.h"
+#include "ui/widgets/GridView.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -57,7 +57,8 @@ PartnerListPage::PartnerListPage(Session& session, Messenger& messenger, QWidget
     enableClassTree(ClassTreeService::Tree::Partner, QStringLiteral("刷新类别"), QStringLiteral("N16"));
     classTree()->setToolTip(QStringLiteral("右键可进行类别的操作：新增、修改等"));
 
-    connect(button(QStringLiteral("btnClass")), &QToolButton::clicked, this, &PartnerListPage::openClassDialog);
+    connect(button(QStringLiteral("btnClass")), &QToolButton::clicked, this,
+            &PartnerListPage::openClassDialog);
     QToolButton* import = button(QStringLiteral("btnPrint"));
     import->setText(QStringLiteral("导入"));
     import->setEnabled(true);
@@ -89,12 +90,9 @@ void PartnerListPage::FillComboBoxField()
     addSearchField(QStringLiteral("CUSNOTE"), QStringLiteral("备注说明"));
 }
 
-void PartnerListPage::RefreshRecord(const QString& where, const db::Params& params)
+void PartnerListPage::RefreshRecord(const ListFilter& filter)
 {
-    const bool blank = where.trimmed().isEmpty();
-    const QString filter = blank ? QStringLiteral(" WHERE 1=1") : where;
-    openQueryWaiting(kStatement + filter + QStringLiteral(" ORDER BY CUSCODE ASC"),
-                     blank ? db::Params{} : params);
+    openQueryWaiting(BaseDataQuery::listStatement(PartnerStore::listTable(), filter));
 }
 
 void PartnerListPage::AddRecord()
@@ -144,7 +142,8 @@ void PartnerListPage::makeQuickCodes()
 
 void PartnerListPage::showStored(const QString& code, bool appended)
 {
-    showStoredRow(kStatement, QStringLiteral("CUSCODE"), code, appended);
+    showStoredRow(BaseDataQuery::storedRow(session().connection(), PartnerStore::listTable(), code),
+                  appended);
 }
 
 void PartnerListPage::openClassDialog()
@@ -159,7 +158,7 @@ void PartnerListPage::openClassDialog()
 void PartnerListPage::openImport()
 {
     NotBuiltDialog::run(QStringLiteral("往来单位信息导入"), QStringLiteral("导入"), this);
-    refreshSafely({}, {});
+    refreshSafely({});
 }
 
 } // namespace qv

@@ -12,7 +12,6 @@ class PartnerListPage : public SearchableListPage
     Q_OBJECT
 
 public:
-    static inline const QString kStatement = QStringLiteral("SELECT * FROM ZLCUSTOM");
     static inline const QString kEmptyEdit = QStringLiteral("当前没有往来单位资料记录。");
     static inline const QString kEmptyDelete = QStringLiteral("当前没有记录。");
     static inline const QString kEmptyQuickCodes = QStringLiteral("当前没有往来单位记录。");
@@ -26,7 +25,7 @@ public:
     void AddRecord() override;
     void EditRecord() override;
     void DelRecord() override;
-    void RefreshRecord(const QString& where = QString(), const db::Params& params = {}) override;
+    void RefreshRecord(const ListFilter& filter = {}) override;
     void FillComboBoxField() override;
 
     // "生成拼音简码": the quick codes of the rows of the page shown.

@@ -1,10 +1,13 @@
 #include "ui/basedata/PartnerPickerDialog.h"
 
+#include "ui/basedata/PartnerListPage.h"
+#include "ui/widgets/FormUtil.h"
+
 #include "services/basedata/PartnerPicker.h"
 #include "services/session/Session.h"
+#include "ui/basedata/PartnerDialog.h"
 #include "ui/widgets/GridModel.h"
 #include "ui/widgets/GridView.h"
-#include "ui/basedata/PartnerDialog.h"
 
 namespace qv {
 
@@ -50,7 +53,8 @@ db::Rows PartnerPickerDialog::fetch(const PickerCondition& condition, int pageIn
 
 void PartnerPickerDialog::addRecord()
 {
-    PartnerDialog dialog(session(), messenger(), nullptr, this);
+    // With the list open, the new row shows in it and the dialog takes its captions.
+    PartnerDialog dialog(session(), messenger(), FormUtil::openPage<PartnerListPage>(), this);
     dialog.AddRecord();
 }
 

@@ -6,12 +6,12 @@
 #include "services/basedata/ProductStore.h"
 #include "services/session/Session.h"
 #include "services/session/Settings.h"
-#include "ui/widgets/GridModel.h"
-#include "ui/widgets/GridView.h"
 #include "ui/basedata/ClassDialog.h"
 #include "ui/basedata/ProductDialog.h"
 #include "ui/dialogs/NotBuiltDialog.h"
 #include "ui/dialogs/WaitWindow.h"
+#include "ui/widgets/GridModel.h"
+#include "ui/widgets/GridView.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -114,7 +114,8 @@ ProductListPage::ProductListPage(Session& session, Messenger& messenger, QWidget
     print->setEnabled(true);
     print->show();
     connect(print, &QToolButton::clicked, this, &ProductListPage::importClicked);
-    connect(button(QStringLiteral("btnClass")), &QToolButton::clicked, this, &ProductListPage::classOperations);
+    connect(button(QStringLiteral("btnClass")), &QToolButton::clicked, this,
+            &ProductListPage::classOperations);
 
     auto* more = findChild<QMenu*>(QStringLiteral("MoreMenu"));
     QAction* n9 = more->addAction(QStringLiteral("生成拼音简码"));
@@ -155,14 +156,11 @@ void ProductListPage::FillComboBoxField()
     addSearchField(QStringLiteral("IMCode"), QStringLiteral("拼音简码"), true);
 }
 
-void ProductListPage::RefreshRecord(const QString& where, const db::Params& params)
+void ProductListPage::RefreshRecord(const ListFilter& filter)
 {
-    const bool none = where.trimmed().isEmpty();
-    QString filter = none ? QStringLiteral(" WHERE 1=1 ") : where;
-    if (m_btnState->isChecked())
-        filter += QStringLiteral(" AND SpState=true ");
-    filter += QStringLiteral(" ORDER BY SPCODE ASC");
-    openQueryWaiting(kStatement + filter, none ? db::Params{} : params);
+    ListFilter shown = filter;
+    shown.onlyInUse = m_btnState->isChecked();
+    openQueryWaiting(BaseDataQuery::listStatement(ProductStore::listTable(), shown));
 }
 
 void ProductListPage::stateClicked()
@@ -175,7 +173,7 @@ void ProductListPage::stateClicked()
         messenger().error(e.message());
     }
     session().settings().spState = on ? 1 : 0;
-    refreshSafely(on ? QStringLiteral(" where SpState=true ") : QString(), {});
+    refreshSafely({});
 }
 
 bool ProductListPage::batchMode() const
@@ -229,7 +227,8 @@ void ProductListPage::openDialog(bool adding)
 
 void ProductListPage::showStored(const QString& code, bool appended)
 {
-    showStoredRow(kStatement, QStringLiteral("SPCODE"), code, appended || !currentRow());
+    showStoredRow(BaseDataQuery::storedRow(session().connection(), ProductStore::listTable(), code),
+                  appended || !currentRow());
 }
 
 void ProductListPage::refreshAfterChange()
@@ -404,7 +403,7 @@ void ProductListPage::openBarcodePrinter()
 void ProductListPage::importClicked()
 {
     openImport();
-    refreshSafely({}, {});
+    refreshSafely({});
 }
 
 } // namespace qv

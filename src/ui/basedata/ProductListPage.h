@@ -17,7 +17,6 @@ class ProductListPage : public SearchableListPage
     Q_OBJECT
 
 public:
-    static inline const QString kStatement = QStringLiteral("SELECT  * FROM ZLSPINFO");
     static inline const QString kEmpty = QStringLiteral("当前没有商品记录。");
     static inline const QString kBatchHint =
         QStringLiteral("多项选择后可以点击工具条的【更多】按钮执行批量操作菜单或批量删除");
@@ -40,7 +39,7 @@ public:
     void AddRecord() override;
     void EditRecord() override;
     void DelRecord() override;
-    void RefreshRecord(const QString& where = QString(), const db::Params& params = {}) override;
+    void RefreshRecord(const ListFilter& filter = {}) override;
     void PrintRecord() override {}
     void FillComboBoxField() override;
     QString captionTableName() const override { return QStringLiteral("ZLSPINFO"); }

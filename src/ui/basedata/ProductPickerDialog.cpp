@@ -1,18 +1,21 @@
 #include "ui/basedata/ProductPickerDialog.h"
 
+#include "ui/basedata/ProductListPage.h"
+#include "ui/widgets/FormUtil.h"
+
 #include "core/Error.h"
 #include "core/Messenger.h"
 #include "services/layout/FieldCaptions.h"
 #include "services/session/Session.h"
 #include "services/session/Settings.h"
+#include "ui/basedata/ProductDialog.h"
+#include "ui/dialogs/WaitWindow.h"
 #include "ui/widgets/ClassTreeView.h"
 #include "ui/widgets/GridModel.h"
 #include "ui/widgets/GridView.h"
+#include "ui/widgets/ListPage.h"
 #include "ui/widgets/PageBar.h"
 #include "ui/widgets/SearchHint.h"
-#include "ui/widgets/ListPage.h"
-#include "ui/basedata/ProductDialog.h"
-#include "ui/dialogs/WaitWindow.h"
 #include "ui/widgets/UiFont.h"
 
 #include <QFrame>
@@ -62,7 +65,8 @@ QList<GridColumn> pickerColumns()
 
 } // namespace
 
-ProductPickerDialog::ProductPickerDialog(Session& session, Messenger& messenger, const QString& warehouse, QWidget* parent)
+ProductPickerDialog::ProductPickerDialog(Session& session, Messenger& messenger, const QString& warehouse,
+                                         QWidget* parent)
     : QDialog(parent), m_warehouse(warehouse), m_session(session), m_messenger(messenger),
       m_tree(new ClassTreeView(ClassTreeService::Tree::Product, QStringLiteral("刷新商品类别"),
                                QStringLiteral("N20"))),
@@ -297,7 +301,8 @@ void ProductPickerDialog::clearAllClicked()
 
 void ProductPickerDialog::addRecord()
 {
-    ProductDialog dialog(m_session, m_messenger, nullptr, this);
+    // With the list open, the new row shows in it and the dialog takes its captions.
+    ProductDialog dialog(m_session, m_messenger, FormUtil::openPage<ProductListPage>(), this);
     dialog.AddRecord();
 }
 

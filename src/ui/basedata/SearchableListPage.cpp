@@ -3,9 +3,8 @@
 #include "core/Error.h"
 #include "core/Messenger.h"
 #include "services/layout/FieldCaptions.h"
-#include "services/basedata/BaseDataQuery.h"
-#include "services/query/SchemaNames.h"
 #include "services/session/Session.h"
+#include "ui/dialogs/ErrorReport.h"
 #include "ui/widgets/ClassTreeView.h"
 #include "ui/widgets/EnterKeyFilter.h"
 #include "ui/widgets/GridModel.h"
@@ -25,8 +24,7 @@
 
 namespace qv {
 
-SearchableListPage::SearchableListPage(Session& session, Messenger& messenger,
-                                                         QWidget* parent)
+SearchableListPage::SearchableListPage(Session& session, Messenger& messenger, QWidget* parent)
     : ListPage(session, messenger, parent), m_searchBar(new QFrame(this)),
       m_cbbField(new PopupComboBox(m_searchBar)), m_edtKey(new QLineEdit(m_searchBar)),
       m_cbxLike(new QCheckBox(QStringLiteral("精确查询"), m_searchBar)),
@@ -66,7 +64,7 @@ SearchableListPage::SearchableListPage(Session& session, Messenger& messenger,
 }
 
 void SearchableListPage::enableClassTree(ClassTreeService::Tree tree, const QString& refreshCaption,
-                                                  const QString& refreshName)
+                                         const QString& refreshName)
 {
     if (m_tree)
         return;
@@ -79,22 +77,10 @@ void SearchableListPage::enableClassTree(ClassTreeService::Tree tree, const QStr
     body->setSizes({190, 800});
     connect(m_tree, &ClassTreeView::reloadRequested, this, &SearchableListPage::reloadClassTree);
     connect(m_tree, &ClassTreeView::classChosen, this, [this](const QList<qint64>& ids) {
-        db::Params params;
-        const QString where = classFilter(ids, params);
-        refreshSafely(where, params);
+        ListFilter filter;
+        filter.classIds = ids;
+        refreshSafely(filter);
     });
-}
-
-QString SearchableListPage::classFilter(const QList<qint64>& ids, db::Params& params)
-{
-    if (ids.isEmpty())
-        return {};
-    QStringList marks;
-    for (qint64 id : ids) {
-        marks.append(QStringLiteral("?"));
-        params.append(id);
-    }
-    return QStringLiteral(" WHERE CLASSID IN(%1)").arg(marks.join(QLatin1Char(',')));
 }
 
 void SearchableListPage::reloadClassTree()
@@ -103,17 +89,12 @@ void SearchableListPage::reloadClassTree()
         m_tree->reload(session().connection(), messenger());
 }
 
-void SearchableListPage::refreshSafely(const QString& where, const db::Params& params)
+void SearchableListPage::refreshSafely(const ListFilter& filter)
 {
-    try {
-        RefreshRecord(where, params);
-    } catch (const Error& e) {
-        messenger().error(e.message());
-    }
+    guarded(messenger(), {}, [&] { RefreshRecord(filter); });
 }
 
-void SearchableListPage::addSearchField(const QString& enName, const QString& caption,
-                                                 bool fixedCaption)
+void SearchableListPage::addSearchField(const QString& enName, const QString& caption, bool fixedCaption)
 {
     QString shown = caption;
     if (!fixedCaption) {
@@ -158,11 +139,8 @@ void SearchableListPage::SearchRecord(const QString& field, const QString& key, 
 {
     if (m_fields.isEmpty())
         fillFields();
-    // Only the list's own search fields reach the statement, never a name from elsewhere.
     QString caption;
-    QStringList names;
     for (const SearchField& f : m_fields) {
-        names.append(f.column.toUpper());
         if (f.column == field)
             caption = f.caption;
     }
@@ -170,27 +148,13 @@ void SearchableListPage::SearchRecord(const QString& field, const QString& key, 
         messenger().information(kChooseField);
         return;
     }
-    if (key.isEmpty()) {
-        refreshSafely({}, {});
-        return;
-    }
-    if (caption.contains(QStringLiteral("日期")) && !QDate::fromString(key, QStringLiteral("yyyy-MM-dd")).isValid()) {
-        messenger().warning(kBadDate);
-        return;
-    }
-    BaseDataQuery::Where where;
-    try {
-        if (caption.contains(QStringLiteral("日期"))) {
-            where.text = QStringLiteral(" WHERE %1 BETWEEN ? AND ?").arg(SchemaNames::column(captionTable(), field));
-            where.params = {key, key};
-        } else {
-            BaseDataQuery::addSearch(where, captionTable(), names, field, key, exact);
-        }
-    } catch (const Error& e) {
-        messenger().error(e.message());
-        return;
-    }
-    refreshSafely(where.text, where.params);
+    // The service takes only its list's own search fields and refuses a day that is not a date.
+    ListFilter filter;
+    filter.field = field;
+    filter.value = key;
+    filter.exact = exact;
+    filter.day = caption.contains(QStringLiteral("日期"));
+    refreshSafely(filter);
 }
 
 void SearchableListPage::showEvent(QShowEvent* event)
@@ -207,15 +171,15 @@ void SearchableListPage::firstShow()
     if (m_tree)
         reloadClassTree();
     else
-        refreshSafely({}, {});
+        refreshSafely({});
     restoreGridLayout();
     grid()->model()->applyCaptions(session().fieldCaptions(),
                                    FieldCaptions::Filter{captionTable(), std::nullopt, std::nullopt});
 }
 
-void SearchableListPage::makeQuickCodesOfPage(
-    const QString& codeField, const QString& emptyMessage, const QString& doneMessage,
-    const std::function<void(const QStringList&)>& regenerate)
+void SearchableListPage::makeQuickCodesOfPage(const QString& codeField, const QString& emptyMessage,
+                                              const QString& doneMessage,
+                                              const std::function<void(const QStringList&)>& regenerate)
 {
     if (!isQueryOpen() || rowCount() == 0) {
         messenger().warning(emptyMessage);

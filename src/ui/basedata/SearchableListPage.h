@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/basedata/BaseDataQuery.h"
 #include "services/basedata/ClassTreeService.h"
 #include "ui/widgets/ListPage.h"
 
@@ -24,14 +25,14 @@ struct SearchField
 
 // A base-data list with the search bar below the toolbar ("查询字段 " cbbField, edtKey, cbxLike "精确查询",
 // btnSearch "查找(&S)") and, when the concrete list asks for it, the class tree "tvClass" on the left of
-// the grid. A search or a chosen class becomes a filter with "?" placeholders handed to RefreshRecord.
+// the grid. A search or a chosen class becomes a ListFilter handed to RefreshRecord.
 class SearchableListPage : public ListPage
 {
     Q_OBJECT
 
 public:
     static inline const QString kChooseField = QStringLiteral("请选择查询字段。");
-    static inline const QString kBadDate = QStringLiteral("日期非法，请重新输入。格式如：2011-01-01");
+    static inline const QString kBadDate = BaseDataQuery::kBadDate;
 
     SearchableListPage(Session& session, Messenger& messenger, QWidget* parent = nullptr);
 
@@ -65,15 +66,13 @@ protected:
     // with the class and every class below it.
     void enableClassTree(ClassTreeService::Tree tree, const QString& refreshCaption,
                          const QString& refreshName);
-    // The filter of a chosen class: " WHERE CLASSID IN(?,…)" with the ids, or an empty filter.
-    static QString classFilter(const QList<qint64>& ids, db::Params& params);
     // "生成拼音简码" for the rows of the page shown: `regenerate` gets their `codeField` values; the
     // messages say that there is no row, or that it is done.
     void makeQuickCodesOfPage(const QString& codeField, const QString& emptyMessage,
                               const QString& doneMessage,
                               const std::function<void(const QStringList&)>& regenerate);
-    // Shows a RefreshRecord failure as an error box.
-    void refreshSafely(const QString& where, const db::Params& params);
+    // RefreshRecord with a failure shown as a message box (a refusal as a warning).
+    void refreshSafely(const ListFilter& filter);
 
     void showEvent(QShowEvent* event) override;
     // What happens when the list is first shown: the tree (which refreshes), or a plain refresh; then the

@@ -2,12 +2,12 @@
 
 #include "core/Error.h"
 #include "core/Messenger.h"
-#include "services/session/Session.h"
 #include "services/basedata/WarehouseStore.h"
-#include "ui/widgets/GridModel.h"
-#include "ui/widgets/GridView.h"
+#include "services/session/Session.h"
 #include "ui/basedata/WarehouseDialog.h"
 #include "ui/dialogs/WaitWindow.h"
+#include "ui/widgets/GridModel.h"
+#include "ui/widgets/GridView.h"
 
 #include <QApplication>
 
@@ -67,10 +67,9 @@ void WarehouseListPage::showEvent(QShowEvent* event)
     PlainListPage::showEvent(event);
 }
 
-void WarehouseListPage::RefreshRecord(const QString& where, const db::Params& params)
+void WarehouseListPage::RefreshRecord(const ListFilter& filter)
 {
-    const QString filter = where.trimmed().isEmpty() ? QStringLiteral(" WHERE 1=1") : where;
-    openQueryWaiting(kStatement + filter, where.trimmed().isEmpty() ? db::Params{} : params);
+    openQueryWaiting(BaseDataQuery::listStatement(WarehouseStore::listTable(), filter));
 }
 
 void WarehouseListPage::AddRecord()
@@ -112,7 +111,8 @@ void WarehouseListPage::DelRecord()
 
 void WarehouseListPage::showStored(const QString& name, bool appended)
 {
-    showStoredRow(kStatement, QStringLiteral("CKNAME"), name, appended);
+    showStoredRow(BaseDataQuery::storedRow(session().connection(), WarehouseStore::listTable(), name),
+                  appended);
 }
 
 } // namespace qv

@@ -11,7 +11,6 @@ class WarehouseListPage : public PlainListPage
     Q_OBJECT
 
 public:
-    static inline const QString kStatement = QStringLiteral("SELECT * FROM ZLCKINFO");
     static inline const QString kEmpty = QStringLiteral("当前没有仓库信息。");
 
     WarehouseListPage(Session& session, Messenger& messenger, QWidget* parent = nullptr);
@@ -22,7 +21,7 @@ public:
     void AddRecord() override;
     void EditRecord() override;
     void DelRecord() override;
-    void RefreshRecord(const QString& where = QString(), const db::Params& params = {}) override;
+    void RefreshRecord(const ListFilter& filter = {}) override;
 
     // Fetches the stored row of a warehouse and shows it: appended, or in place of the current row.
     void showStored(const QString& name, bool appended);

@@ -2,22 +2,24 @@
 
 #include "core/Error.h"
 #include "core/Messenger.h"
+#include "core/NumberFormat.h"
+#include "services/basedata/WarehouseStore.h"
+#include "services/bills/BillEditor.h"
 #include "services/bills/BillProductLookup.h"
 #include "services/bills/BillStore.h"
 #include "services/session/DataServices.h"
 #include "services/session/IniFile.h"
 #include "services/session/Session.h"
-#include "services/stock/StockPosting.h"
-#include "services/basedata/WarehouseStore.h"
-#include "ui/bills/BillGridDelegate.h"
-#include "ui/bills/BillKeypad.h"
-#include "ui/widgets/EnterKeyFilter.h"
-#include "ui/widgets/PopupComboBox.h"
-#include "ui/basedata/WarehouseDialog.h"
-#include "ui/dialogs/WaitWindow.h"
 #include "ui/basedata/EmployeePickerDialog.h"
 #include "ui/basedata/ProductPickerDialog.h"
+#include "ui/basedata/WarehouseDialog.h"
 #include "ui/bills/BillColumnsDialog.h"
+#include "ui/bills/BillGridDelegate.h"
+#include "ui/bills/BillKeypad.h"
+#include "ui/dialogs/ErrorReport.h"
+#include "ui/dialogs/WaitWindow.h"
+#include "ui/widgets/EnterKeyFilter.h"
+#include "ui/widgets/PopupComboBox.h"
 #include "ui/widgets/UiFont.h"
 
 #include <QAction>
@@ -164,6 +166,38 @@ void BillEntryDialog::setUp()
     resize(kDefaultWidth, kDefaultHeight);
 }
 
+void BillEntryDialog::setLineRows(int count)
+{
+    const bool updating = m_updating;
+    m_updating = true;
+    m_grid->setRowCount(count);
+    for (int r = 0; r < count; ++r)
+        for (int c = 0; c < columnCount(); ++c)
+            if (!m_grid->item(r, c)) {
+                auto* item = new QTableWidgetItem;
+                Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+                if (isEditableColumn(c))
+                    flags |= Qt::ItemIsEditable;
+                item->setFlags(flags);
+                m_grid->setItem(r, c, item);
+            }
+    m_updating = updating;
+}
+
+QString BillEntryDialog::exactText(const Decimal& value)
+{
+    return NumberFormat::format(value, QString());
+}
+
+QString BillEntryDialog::shownText(int column, const QString& text) const
+{
+    const QString pattern = displayPattern(column);
+    if (pattern.isEmpty())
+        return text;
+    const std::optional<Decimal> value = Decimal::tryParse(text.trimmed());
+    return value ? value->format(pattern) : text;
+}
+
 QHBoxLayout* BillEntryDialog::buildToolBar()
 {
     auto* bar = new QHBoxLayout;
@@ -236,16 +270,9 @@ void BillEntryDialog::buildGrid()
         if (m_mode != Mode::View && (m_grid->currentColumn() == 1 || m_grid->currentColumn() == 2))
             selectProducts();
     };
+    m_delegate->displayText = [this](int column, const QString& text) { return shownText(column, text); };
     m_grid->setItemDelegate(m_delegate);
-    for (int r = 0; r < kLineRows; ++r)
-        for (int c = 0; c < columnCount(); ++c) {
-            auto* item = new QTableWidgetItem;
-            Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-            if (isEditableColumn(c))
-                flags |= Qt::ItemIsEditable;
-            item->setFlags(flags);
-            m_grid->setItem(r, c, item);
-        }
+    setLineRows(kLineRows);
     m_grid->installEventFilter(this);
 
     connect(m_grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
@@ -272,8 +299,7 @@ void BillEntryDialog::buildGrid()
     mmPrint->setObjectName(QStringLiteral("mmPrint"));
     m_mmDel = m_gridMenu->addAction(QStringLiteral("删除选中行"), this, &BillEntryDialog::deleteRowClicked);
     m_mmDel->setObjectName(QStringLiteral("mmDel"));
-    auto* n2 =
-        m_gridMenu->addAction(QStringLiteral("复制表格信息"), this, &BillEntryDialog::copyGridClicked);
+    auto* n2 = m_gridMenu->addAction(QStringLiteral("复制表格信息"), this, &BillEntryDialog::copyGridClicked);
     n2->setObjectName(QStringLiteral("N2"));
     m_mmClean =
         m_gridMenu->addAction(QStringLiteral("清除表格数据"), this, &BillEntryDialog::clearGridClicked);
@@ -332,7 +358,7 @@ QLineEdit* BillEntryDialog::addField(const QString& name, const QString& caption
 }
 
 QLineEdit* BillEntryDialog::addButtonField(const QString& name, const QString& caption,
-                                            std::function<void()> onButton)
+                                           std::function<void()> onButton)
 {
     auto* edit = new QLineEdit(m_headerPanel);
     edit->setObjectName(name);
@@ -552,15 +578,6 @@ QStringList BillEntryDialog::productCells(const BillLine& l)
     return {QString::number(l.sh), l.spCode, l.spName, l.spKg, l.spDw, l.spSn, l.spPinpai, l.spColor};
 }
 
-bool BillEntryDialog::employeeChosen()
-{
-    if (!edtEmp->text().trimmed().isEmpty())
-        return true;
-    m_messenger.warning(QStringLiteral("请选择经手人。"));
-    chooseEmployee();
-    return false;
-}
-
 bool BillEntryDialog::comboChosen(QComboBox* box, const QString& message, bool warn)
 {
     if (!box->currentText().trimmed().isEmpty())
@@ -643,7 +660,7 @@ void BillEntryDialog::FillSpToGrid_SN(const QString& barcode)
 }
 
 db::Rows BillEntryDialog::runProductPicker(const QString& warehouse, const QString& key,
-                                            const db::Rows& found)
+                                           const db::Rows& found)
 {
     ProductPickerDialog picker(m_session, m_messenger, warehouse, this);
     picker.m_warehouse = warehouse;
@@ -824,14 +841,7 @@ bool BillEntryDialog::ClearBillInfo()
     edtSN->clear();
     edtEmp->setText(m_session.settings().defaultEmp);
     clearKindFields();
-    m_grid->setRowCount(kLineRows);
-    for (int r = 0; r < kLineRows; ++r)
-        for (int c = 0; c < columnCount(); ++c)
-            if (!m_grid->item(r, c)) {
-                auto* item = new QTableWidgetItem;
-                item->setFlags(m_grid->item(0, c)->flags());
-                m_grid->setItem(r, c, item);
-            }
+    setLineRows(kLineRows);
     BillLineCalc::Cells rows = cells();
     BillLineCalc::clearRows(rows);
     setCells(rows);
@@ -912,6 +922,8 @@ void BillEntryDialog::loadBill(const QString& billCode, bool copying)
     QList<BillLine> lines = bill->lines;
     std::stable_sort(lines.begin(), lines.end(),
                      [](const BillLine& a, const BillLine& b) { return a.sh < b.sh; });
+    // A bill may hold more lines than the empty grid has rows (bills made elsewhere): every line shows.
+    setLineRows(std::max<int>(kLineRows, int(lines.size())));
     BillLineCalc::Cells rows = cells();
     int last = -1;
     for (int i = 0; i < lines.size() && i < rows.size(); ++i) {
@@ -930,6 +942,7 @@ void BillEntryDialog::loadBill(const QString& billCode, bool copying)
 
 void BillEntryDialog::replaceLines(const QList<BillLine>& lines)
 {
+    setLineRows(std::max<int>(kLineRows, int(lines.size())));
     BillLineCalc::Cells rows = cells();
     BillLineCalc::clearRows(rows);
     for (int i = 0; i < lines.size() && i < rows.size(); ++i) {
@@ -946,43 +959,65 @@ void BillEntryDialog::replaceLines(const QList<BillLine>& lines)
 // ---------------------------------------------------------------------------------------------------
 // Save and audit
 
-bool BillEntryDialog::SaveNewBill()
+Bill BillEntryDialog::billFromForm()
 {
+    Bill bill;
+    bill.header.kind = m_kind;
+    if (m_mode == Mode::Edit)
+        bill.header.billCode = edtCode->text().trimmed();
+    bill.header.myBillCode = edtMyCode->text().trimmed();
+    bill.header.date = dDate->date();
+    bill.header.billMan = edtEmp->text().trimmed();
+    bill.header.note = edtNote->text().trimmed();
+    headerFromForm(bill.header);
+    for (const QStringList& row : cells())
+        if (!row.at(1).trimmed().isEmpty() && !row.at(saveColumn()).trimmed().isEmpty())
+            bill.lines << lineFromCells(row);
+    // The total boxes show the sums in their patterns; the header keeps the exact sums of the lines.
+    if (m_kind != BillKind::StockCount) {
+        BillHeader& h = bill.header;
+        h.billQty = Decimal();
+        h.billMoney = Decimal();
+        for (const BillLine& l : bill.lines) {
+            h.billQty += l.qty;
+            h.billMoney += l.amount;
+        }
+        if (BillKindInfo::isBusiness(m_kind))
+            h.ysMoney = h.billMoney - h.yhMoney;
+    }
+    return bill;
+}
+
+bool BillEntryDialog::headerAccepted()
+{
+    Bill bill;
+    bill.header.kind = m_kind;
+    bill.header.billMan = edtEmp->text().trimmed();
     try {
-        Bill bill;
-        bill.header.kind = m_kind;
-        bill.header.myBillCode = edtMyCode->text().trimmed();
-        bill.header.date = dDate->date();
-        bill.header.billMan = edtEmp->text().trimmed();
-        bill.header.note = edtNote->text().trimmed();
         headerFromForm(bill.header);
-        for (const QStringList& row : cells())
-            if (!row.at(1).trimmed().isEmpty() && !row.at(saveColumn()).trimmed().isEmpty())
-                bill.lines << lineFromCells(row);
-        const QString code = BillStore(m_session.connection()).saveNew(bill, m_session.curUserName.trimmed());
-        edtCode->setText(code);
-        return true;
     } catch (const Error& e) {
         m_messenger.warning(QStringLiteral("提示：") + e.message());
         return false;
     }
+    const std::optional<BillEditor::Refusal> refusal = BillEditor::checkHeader(bill.header);
+    if (!refusal)
+        return true;
+    m_messenger.warning(refusal->message);
+    focusField(refusal->field);
+    return false;
 }
 
-bool BillEntryDialog::SaveEditBill()
+void BillEntryDialog::focusField(BillEditor::Field field)
+{
+    if (field == BillEditor::Field::Handler)
+        chooseEmployee();
+}
+
+bool BillEntryDialog::saveBill()
 {
     try {
-        Bill bill;
-        bill.header.kind = m_kind;
-        bill.header.billCode = edtCode->text().trimmed();
-        bill.header.myBillCode = edtMyCode->text().trimmed();
-        bill.header.date = dDate->date();
-        bill.header.billMan = edtEmp->text().trimmed();
-        bill.header.note = edtNote->text().trimmed();
-        headerFromForm(bill.header);
-        for (const QStringList& row : cells())
-            if (!row.at(1).trimmed().isEmpty() && !row.at(saveColumn()).trimmed().isEmpty())
-                bill.lines << lineFromCells(row);
-        BillStore(m_session.connection()).saveEdit(bill, m_session.curUserName.trimmed());
+        const QString code = BillEditor(m_session.connection(), m_session.curUserName).save(billFromForm());
+        edtCode->setText(code);
         return true;
     } catch (const Error& e) {
         m_messenger.warning(QStringLiteral("提示：") + e.message());
@@ -992,34 +1027,16 @@ bool BillEntryDialog::SaveEditBill()
 
 bool BillEntryDialog::AuditBill()
 {
-    const QString code = edtCode->text().trimmed();
+    BillEditor::PostResult result;
     try {
-        if (!BillStore(m_session.connection()).hasLines(m_kind, code)) {
-            m_messenger.warning(
-                QStringLiteral("单据明细信息保存失败，不能审核，请在单据列表界面删除本单据后重新录入"));
-            return false;
-        }
+        result = BillEditor(m_session.connection(), m_session.curUserName)
+                     .audit(m_kind, edtCode->text(), BillEditor::EntryPoint::EntryForm);
     } catch (const Error& e) {
         m_messenger.error(e.message());
         return false;
     }
-    const StockPosting::Outcome outcome =
-        StockPosting(m_session.connection()).audit(m_kind, code, m_session.curUserName.trimmed());
-    switch (outcome.status) {
-    case StockPosting::Status::Done:
-    case StockPosting::Status::NoBill:
-    case StockPosting::Status::NoLines:
-        m_messenger.information(outcome.message);
-        break;
-    case StockPosting::Status::AlreadyInState:
-    case StockPosting::Status::PrepareFailed:
-        m_messenger.warning(outcome.message);
-        break;
-    default:
-        m_messenger.error(outcome.message);
-        break;
-    }
-    if (!outcome.ok())
+    showNotice(m_messenger, result.notice);
+    if (!result.ok)
         return false;
     setStamp(true);
     btnSave->setEnabled(false);
@@ -1045,17 +1062,16 @@ void BillEntryDialog::saveClicked()
         return;
     bool saved = false;
     {
-        WaitGuard wait(QStringLiteral("正在存入数据，请稍后..."));
-        if (m_mode == Mode::New)
-            saved = SaveNewBill();
-        else if (m_mode == Mode::Edit)
-            saved = SaveEditBill();
+        WaitGuard wait(BillEditor::kSaving);
+        if (m_mode != Mode::View)
+            saved = saveBill();
     }
     if (!saved) {
-        m_messenger.error(QStringLiteral("保存失败"));
+        m_messenger.error(BillEditor::kSaveFailed);
         return;
     }
-    afterSaved();
+    // The bill is stored: whatever fails from here on is not a failed save.
+    guarded(m_messenger, {}, [this] { afterSaved(); });
 }
 
 void BillEntryDialog::afterSaved()
@@ -1069,26 +1085,28 @@ void BillEntryDialog::afterSaved()
     m_changedData = true;
     const Settings& s = m_session.settings();
     bool auditFailed = false;
-    if (!btnSH->isEnabled()) {
-        m_auditAllowed = false;
-        m_messenger.information(QStringLiteral("单据保存成功。"));
-    } else if (s.saveAndSh == 1) {
-        m_auditAllowed = true;
+    m_auditAllowed = btnSH->isEnabled();
+    switch (BillEditor::afterSave(m_auditAllowed, s.saveAndSh)) {
+    case BillEditor::AfterSave::Done:
+        m_messenger.information(BillEditor::kSaved);
+        break;
+    case BillEditor::AfterSave::AuditAtOnce:
         if (runAudit(QStringLiteral("正在审核数据，请稍后...")))
-            m_messenger.information(QStringLiteral("单据信息已保存并审核入账成功。"));
+            m_messenger.information(BillEditor::kSavedAndAudited);
         else
             auditFailed = true;
-    } else {
-        m_auditAllowed = true;
-        if (m_messenger.question(QStringLiteral("单据保存成功，审核后单据正式生效，是否审核？"))) {
+        break;
+    case BillEditor::AfterSave::AskAudit:
+        if (m_messenger.question(BillEditor::kAskAudit)) {
             if (runAudit(QStringLiteral("正在审核数据，请稍后...")))
-                m_messenger.information(QStringLiteral("单据信息已审核入账成功。"));
+                m_messenger.information(BillEditor::kAuditedAfterSave);
             else
                 auditFailed = true;
         }
+        break;
     }
     if (auditFailed) {
-        m_messenger.error(QStringLiteral("单据审核失败，请关闭该窗口，刷新后重试。"));
+        m_messenger.error(BillEditor::kAuditFailedAfterSave);
         return;
     }
     if (s.savedPopPrint == 1)
@@ -1098,16 +1116,16 @@ void BillEntryDialog::afterSaved()
 void BillEntryDialog::auditClicked()
 {
     if (!m_saved) {
-        m_messenger.warning(QStringLiteral("单据未保存，不能执行审核过程。"));
+        m_messenger.warning(BillEditor::kNotSaved);
         return;
     }
     if (runAudit(QStringLiteral("正在审核数据,请稍后..."))) {
         m_auditAllowed = true;
         if (m_mode == Mode::New)
             btnAdd->setEnabled(true);
-        m_messenger.information(QStringLiteral("审核成功，本单据已生效！"));
+        m_messenger.information(BillEditor::kAuditDone);
     } else {
-        m_messenger.error(QStringLiteral("审核失败，请关闭窗口重试。"));
+        m_messenger.error(BillEditor::kAuditFailed);
     }
 }
 
@@ -1185,28 +1203,20 @@ void BillEntryDialog::columnSetClicked()
 // ---------------------------------------------------------------------------------------------------
 // Stock sufficiency
 
-bool BillEntryDialog::confirmStock(const QString& warehouse)
+bool BillEntryDialog::confirmStock()
 {
     if (m_session.settings().iStockTip != 1)
         return true;
-    DataServices services(m_session.connection());
-    for (int r = 0; r < m_grid->rowCount(); ++r) {
-        const QString code = cellText(r, 1).trimmed();
-        const QString qty = cellText(r, BillLineCalc::PQty).trimmed();
-        if (code.isEmpty() || qty.isEmpty())
-            continue;
-        bool exceeds = false;
-        try {
-            exceeds = services.checkStock(code, warehouse.trimmed(), BillLineCalc::number(qty));
-        } catch (const Error& e) {
-            m_messenger.error(e.message());
-            return false;
-        }
-        if (exceeds && !m_messenger.question(
-                           QStringLiteral("商品【") + code +
-                           QStringLiteral("】的当前出库数量大于该商品的库存数量，是否继续保存该单据？")))
-            return false;
+    QStringList shortages;
+    try {
+        shortages = BillEditor(m_session.connection(), m_session.curUserName).shortages(billFromForm());
+    } catch (const Error& e) {
+        m_messenger.error(e.message());
+        return false;
     }
+    for (const QString& code : shortages)
+        if (!m_messenger.question(BillEditor::shortageQuestion(code)))
+            return false;
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/Row.h"
 #include "services/bills/Bill.h"
+#include "services/bills/BillEditor.h"
 #include "services/bills/BillKind.h"
 #include "services/bills/BillLineCalc.h"
 
@@ -69,6 +70,10 @@ public:
 
     // Grid rows with a non-blank product code.
     int GetGridRowCount() const;
+    // A cell holds the exact value (up to four decimals, no grouping); the grid shows it through the
+    // pattern of its column.
+    static QString exactText(const Decimal& value);
+    QString shownText(int column, const QString& text) const;
     // The line cells of the grid (one list per line row, one text per column).
     BillLineCalc::Cells cells() const;
     void setCells(const BillLineCalc::Cells& rows);
@@ -106,8 +111,8 @@ protected:
     // The operations each kind fills in.
     virtual void InitGridTitle();
     virtual bool AuditBill();
-    virtual bool SaveNewBill();
-    virtual bool SaveEditBill();
+    // Saves the bill the form shows (new or edited); a refusal or failure shows "提示：" and the reason.
+    bool saveBill();
     virtual void PrintBill();
     virtual bool CheckBillInfo() = 0;
     virtual bool ClearBillInfo();
@@ -172,12 +177,25 @@ protected:
     // Keys in a header box: digits, ".", "-" and editing keys only.
     static void numericOnly(QLineEdit* edit);
 
+    // Gives the grid `count` line rows (every cell an item with the column's flags); rows beyond it go.
+    void setLineRows(int count);
+    // The display pattern of a numeric column (CountSet, PriceSet, MoneySet), or empty to show the text
+    // as it is.
+    virtual QString displayPattern(int /*column*/) const { return {}; }
+
     // The first row whose product code is blank, or -1.
     int firstFreeRow() const;
     // Whether every row with a product code has the given columns filled, and there is such a row.
     bool gridComplete(std::initializer_list<int> columns) const;
-    // Stock sufficiency questions for an issuing warehouse; false when the user answered no.
-    bool confirmStock(const QString& warehouse);
+    // Stock sufficiency questions for the bill's issuing warehouse (when the stock tip is on); false when
+    // the user answered no.
+    bool confirmStock();
+    // The bill the form shows: the header and every row with a product and a saved quantity.
+    Bill billFromForm();
+    // The header rules of a save; false after the warning, with the focus moved to the field.
+    bool headerAccepted();
+    // Moves to the field a refusal is about; the kinds add their own fields.
+    virtual void focusField(BillEditor::Field field);
     // A header text; a blank box reads as 0, other text must be a number.
     static Decimal boxNumber(const QLineEdit* box);
     static Decimal cellNumber(const QString& text, bool blankIsZero = false);
@@ -189,8 +207,6 @@ protected:
     // Columns 0 … 7 of a grid row to a line and back; the kinds add their own columns.
     static BillLine productLine(const QStringList& row);
     static QStringList productCells(const BillLine& line);
-    // The handler check of CheckBillInfo: false (after warning and opening the picker) when blank.
-    bool employeeChosen();
     // False (after telling the user and dropping the box down) when the combo box is blank; `warn`
     // chooses a warning over an information message.
     bool comboChosen(QComboBox* box, const QString& message, bool warn);

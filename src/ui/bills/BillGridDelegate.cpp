@@ -70,7 +70,8 @@ void BillGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
     painter->setPen(option.palette.color(QPalette::Text));
     painter->setFont(option.font);
-    const QString text = index.data(Qt::DisplayRole).toString();
+    const QString stored = index.data(Qt::DisplayRole).toString();
+    const QString text = displayText ? displayText(index.column(), stored) : stored;
     painter->drawText(option.rect.adjusted(2, 2, -2, -2), Qt::AlignVCenter | Qt::AlignLeft, text);
     painter->restore();
 }

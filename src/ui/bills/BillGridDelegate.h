@@ -20,6 +20,10 @@ public:
     // Called on a double click inside an open editor (the cell itself does not see it then).
     std::function<void()> onDoubleClick;
 
+    // The text a cell shows for its stored text (the grid keeps exact values, the cell shows them in
+    // the column's display pattern); none shows the text itself.
+    std::function<QString(int column, const QString& text)> displayText;
+
     // The current row is tinted unless the form only shows a bill.
     void setHighlightCurrentRow(bool on) { m_highlight = on; }
 

@@ -21,7 +21,8 @@
 
 namespace qv {
 
-BillLinePickerDialog::BillLinePickerDialog(Session& session, Messenger& messenger, BillKind sourceKind, QWidget* parent)
+BillLinePickerDialog::BillLinePickerDialog(Session& session, Messenger& messenger, BillKind sourceKind,
+                                           QWidget* parent)
     : QDialog(parent), m_session(session), m_messenger(messenger), m_kind(sourceKind),
       m_dt1(new QDateEdit(this)), m_dt2(new QDateEdit(this)), m_bills(new GridView(this)),
       m_lines(new GridView(this))
@@ -105,10 +106,8 @@ BillLinePickerDialog::BillLinePickerDialog(Session& session, Messenger& messenge
 void BillLinePickerDialog::query()
 {
     try {
-        BillListQuery::Statement st =
-            BillListQuery(m_session.connection(), m_kind).headersBetween(m_dt1->date(), m_dt2->date());
-        st.sql += QStringLiteral(" ORDER BY B.BILLCODE DESC");
-        m_bills->model()->setRows(m_session.connection().query(st.sql, st.params));
+        m_bills->model()->setRows(
+            BillListQuery(m_session.connection(), m_kind).billsBetween(m_dt1->date(), m_dt2->date()));
     } catch (const Error& e) {
         m_bills->model()->setRows({});
         m_messenger.error(e.message());

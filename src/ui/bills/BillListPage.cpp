@@ -2,15 +2,16 @@
 
 #include "core/Error.h"
 #include "core/Messenger.h"
+#include "services/bills/BillEditor.h"
 #include "services/bills/BillStore.h"
 #include "services/session/Session.h"
-#include "services/stock/StockPosting.h"
 #include "ui/bills/BillForms.h"
+#include "ui/dialogs/ErrorReport.h"
+#include "ui/dialogs/WaitWindow.h"
 #include "ui/widgets/FormUtil.h"
 #include "ui/widgets/GridModel.h"
 #include "ui/widgets/GridView.h"
 #include "ui/widgets/PopupComboBox.h"
-#include "ui/dialogs/WaitWindow.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -63,8 +64,7 @@ FieldCaptions::Filter captionFilter(BillKind kind, const std::optional<QString>&
 
 } // namespace
 
-BillListPage::BillListPage(Session& session, Messenger& messenger, BillKind kind,
-                                                 QWidget* parent)
+BillListPage::BillListPage(Session& session, Messenger& messenger, BillKind kind, QWidget* parent)
     : BillListBase(session, messenger, parent), m_kind(kind),
       m_search(BillSearch::monthOf(QDate::currentDate()))
 {
@@ -229,8 +229,7 @@ SettledFilter BillListPage::settledFilter() const
     return SettledFilter::None;
 }
 
-void BillListPage::setColumns(const QList<GridColumn>& headerColumns,
-                                         const QList<GridColumn>& lineColumns)
+void BillListPage::setColumns(const QList<GridColumn>& headerColumns, const QList<GridColumn>& lineColumns)
 {
     grid()->model()->setColumns(headerColumns);
     m_detail->model()->setColumns(lineColumns);
@@ -279,8 +278,8 @@ void BillListPage::FillComboBoxField()
     m_cbbField->setCurrentIndex(chosen < m_fields.size() ? chosen : -1);
 }
 
-void BillListPage::SearchRecord(const QDate& beginDate, const QDate& endDate, BillState state,
-                                           bool like, const QString& fieldValue, const QString& fieldName)
+void BillListPage::SearchRecord(const QDate& beginDate, const QDate& endDate, BillState state, bool like,
+                                const QString& fieldValue, const QString& fieldName)
 {
     m_search.beginDate = beginDate;
     m_search.endDate = endDate;
@@ -293,7 +292,7 @@ void BillListPage::SearchRecord(const QDate& beginDate, const QDate& endDate, Bi
         const BillListQuery::Statement st = BillListQuery(session().connection(), m_kind).headers(m_search);
         WaitGuard wait(kWaitText);
         BusyCursor busy;
-        openQuery(st.sql, st.params);
+        openQuery(st);
     } catch (const Error& e) {
         messenger().error(e.message());
     }
@@ -322,8 +321,7 @@ void BillListPage::setRange(const QDate& begin, const QDate& end)
     m_dt2->setDate(end);
 }
 
-std::pair<QDate, QDate> BillListPage::yearRange(const QString& item, const QDate& begin,
-                                                           const QDate& today)
+std::pair<QDate, QDate> BillListPage::yearRange(const QString& item, const QDate& begin, const QDate& today)
 {
     int year = begin.year();
     if (item == QStringLiteral("今年"))
@@ -369,7 +367,7 @@ void BillListPage::chooseMonth(const QString& item)
     searchRange(monthRange(item, m_search.beginDate.year()));
 }
 
-void BillListPage::RefreshRecord(const QString&, const db::Params&)
+void BillListPage::RefreshRecord(const ListFilter&)
 {
     const BillSearch month = BillSearch::monthOf(QDate::currentDate());
     SearchRecord(month.beginDate, month.endDate, BillState::All, false, QString(), QString());
@@ -551,52 +549,31 @@ void BillListPage::post(bool auditing)
 {
     bool empty = false;
     const std::optional<db::Row> row = currentBill(empty);
-    if (empty) {
-        messenger().information(StockPosting::kNoBill);
+    std::optional<bool> isSh;
+    QString code;
+    bool linesShown = false;
+    if (!empty) {
+        if (!row->isNull(QStringLiteral("ISSH")))
+            isSh = row->boolean(QStringLiteral("ISSH"));
+        code = row->text(QStringLiteral("BILLCODE")).trimmed();
+        const QModelIndex line = m_detail->table()->currentIndex();
+        const int lineRow = line.isValid() ? line.row() : 0;
+        linesShown = m_detail->model()->rowCount() > 0 &&
+                     m_detail->model()->row(lineRow).text(QStringLiteral("BILLCODE")).trimmed() == code;
+    }
+    if (const std::optional<Notice> refusal = BillEditor::listRefusal(!empty, isSh, auditing, linesShown)) {
+        showNotice(messenger(), *refusal);
         return;
     }
-    if (!row->isNull(QStringLiteral("ISSH"))) {
-        const bool audited = row->boolean(QStringLiteral("ISSH"));
-        if (auditing && audited) {
-            messenger().warning(StockPosting::kAlreadyAudited);
-            return;
-        }
-        if (!auditing && !audited) {
-            messenger().warning(StockPosting::kAlreadyUnaudited);
-            return;
-        }
-    }
-    const QString code = row->text(QStringLiteral("BILLCODE")).trimmed();
-    const QModelIndex line = m_detail->table()->currentIndex();
-    const int lineRow = line.isValid() ? line.row() : 0;
-    if (m_detail->model()->rowCount() == 0 ||
-        m_detail->model()->row(lineRow).text(QStringLiteral("BILLCODE")).trimmed() != code) {
-        messenger().information(kClickRow);
-        return;
-    }
-    StockPosting::Outcome outcome;
+    BillEditor::PostResult result;
     {
         WaitGuard wait;
         BusyCursor busy;
-        StockPosting posting(session().connection());
-        outcome = auditing ? posting.audit(m_kind, code, session().curUserName)
-                           : posting.unaudit(m_kind, code, session().curUserName);
+        BillEditor editor(session().connection(), session().curUserName);
+        result = auditing ? editor.audit(m_kind, code, BillEditor::EntryPoint::BillList)
+                          : editor.unaudit(m_kind, code, BillEditor::EntryPoint::BillList);
     }
-    switch (outcome.status) {
-    case StockPosting::Status::Done:
-        messenger().information(outcome.message);
-        break;
-    case StockPosting::Status::AlreadyInState:
-        messenger().warning(outcome.message);
-        break;
-    case StockPosting::Status::NoBill:
-    case StockPosting::Status::NoLines:
-        messenger().information(outcome.message);
-        break;
-    default:
-        messenger().error(outcome.message);
-        break;
-    }
+    showNotice(messenger(), result.notice);
     reloadCurrentRow();
     loadLines();
 }

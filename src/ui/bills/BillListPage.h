@@ -1,10 +1,11 @@
 #pragma once
 
+#include "services/bills/BillEditor.h"
 #include "services/bills/BillKind.h"
 #include "services/bills/BillListQuery.h"
-#include "ui/widgets/GridColumn.h"
 #include "ui/basedata/SearchableListPage.h" // TFieldObj
 #include "ui/bills/BillListBase.h"
+#include "ui/widgets/GridColumn.h"
 
 #include <QDate>
 #include <QList>
@@ -44,7 +45,7 @@ public:
     static inline const QString kOpenFailed = QStringLiteral("打开窗体失败。");
     static inline const QString kNothingToPrint = QStringLiteral("没有数据可打印。");
     static inline const QString kPrintPending = QStringLiteral("单据打印功能尚未完成，将在后续版本中提供。");
-    static inline const QString kClickRow = QStringLiteral("请点击需要操作的数据行。");
+    static inline const QString kClickRow = BillEditor::kClickRow;
     static inline const QString kWaitText = QStringLiteral("下载数据");
 
     BillListPage(Session& session, Messenger& messenger, BillKind kind, QWidget* parent = nullptr);
@@ -58,7 +59,7 @@ public:
     void DelRecord() override;
     void ViewRecord() override;
     // A new search for the current month, every state, no field filter (the arguments are not used).
-    void RefreshRecord(const QString& where = QString(), const db::Params& params = {}) override;
+    void RefreshRecord(const ListFilter& filter = {}) override;
     void PrintRecord() override;
     void confirmChoice() override;
     void CancelRecord() override;

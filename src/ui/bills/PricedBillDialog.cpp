@@ -4,11 +4,11 @@
 #include "core/Messenger.h"
 #include "core/NumberFormat.h"
 #include "services/session/Session.h"
-#include "ui/widgets/EnterKeyFilter.h"
 #include "ui/basedata/LookupListDialog.h"
-#include "ui/bills/RecentPriceDialog.h"
 #include "ui/basedata/PartnerPickerDialog.h"
 #include "ui/bills/BillLinePickerDialog.h"
+#include "ui/bills/RecentPriceDialog.h"
+#include "ui/widgets/EnterKeyFilter.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -218,10 +218,26 @@ void PricedBillDialog::headerToForm(const BillHeader& h, bool)
 
 QStringList PricedBillDialog::cellsFromLine(const BillLine& l) const
 {
+    return productCells(l) << exactText(l.qty) << exactText(l.price) << exactText(l.discount)
+                           << exactText(l.discPrice) << exactText(l.amount) << l.note
+                           << exactText(l.costPrice);
+}
+
+QString PricedBillDialog::displayPattern(int column) const
+{
     const Settings& s = m_session.settings();
-    return productCells(l) << l.qty.format(s.countSet) << l.price.format(s.priceSet)
-                           << l.discount.format(s.countSet) << l.discPrice.format(s.priceSet)
-                           << l.amount.format(s.moneySet) << l.note << l.costPrice.format(s.priceSet);
+    switch (column) {
+    case C::PQty:
+        return s.countSet;
+    case C::PPrice:
+    case C::PDiscPrice:
+    case C::PCost:
+        return s.priceSet;
+    case C::PAmount:
+        return s.moneySet;
+    default:
+        return {}; // the discount shows as typed
+    }
 }
 
 void PricedBillDialog::clearKindFields()
@@ -238,20 +254,8 @@ void PricedBillDialog::clearKindFields()
 
 bool PricedBillDialog::CheckBillInfo()
 {
-    if (!employeeChosen())
+    if (!headerAccepted())
         return false;
-    if (edtCustom->text().trimmed().isEmpty()) {
-        m_messenger.warning(QStringLiteral("请选择对方单位。"));
-        choosePartner();
-        return false;
-    }
-    if (!comboChosen(cbbStock, QStringLiteral("请选择仓库"), true))
-        return false;
-    if (edtShType->text().trimmed().isEmpty()) {
-        m_messenger.warning(isStockIn() ? QStringLiteral("请选择入库类型")
-                                        : QStringLiteral("请选择出库类型"));
-        return false;
-    }
     for (QLineEdit* box : {edtYhMoney, edtGetedMoney})
         if (box->text().trimmed().isEmpty())
             box->setText(QStringLiteral("0"));
@@ -259,9 +263,17 @@ bool PricedBillDialog::CheckBillInfo()
         m_messenger.warning(QStringLiteral("表格中的商品资料填写不完整。如：数量、单价等商品信息"));
         return false;
     }
-    if (!isStockIn() && !confirmStock(cbbStock->currentText()))
-        return false;
-    return true;
+    return confirmStock();
+}
+
+void PricedBillDialog::focusField(BillEditor::Field field)
+{
+    if (field == BillEditor::Field::Partner)
+        choosePartner();
+    else if (field == BillEditor::Field::Warehouse)
+        dropDown(cbbStock);
+    else
+        BillEntryDialog::focusField(field);
 }
 
 QString PricedBillDialog::newTitle() const
@@ -343,7 +355,7 @@ void PricedBillDialog::priceHistoryClicked()
     if (row < 0)
         return;
     const QString price = RecentPriceDialog::queryPrice(m_session, m_messenger, kindCode(),
-                                                     cellText(row, C::PCode), edtCustom->text(), this);
+                                                        cellText(row, C::PCode), edtCustom->text(), this);
     if (price.isEmpty())
         return;
     setCellText(row, C::PPrice, price);
@@ -353,7 +365,7 @@ void PricedBillDialog::priceHistoryClicked()
 bool PricedBillDialog::chooseSourceLines(QList<BillLine>& lines)
 {
     BillLinePickerDialog dialog(m_session, m_messenger, isStockIn() ? BillKind::StockOut : BillKind::StockIn,
-                           this);
+                                this);
     if (!dialog.choose())
         return false;
     lines = dialog.selectedLines();

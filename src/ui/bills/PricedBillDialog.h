@@ -42,6 +42,8 @@ protected:
     void addKindFields() override;
     void clearKindFields() override;
     bool CheckBillInfo() override;
+    void focusField(BillEditor::Field field) override;
+    QString displayPattern(int column) const override;
     QString newTitle() const override;
     QString editTitle() const override;
     QString viewTitle() const override;

@@ -72,7 +72,7 @@ bool StockCountBillDialog::productWarehouse(QString& warehouse)
 
 void StockCountBillDialog::fillKindColumns(QStringList& row, const db::Row& product)
 {
-    row[C::CBook] = productNumber(product, "SPQTY").format(m_session.settings().countSet);
+    row[C::CBook] = exactText(productNumber(product, "SPQTY"));
     row[C::CCounted].clear();
     row[C::CDifference].clear();
     row[C::CNote] = productText(product, "SPNOTE");
@@ -100,9 +100,13 @@ void StockCountBillDialog::headerToForm(const BillHeader& h, bool)
 
 QStringList StockCountBillDialog::cellsFromLine(const BillLine& l) const
 {
-    const QString& count = m_session.settings().countSet;
-    return productCells(l) << l.sysQty.format(count) << l.countedQty.format(count) << l.qty.format(count)
-                           << l.note;
+    return productCells(l) << exactText(l.sysQty) << exactText(l.countedQty) << exactText(l.qty) << l.note;
+}
+
+QString StockCountBillDialog::displayPattern(int column) const
+{
+    const bool counted = column == C::CBook || column == C::CCounted || column == C::CDifference;
+    return counted ? m_session.settings().countSet : QString();
 }
 
 void StockCountBillDialog::clearKindFields()
@@ -112,15 +116,21 @@ void StockCountBillDialog::clearKindFields()
 
 bool StockCountBillDialog::CheckBillInfo()
 {
-    if (!employeeChosen())
-        return false;
-    if (!comboChosen(cbbStock, QStringLiteral("请选择仓库"), true))
+    if (!headerAccepted())
         return false;
     if (!gridComplete({C::PName, C::CBook, C::CCounted, C::CDifference})) {
         m_messenger.warning(QStringLiteral("表格中的商品资料填写不完整。如：本次盘点数量等商品信息"));
         return false;
     }
     return true;
+}
+
+void StockCountBillDialog::focusField(BillEditor::Field field)
+{
+    if (field == BillEditor::Field::Warehouse)
+        dropDown(cbbStock);
+    else
+        BillEntryDialog::focusField(field);
 }
 
 bool StockCountBillDialog::runImport(QList<QPair<QString, Decimal>>& rows)
@@ -148,7 +158,6 @@ void StockCountBillDialog::importClicked()
 void StockCountBillDialog::fillImported(const QList<QPair<QString, Decimal>>& imported)
 {
     const QString warehouse = cbbStock->currentText().trimmed();
-    const QString& count = m_session.settings().countSet;
     BillLineCalc::Cells rows = cells();
     BillLineCalc::clearRows(rows);
     BillProductLookup lookup(m_session.connection());
@@ -168,7 +177,7 @@ void StockCountBillDialog::fillImported(const QList<QPair<QString, Decimal>>& im
             QStringList& row = rows[i];
             putProductCells(row, *product);
             row[C::CBook] = NumberFormat::format(product->decimal(QStringLiteral("SPQTY")), QString());
-            row[C::CCounted] = imported.at(i).second.format(count);
+            row[C::CCounted] = exactText(imported.at(i).second);
             row[C::CNote] = productText(*product, "SPNOTE");
         }
     } catch (const Error& e) {

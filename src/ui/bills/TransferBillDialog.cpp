@@ -124,9 +124,22 @@ void TransferBillDialog::headerToForm(const BillHeader& h, bool)
 
 QStringList TransferBillDialog::cellsFromLine(const BillLine& l) const
 {
+    return productCells(l) << exactText(l.qty) << exactText(l.price) << exactText(l.amount) << l.note;
+}
+
+QString TransferBillDialog::displayPattern(int column) const
+{
     const Settings& s = m_session.settings();
-    return productCells(l) << l.qty.format(s.countSet) << l.price.format(s.priceSet)
-                           << l.amount.format(s.moneySet) << l.note;
+    switch (column) {
+    case C::TQty:
+        return s.countSet;
+    case C::TPrice:
+        return s.priceSet;
+    case C::TAmount:
+        return s.moneySet;
+    default:
+        return {};
+    }
 }
 
 void TransferBillDialog::clearKindFields()
@@ -140,21 +153,23 @@ void TransferBillDialog::clearKindFields()
 
 bool TransferBillDialog::CheckBillInfo()
 {
-    if (!employeeChosen())
+    if (!headerAccepted())
         return false;
-    if (!comboChosen(cbbInStock, QStringLiteral("请选择调入仓库"), true) ||
-        !comboChosen(cbbOutStock, QStringLiteral("请选择调出仓库"), true))
-        return false;
-    if (cbbOutStock->currentText().trimmed() == cbbInStock->currentText().trimmed()) {
-        m_messenger.warning(QStringLiteral("调出与调入仓库不能相同"));
-        dropDown(cbbOutStock);
-        return false;
-    }
     if (!gridComplete({C::PName, C::TQty, C::TPrice, C::TAmount})) {
         m_messenger.warning(QStringLiteral("表格中的商品资料填写不完整。如：数量、单价等商品信息"));
         return false;
     }
-    return confirmStock(cbbOutStock->currentText());
+    return confirmStock();
+}
+
+void TransferBillDialog::focusField(BillEditor::Field field)
+{
+    if (field == BillEditor::Field::InWarehouse)
+        dropDown(cbbInStock);
+    else if (field == BillEditor::Field::OutWarehouse)
+        dropDown(cbbOutStock);
+    else
+        BillEntryDialog::focusField(field);
 }
 
 } // namespace qv

@@ -2,10 +2,26 @@
 
 #include "core/Error.h"
 #include "core/Messenger.h"
+#include "core/Notice.h"
 
 #include <exception>
 
 namespace qv {
+
+void showNotice(Messenger& messenger, const Notice& notice)
+{
+    switch (notice.box) {
+    case Notice::Box::Information:
+        messenger.information(notice.text);
+        break;
+    case Notice::Box::Warning:
+        messenger.warning(notice.text);
+        break;
+    case Notice::Box::Error:
+        messenger.error(notice.text);
+        break;
+    }
+}
 
 void reportError(Messenger& messenger, const QString& prefix, const Error& error)
 {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QApplication>
 #include <QString>
+#include <QWidget>
 #include <initializer_list>
 
 class QWidget;
@@ -29,6 +31,15 @@ public:
     // "major.minor.release.build" and "major.minor" of the program.
     static QString versionText();
     static QString shortVersionText();
+
+    // The open page (a list tab of the main window) of the given class, or null when none is open.
+    template <class Page> static Page* openPage()
+    {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* page = qobject_cast<Page*>(w))
+                return page;
+        return nullptr;
+    }
 };
 
 } // namespace qv

@@ -5,12 +5,13 @@
 #include "services/query/PagedQuery.h"
 #include "services/session/Session.h"
 #include "services/session/Settings.h"
+#include "ui/dialogs/ColumnSettingsDialog.h"
+#include "ui/dialogs/ErrorReport.h"
+#include "ui/dialogs/WaitWindow.h"
 #include "ui/widgets/GridExport.h"
 #include "ui/widgets/GridModel.h"
 #include "ui/widgets/GridView.h"
 #include "ui/widgets/PageBar.h"
-#include "ui/dialogs/WaitWindow.h"
-#include "ui/dialogs/ColumnSettingsDialog.h"
 #include "ui/widgets/UiFont.h"
 
 #include <QAction>
@@ -43,21 +44,20 @@ ListPage::ListPage(Session& session, Messenger& messenger, QWidget* parent)
     bar->setContentsMargins(4, 2, 4, 2);
     bar->setSpacing(2);
     addButton(QStringLiteral("btnClass"), QStringLiteral(" 分类操作 "));
-    connect(addButton(QStringLiteral("btnAdd"), QStringLiteral("    新增    ")), &QToolButton::clicked, this,
-            [this] { AddRecord(); });
-    connect(addButton(QStringLiteral("btnMod"), QStringLiteral("修改")), &QToolButton::clicked, this,
-            [this] { EditRecord(); });
-    connect(addButton(QStringLiteral("btnDel"), QStringLiteral("删除")), &QToolButton::clicked, this,
-            [this] { DelRecord(); });
-    QToolButton* view = addButton(QStringLiteral("btnView"), QStringLiteral("查看"));
-    connect(view, &QToolButton::clicked, this, [this] { ViewRecord(); });
-    view->hide();
-    connect(addButton(QStringLiteral("btnRefresh"), QStringLiteral("刷新")), &QToolButton::clicked, this,
-            [this] { RefreshRecord(); });
-    connect(addButton(QStringLiteral("btnExcel"), QStringLiteral("导出")), &QToolButton::clicked, this,
+    // The record operations report their own refusals; whatever still escapes them is shown here.
+    const auto onClick = [this](QToolButton* button, const std::function<void()>& action) {
+        connect(button, &QToolButton::clicked, this, [this, action] { guarded(m_messenger, {}, action); });
+        return button;
+    };
+    onClick(addButton(QStringLiteral("btnAdd"), QStringLiteral("    新增    ")), [this] { AddRecord(); });
+    onClick(addButton(QStringLiteral("btnMod"), QStringLiteral("修改")), [this] { EditRecord(); });
+    onClick(addButton(QStringLiteral("btnDel"), QStringLiteral("删除")), [this] { DelRecord(); });
+    onClick(addButton(QStringLiteral("btnView"), QStringLiteral("查看")), [this] { ViewRecord(); })->hide();
+    onClick(addButton(QStringLiteral("btnRefresh"), QStringLiteral("刷新")), [this] { RefreshRecord(); });
+    onClick(addButton(QStringLiteral("btnExcel"), QStringLiteral("导出")),
             [this] { ToExcel(m_grid, windowTitle().trimmed()); });
-    QToolButton* print = addButton(QStringLiteral("btnPrint"), QStringLiteral("打印"));
-    connect(print, &QToolButton::clicked, this, [this] { PrintRecord(); });
+    QToolButton* print =
+        onClick(addButton(QStringLiteral("btnPrint"), QStringLiteral("打印")), [this] { PrintRecord(); });
     print->hide();
     print->setEnabled(false);
     QToolButton* more = addButton(QStringLiteral("btnSet"), QStringLiteral("更多"));
@@ -100,7 +100,7 @@ ListPage::ListPage(Session& session, Messenger& messenger, QWidget* parent)
             [this, table](const QPoint& pos) { m_popup->popup(table->viewport()->mapToGlobal(pos)); });
     connect(table, &QAbstractItemView::doubleClicked, this, [this] {
         if (isUsable(QStringLiteral("btnMod")))
-            EditRecord();
+            guarded(m_messenger, {}, [this] { EditRecord(); });
     });
     m_grid->applySettings(session.settings());
     updateLabels();
@@ -122,7 +122,7 @@ QToolButton* ListPage::addButton(const QString& name, const QString& caption)
 }
 
 QAction* ListPage::addEntry(QMenu* menu, const QString& name, const QString& caption,
-                                   const QString& buttonName, const QKeySequence& shortcut)
+                            const QString& buttonName, const QKeySequence& shortcut)
 {
     QAction* a = menu->addAction(caption);
     a->setObjectName(name);
@@ -180,34 +180,20 @@ void ListPage::updateLabels()
     PageBar::showCounts(m_lbPage, m_lbTotal, m_lbCount, m_pageIndex, pageSize(), m_grid->model()->rowCount());
 }
 
-void ListPage::openQuery(const QString& statement, const db::Params& params)
+void ListPage::openQuery(const ListStatement& statement)
 {
-    m_pageIndex = 0;
-    if (!m_query)
-        m_query = std::make_unique<PagedQuery>(session().connection(), statement, params, pageSize());
-    else
-        m_query->setSql(statement, params);
-    fetchPage();
+    auto query =
+        std::make_unique<PagedQuery>(session().connection(), statement.sql, statement.params, pageSize());
+    showPage(*query, 0);
+    m_query = std::move(query);
 }
 
-const QString& ListPage::statement() const
+void ListPage::showPage(PagedQuery& query, int index)
 {
-    static const QString none;
-    return m_query ? m_query->sql() : none;
-}
-
-void ListPage::fetchPage()
-{
-    m_query->setPageSize(pageSize());
-    m_query->setPageIndex(m_pageIndex);
-    db::Rows rows;
-    try {
-        rows = m_query->fetch().rows;
-    } catch (...) {
-        m_grid->model()->setRows({});
-        updateLabels();
-        throw;
-    }
+    query.setPageSize(pageSize());
+    query.setPageIndex(index);
+    db::Rows rows = query.fetch().rows; // a failure leaves the page shown as it was
+    m_pageIndex = index;
     m_grid->model()->setRows(std::move(rows));
     if (m_grid->model()->rowCount() > 0)
         m_grid->table()->selectRow(0);
@@ -217,23 +203,21 @@ void ListPage::fetchPage()
 void ListPage::reopenQuery()
 {
     if (m_query)
-        fetchPage();
+        showPage(*m_query, m_pageIndex);
 }
 
 void ListPage::previousPage()
 {
     if (!m_query || m_pageIndex <= 0)
         return;
-    --m_pageIndex;
-    fetchPage();
+    guarded(m_messenger, QStringLiteral("读取数据失败："), [this] { showPage(*m_query, m_pageIndex - 1); });
 }
 
 void ListPage::nextPage()
 {
     if (!m_query || m_grid->model()->rowCount() == 0)
         return;
-    ++m_pageIndex;
-    fetchPage();
+    guarded(m_messenger, QStringLiteral("读取数据失败："), [this] { showPage(*m_query, m_pageIndex + 1); });
 }
 
 void ListPage::changePageSize()
@@ -241,13 +225,11 @@ void ListPage::changePageSize()
     const std::optional<int> size = PageBar::askPageSize(m_messenger, pageSize());
     if (!size || !PageBar::storePageSize(session(), m_messenger, *size))
         return;
-    try {
-        m_pageIndex = 0;
+    if (!m_query) {
         updateLabels();
-        reopenQuery();
-    } catch (const Error& e) {
-        m_messenger.error(QStringLiteral("设置错误：") + e.message());
+        return;
     }
+    guarded(m_messenger, QStringLiteral("设置错误："), [this] { showPage(*m_query, 0); });
 }
 
 std::optional<db::Row> ListPage::currentRow() const
@@ -369,12 +351,12 @@ void ListPage::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void ListPage::openQueryWaiting(const QString& statement, const db::Params& params)
+void ListPage::openQueryWaiting(const ListStatement& statement)
 {
     WaitGuard wait(QStringLiteral("下载数据"));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        openQuery(statement, params);
+        openQuery(statement);
     } catch (...) {
         QApplication::restoreOverrideCursor();
         throw;
@@ -401,11 +383,8 @@ void ListPage::openGuarded(const std::function<void()>& open)
     }
 }
 
-void ListPage::showStoredRow(const QString& select, const QString& keyColumn, const QString& key,
-                                    bool appended)
+void ListPage::showStoredRow(const std::optional<db::Row>& row, bool appended)
 {
-    const std::optional<db::Row> row = session().connection().queryOne(
-        select + QStringLiteral(" WHERE ") + keyColumn + QStringLiteral("=?"), {key.trimmed()});
     if (!row)
         return;
     if (appended)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Row.h"
+#include "services/query/ListFilter.h"
 #include "ui/shell/ModulePage.h"
 
 #include <functional>
@@ -46,8 +47,8 @@ public:
     virtual void EditRecord() {}
     virtual void DelRecord() {}
     virtual void ViewRecord() {}
-    // `where` is the filter with "?" placeholders for `params`; an empty one shows the whole list.
-    virtual void RefreshRecord(const QString& /*where*/ = QString(), const db::Params& /*params*/ = {}) {}
+    // Shows the first page of what `filter` selects; an empty filter shows the whole list.
+    virtual void RefreshRecord(const ListFilter& /*filter*/ = {}) {}
     virtual void PrintRecord() {}
     // The table whose stored column captions this list applies; the column settings store them under it.
     virtual QString captionTableName() const { return {}; }
@@ -76,11 +77,11 @@ protected:
     // Lays out the bands top to bottom; `searchBar` goes between toolbar and paging bar when given, and
     // `body` (which holds the grid) takes the grid's place when given.
     void arrangeBands(QWidget* searchBar = nullptr, QWidget* body = nullptr);
-    // Runs `statement` (with its filter and ordering) from page 1.
-    void openQuery(const QString& statement, const db::Params& params = {});
-    const QString& statement() const;
+    // Runs a service's statement (with its filter and ordering) from page 1. When it fails, the rows
+    // shown stay and the error is thrown.
+    void openQuery(const ListStatement& statement);
     // openQuery behind the "下载数据" wait window and the busy cursor.
-    void openQueryWaiting(const QString& statement, const db::Params& params = {});
+    void openQueryWaiting(const ListStatement& statement);
 
     // The current row, or a warning with `message` when the list shows none.
     std::optional<db::Row> currentRowOrWarn(const QString& message);
@@ -97,9 +98,8 @@ protected:
                 dialog.EditRecord(currentRow()->text(keyField).trimmed());
         });
     }
-    // Fetches `select` + " WHERE <keyColumn>=?" for `key` and appends the row or puts it in place of the
-    // current row; nothing when the row is not found.
-    void showStoredRow(const QString& select, const QString& keyColumn, const QString& key, bool appended);
+    // Appends a stored row or puts it in place of the current row; nothing when the row is gone.
+    void showStoredRow(const std::optional<db::Row>& row, bool appended);
 
     // The file the export writes; the base asks with a save dialog. Empty: cancelled.
     virtual QString exportFileName();
@@ -116,7 +116,8 @@ private:
     QAction* addEntry(QMenu* menu, const QString& name, const QString& caption, const QString& buttonName,
                       const QKeySequence& shortcut = {});
     bool isUsable(const QString& buttonName) const;
-    void fetchPage();
+    // Fetches page `index` of `query` and shows it; throws and keeps what was shown when it fails.
+    void showPage(PagedQuery& query, int index);
     void updateLabels();
     void resetWidths();
 

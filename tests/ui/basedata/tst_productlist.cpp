@@ -7,12 +7,12 @@
 #include "services/basedata/ProductStore.h"
 #include "services/session/Session.h"
 #include "services/session/Settings.h"
+#include "ui/basedata/ProductDialog.h"
+#include "ui/basedata/ProductListPage.h"
 #include "ui/widgets/ClassTreeView.h"
 #include "ui/widgets/GridModel.h"
 #include "ui/widgets/GridView.h"
 #include "ui/widgets/PopupComboBox.h"
-#include "ui/basedata/ProductDialog.h"
-#include "ui/basedata/ProductListPage.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -794,7 +794,7 @@ private Q_SLOTS:
         QCOMPARE(shownCodes(*list), QStringList({"S00007", "S00008"}));
         // Ready for the next record: boxes empty, the next code proposed.
         QCoreApplication::processEvents();
-        QVERIFY(dialog.mode() == RecordDialog::Mode::New);
+        QVERIFY(dialog.mode() == qv::RecordDialog::Mode::New);
         QCOMPARE(child<QLineEdit>(&dialog, "edtName")->text(), QString());
         QCOMPARE(dialog.codeEdit()->text(), QStringLiteral("S00009"));
         QVERIFY(!dialog.codeEdit()->isEnabled());
@@ -892,6 +892,33 @@ private Q_SLOTS:
         QCOMPARE(storedCodes(), renamed ? QStringList({"C1", "S2"}) : QStringList({"S1", "S2"}));
         QCOMPARE(dialog.isVisible(), !renamed);
         QCOMPARE(dialog.codeEdit()->text(), lineCode);
+    }
+
+    // A database that went away (a LAN server restarted) shows an error on paging and refreshing; the
+    // page shown stays, and paging works again once the connection is back.
+    void lostConnectionKeepsThePage()
+    {
+        for (int i = 1; i <= 3; ++i)
+            addProduct(QStringLiteral("L%1").arg(i), QStringLiteral("商品%1").arg(i), m_food);
+        m_session->settings().iPageSize = 2;
+        auto list = openList();
+        QCOMPARE(shownCodes(*list), QStringList({"L1", "L2"}));
+        con().close();
+        qvtest::resetMessenger(m_messenger);
+        tool(list.get(), "btnNextPage")->click();
+        QCOMPARE(m_messenger.lastKind(), QStringLiteral("error"));
+        QVERIFY2(m_messenger.last().startsWith(QStringLiteral("读取数据失败：")),
+                 qPrintable(m_messenger.last()));
+        QCOMPARE(shownCodes(*list), QStringList({"L1", "L2"}));
+        QCOMPARE(list->findChild<QLabel*>("lbPage")->text(), QStringLiteral("第1页"));
+        m_messenger.clear();
+        tool(list.get(), "btnRefresh")->click();
+        QCOMPARE(m_messenger.lastKind(), QStringLiteral("error"));
+        QCOMPARE(shownCodes(*list), QStringList({"L1", "L2"}));
+        con().open();
+        tool(list.get(), "btnNextPage")->click();
+        QCOMPARE(shownCodes(*list), QStringList({"L3"}));
+        QCOMPARE(list->findChild<QLabel*>("lbPage")->text(), QStringLiteral("第2页"));
     }
 };
 

@@ -2,16 +2,17 @@
 #include "SessionFixture.h"
 
 #include "core/Error.h"
+#include "services/basedata/WarehouseStore.h"
+#include "services/bills/BillLineCalc.h"
 #include "services/bills/BillProductLookup.h"
 #include "services/bills/BillStore.h"
 #include "services/session/IniFile.h"
 #include "services/session/Session.h"
 #include "services/stock/StockPosting.h"
-#include "services/basedata/WarehouseStore.h"
-#include "ui/bills/TransferBillDialog.h"
-#include "ui/bills/StockInBillDialog.h"
 #include "ui/bills/StockCountBillDialog.h"
+#include "ui/bills/StockInBillDialog.h"
 #include "ui/bills/StockOutBillDialog.h"
+#include "ui/bills/TransferBillDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -618,7 +619,8 @@ private Q_SLOTS:
         QVERIFY(child<QPushButton>(view.get(), "btnClose")->isEnabled());
         QVERIFY(!view->findChild<QAction*>("mmDel")->isEnabled());
         QCOMPARE(view->grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
-        QCOMPARE(view->cellText(0, 8), QStringLiteral("5.00"));
+        QCOMPARE(view->cellText(0, 8), QStringLiteral("5")); // the exact value, shown in the pattern
+        QCOMPARE(view->shownText(8, view->cellText(0, 8)), QStringLiteral("5.00"));
         QVERIFY(child<QLabel>(view.get(), "imgNo")->isVisibleTo(view.get()));
         m_messenger.clear();
         view->saveClicked();
@@ -776,7 +778,8 @@ private Q_SLOTS:
         child<QComboBox>(form.get(), "cbbStock")->setEditText("总仓");
         form->grid()->setCurrentCell(0, 1);
         form->FillSpToGrid({product("总仓", "690003")});
-        QCOMPARE(form->cellText(0, 8), QStringLiteral("8.00"));
+        QCOMPARE(form->cellText(0, 8), QStringLiteral("8"));
+        QCOMPARE(form->shownText(8, form->cellText(0, 8)), QStringLiteral("8.00"));
         QCOMPARE(form->cellText(0, 9), QString());
         form->saveClicked();
         QCOMPARE(m_messenger.last(),
@@ -800,6 +803,145 @@ private Q_SLOTS:
         saveShot(form.get(), "billentry-count");
     }
 
+    // Opening a stored bill and saving it again changes nothing, whatever the display patterns: the cells
+    // hold the stored values and only show them through the patterns.
+    void reopenedBillKeepsItsValues_data()
+    {
+        QTest::addColumn<QString>("pattern");      // every pattern
+        QTest::addColumn<QString>("countPattern"); // CountSet when set apart
+        QTest::addColumn<bool>("edited");          // a key press in the grid recalculates every row
+        QTest::newRow("no decimals") << "0."
+                                     << "" << false;
+        QTest::newRow("two decimals") << "0.00"
+                                      << "" << false;
+        QTest::newRow("grouped") << "#,##0.0"
+                                 << "" << false;
+        QTest::newRow("quantities without decimals, edited") << "0.00"
+                                                             << "0." << true;
+    }
+    void reopenedBillKeepsItsValues()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, countPattern);
+        QFETCH(bool, edited);
+        Settings& settings = m_session->settings();
+        settings.priceSet = settings.countSet = settings.moneySet = pattern;
+        if (!countPattern.isEmpty())
+            settings.countSet = countPattern;
+        Bill b;
+        b.header.kind = BillKind::StockIn;
+        b.header.warehouse = QStringLiteral("总仓");
+        b.header.billMan = QStringLiteral("张三");
+        b.header.cusCode = QStringLiteral("C01");
+        b.header.cusName = QStringLiteral("甲供应商");
+        b.header.shType = QStringLiteral("采购入库");
+        const QList<QStringList> values = {{"2.5", "12", "0.9", "10.8", "27"},
+                                           {"3", "8", "0.875", "7", "21"}};
+        for (int i = 0; i < values.size(); ++i) {
+            BillLine l;
+            l.sh = i + 1;
+            l.spCode = QStringLiteral("P%1").arg(i + 1);
+            l.spName = QStringLiteral("商品%1").arg(i + 1);
+            l.qty = Decimal::parse(values[i][0]);
+            l.price = Decimal::parse(values[i][1]);
+            l.discount = Decimal::parse(values[i][2]);
+            l.discPrice = Decimal::parse(values[i][3]);
+            l.amount = Decimal::parse(values[i][4]);
+            l.costPrice = Decimal::parse("1.2345");
+            b.lines << l;
+            b.header.billQty += l.qty;
+            b.header.billMoney += l.amount;
+        }
+        b.header.ysMoney = b.header.billMoney;
+        const QString code = BillStore(con()).saveNew(b, QStringLiteral("admin"));
+        const QList<BillLine> before = BillStore(con()).load(BillKind::StockIn, code)->lines;
+
+        auto edit = std::make_unique<StockIn>(*m_session, m_messenger);
+        edit->prepareEdit(code);
+        edit->show();
+        QCOMPARE(edit->cellText(0, 8), QStringLiteral("2.5"));
+        QCOMPARE(edit->cellText(1, 10), QStringLiteral("0.875"));
+        if (edited) { // recalculated from the exact quantity and discount: nothing moves
+            edit->setCellText(0, 13, QStringLiteral("备注"));
+            QCOMPARE(edit->cellText(0, 11), QStringLiteral("10.80"));
+            QCOMPARE(edit->cellText(0, 12), QStringLiteral("27.00"));
+        }
+        m_messenger.answers.enqueue(false);
+        edit->saveClicked();
+        QVERIFY2(m_messenger.shown.size() == 1 && m_messenger.shown[0].kind == "question",
+                 qPrintable(messages().join('\n')));
+        const BillHeader header = BillStore(con()).load(BillKind::StockIn, code)->header;
+        QCOMPARE(header.billQty, Decimal::parse("5.5"));
+        QCOMPARE(header.billMoney, Decimal::fromInt(48));
+        QCOMPARE(header.ysMoney, Decimal::fromInt(48));
+        const QList<BillLine> after = BillStore(con()).load(BillKind::StockIn, code)->lines;
+        QCOMPARE(after.size(), before.size());
+        for (int i = 0; i < before.size(); ++i) {
+            QCOMPARE(after[i].qty, before[i].qty);
+            QCOMPARE(after[i].price, before[i].price);
+            QCOMPARE(after[i].discount, before[i].discount);
+            QCOMPARE(after[i].costPrice, before[i].costPrice);
+            QCOMPARE(after[i].discPrice, before[i].discPrice);
+            QCOMPARE(after[i].amount, before[i].amount);
+        }
+    }
+
+    // A stock of 2.5 counted as 2.5 is no difference, even when quantities show without decimals.
+    void stockCountUsesExactBookQuantity()
+    {
+        m_session->settings().countSet = QStringLiteral("0.");
+        receive("总仓", 4, "2.5");
+        auto form = open<StockCount>();
+        child(form.get(), "edtEmp")->setText("张三");
+        child<QComboBox>(form.get(), "cbbStock")->setEditText("总仓");
+        form->grid()->setCurrentCell(0, 1);
+        form->FillSpToGrid({product("总仓", "690004")});
+        QCOMPARE(form->cellText(0, 8), QStringLiteral("2.5"));
+        form->setCellText(0, 9, "2.5");
+        QCOMPARE(BillLineCalc::number(form->cellText(0, 10)), Decimal());
+        m_messenger.answers.enqueue(false);
+        form->saveClicked();
+        const auto line = con().queryOne("SELECT SPSYSQTY, SPPDQTY, SPQTY FROM PDBILL_2");
+        QVERIFY(line);
+        QCOMPARE(line->decimal("SPSYSQTY").toString(), QStringLiteral("2.5000"));
+        QCOMPARE(line->decimal("SPPDQTY").toString(), QStringLiteral("2.5000"));
+        QCOMPARE(line->decimal("SPQTY").toString(), QStringLiteral("0.0000"));
+    }
+
+    // A bill longer than the empty grid (made elsewhere) opens with every line and saves every line.
+    void longBillKeepsEveryLine()
+    {
+        Bill b;
+        b.header.kind = BillKind::Transfer;
+        b.header.outWarehouse = QStringLiteral("总仓");
+        b.header.inWarehouse = QStringLiteral("分仓");
+        b.header.billMan = QStringLiteral("张三");
+        const int n = BillEntryDialog::kLineRows + 7;
+        for (int i = 0; i < n; ++i) {
+            BillLine l;
+            l.sh = i + 1;
+            l.spCode = QStringLiteral("P%1").arg(i % 6 + 1);
+            l.spName = QStringLiteral("商品");
+            l.qty = Decimal::fromInt(i + 1);
+            l.price = Decimal::fromInt(2);
+            l.amount = l.qty.mul(l.price, Decimal::Rounding::HalfEven);
+            b.lines << l;
+        }
+        const QString code = BillStore(con()).saveNew(b, QStringLiteral("admin"));
+        auto edit = std::make_unique<TransferBillDialog>(*m_session, m_messenger);
+        edit->prepareEdit(code);
+        QVERIFY(edit->grid()->rowCount() >= n);
+        QCOMPARE(edit->GetGridRowCount(), n);
+        QCOMPARE(edit->cellText(n - 1, 8), QString::number(n));
+        edit->saveClicked();
+        const std::optional<Bill> stored = BillStore(con()).load(BillKind::Transfer, code);
+        QCOMPARE(stored->lines.size(), n);
+        QCOMPARE(stored->lines.last().qty, Decimal::fromInt(n));
+        // a new bill starts again with the usual grid
+        edit->newClicked();
+        QCOMPARE(edit->grid()->rowCount(), BillEntryDialog::kLineRows);
+    }
+
     void linesFromAnotherBillReplaceTheGrid()
     {
         auto form = open<StockIn>();
@@ -821,11 +963,16 @@ private Q_SLOTS:
         QCOMPARE(form->GetGridRowCount(), 2);
         QCOMPARE(form->cellText(1, 1), QStringLiteral("P3"));
         QCOMPARE(form->cellText(0, 0), QStringLiteral("1"));
-        QCOMPARE(form->cellText(0, 8), QStringLiteral("4.00"));
-        QCOMPARE(form->cellText(0, 9), QStringLiteral("2.50"));
-        QCOMPARE(form->cellText(0, 10), QStringLiteral("0.80"));
+        // the cells hold the exact values; the recalculated ones come in their patterns
+        QCOMPARE(form->cellText(0, 8), QStringLiteral("4"));
+        QCOMPARE(form->cellText(0, 9), QStringLiteral("2.5"));
+        QCOMPARE(form->cellText(0, 10), QStringLiteral("0.8"));
+        QCOMPARE(form->cellText(0, 11), QStringLiteral("2.00"));
         QCOMPARE(form->cellText(0, 12), QStringLiteral("8.00"));
-        QCOMPARE(form->cellText(0, 14), QStringLiteral("1.23"));
+        QCOMPARE(form->cellText(0, 14), QStringLiteral("1.234"));
+        QCOMPARE(form->shownText(9, form->cellText(0, 9)), QStringLiteral("2.50"));
+        QCOMPARE(form->shownText(10, form->cellText(0, 10)), QStringLiteral("0.8"));
+        QCOMPARE(form->shownText(14, form->cellText(0, 14)), QStringLiteral("1.23"));
         QCOMPARE(form->cellText(3, 1), QString());
         QCOMPARE(child(form.get(), "edtSumMoney")->text(), QStringLiteral("16.00"));
     }
@@ -859,7 +1006,8 @@ private Q_SLOTS:
                             {"690002", Decimal::parse("6.5")}});
         QCOMPARE(form->cellText(0, 1), QStringLiteral("P1"));
         QCOMPARE(form->cellText(0, 8), QStringLiteral("4"));
-        QCOMPARE(form->cellText(0, 9), QStringLiteral("5.00"));
+        QCOMPARE(form->cellText(0, 9), QStringLiteral("5")); // the counted number as imported
+        QCOMPARE(form->shownText(9, form->cellText(0, 9)), QStringLiteral("5.00"));
         QCOMPARE(form->cellText(0, 10), QStringLiteral("1.00"));
         QCOMPARE(form->cellText(1, 1), QString());
         QCOMPARE(form->cellText(2, 1), QStringLiteral("P2"));

@@ -1,0 +1,101 @@
+#include "TestSupport.h"
+#include "data/Connection.h"
+#include "services/session/Session.h"
+
+#include <QProcess>
+#include <QTemporaryFile>
+#include <QtTest>
+
+// The bill commands of qvkc keep the rules the entry forms keep.
+class TestQvkcBills : public QObject
+{
+    Q_OBJECT
+
+    qvtest::TempHome m_home;
+
+    struct Outcome
+    {
+        int status = -1;
+        QString out;
+        QString err;
+    };
+    Outcome run(const QStringList& arguments) const
+    {
+        QProcess process;
+        process.setProgram(QStringLiteral(QVKC_BINARY));
+        process.setArguments(QStringList{QStringLiteral("--home"), m_home.path()} + arguments);
+        process.start();
+        Outcome o;
+        if (!process.waitForFinished(180000)) {
+            process.kill();
+            process.waitForFinished();
+            return o;
+        }
+        if (process.exitStatus() == QProcess::NormalExit)
+            o.status = process.exitCode();
+        o.out = QString::fromUtf8(process.readAllStandardOutput());
+        o.err = QString::fromUtf8(process.readAllStandardError());
+        return o;
+    }
+    qint64 count(const QString& table)
+    {
+        qv::Session session(m_home.path());
+        session.openLocal(QStringLiteral("我的账套"));
+        return session.connection()
+            .queryOne(QStringLiteral("SELECT COUNT(*) FROM ") + table)
+            ->at(0)
+            .toInteger();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const Outcome o = run({"init"});
+        QVERIFY2(o.status == 0, qPrintable(o.err));
+        const Outcome cls = run({"class", "add", "ZlSpClass", "五金"});
+        QVERIFY2(cls.status == 0, qPrintable(cls.err));
+        const Outcome product = run({"product", "add", "螺丝", "--code", "P1", "--class", cls.out.trimmed()});
+        QVERIFY2(product.status == 0, qPrintable(product.err));
+    }
+
+    void transferWarehouses_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("message"); // empty: stored
+        QTest::newRow("same warehouse")
+            << R"({"out_warehouse":"A仓","in_warehouse":"A仓","lines":[{"code":"P1","qty":1}]})"
+            << "调出与调入仓库不能相同";
+        QTest::newRow("same after trimming")
+            << R"({"out_warehouse":"A仓","in_warehouse":" A仓 ","lines":[{"code":"P1","qty":1}]})"
+            << "调出与调入仓库不能相同";
+        QTest::newRow("no receiving warehouse")
+            << R"({"out_warehouse":"A仓","lines":[{"code":"P1","qty":1}]})"
+            << "请选择仓库";
+        QTest::newRow("two warehouses")
+            << R"({"out_warehouse":"A仓","in_warehouse":"B仓","lines":[{"code":"P1","qty":1}]})"
+            << "";
+    }
+    void transferWarehouses()
+    {
+        QFETCH(QString, json);
+        QFETCH(QString, message);
+        QTemporaryFile file(QDir::tempPath() + "/qv-bill-XXXXXX.json");
+        QVERIFY(file.open());
+        file.write(json.toUtf8());
+        file.close();
+        const qint64 before = count("DBBILL");
+        const Outcome o = run({"bill", "add", "DB", file.fileName()});
+        if (message.isEmpty()) {
+            QVERIFY2(o.status == 0, qPrintable(o.err));
+            QVERIFY2(o.out.startsWith("DB"), qPrintable(o.out));
+            QCOMPARE(count("DBBILL"), before + 1);
+            return;
+        }
+        QVERIFY2(o.status > 0, qPrintable(o.out + o.err));
+        QVERIFY2(o.err.contains(message), qPrintable(o.err));
+        QCOMPARE(count("DBBILL"), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQvkcBills)
+#include "tst_qvkc_bills.moc"
