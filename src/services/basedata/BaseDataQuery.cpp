@@ -88,6 +88,12 @@ ListStatement BaseDataQuery::listStatement(const ListTable& list, const ListFilt
     return {sql, where.params};
 }
 
+ListSource BaseDataQuery::source(const ListTable& list)
+{
+    return {[list](const ListFilter& filter) { return listStatement(list, filter); },
+            [list](db::Connection& con, const QString& key) { return storedRow(con, list, key); }};
+}
+
 std::optional<db::Row> BaseDataQuery::storedRow(db::Connection& con, const ListTable& list,
                                                 const QString& key)
 {

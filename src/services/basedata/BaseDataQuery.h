@@ -50,6 +50,8 @@ public:
     // search fields and a day that is not a date are refused (Invalid); a long class list is split into
     // several IN groups.
     static ListStatement listStatement(const ListTable& list, const ListFilter& filter);
+    // The source of a list page showing `list`.
+    static ListSource source(const ListTable& list);
     // The stored row of one key, as the list shows it; nullopt when it is gone.
     static std::optional<db::Row> storedRow(db::Connection& con, const ListTable& list, const QString& key);
 

@@ -4,6 +4,8 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
+#include <optional>
 
 namespace qv {
 
@@ -24,6 +26,18 @@ struct ListStatement
 {
     QString sql;
     db::Params params;
+};
+
+namespace db {
+class Connection;
+}
+
+// Where a list page's rows come from: a service turns a filter into the list's statement and a key into
+// the stored row of that key.
+struct ListSource
+{
+    std::function<ListStatement(const ListFilter&)> statement;
+    std::function<std::optional<db::Row>(db::Connection&, const QString& key)> storedRow;
 };
 
 } // namespace qv

@@ -48,6 +48,7 @@ QList<GridColumn> employeeColumns()
 EmployeeListPage::EmployeeListPage(Session& session, Messenger& messenger, QWidget* parent)
     : SearchableListPage(session, messenger, parent)
 {
+    setSource(BaseDataQuery::source(EmployeeStore::listTable()));
     setObjectName(QStringLiteral("frmZlEmployee"));
     setWindowTitle(QStringLiteral("员工资料管理"));
     grid()->model()->setColumns(employeeColumns());
@@ -80,11 +81,6 @@ void EmployeeListPage::FillComboBoxField()
     addSearchField(QStringLiteral("EmpState"), QStringLiteral("职员状态"), true);
     addSearchField(QStringLiteral("IMCode"), QStringLiteral("拼音简码"), true);
     addSearchField(QStringLiteral("EmpNote"), QStringLiteral("备注"));
-}
-
-void EmployeeListPage::RefreshRecord(const ListFilter& filter)
-{
-    openQueryWaiting(BaseDataQuery::listStatement(EmployeeStore::listTable(), filter));
 }
 
 void EmployeeListPage::AddRecord()
@@ -124,12 +120,6 @@ void EmployeeListPage::makeQuickCodes()
                          [this](const QStringList& codes) {
                              EmployeeStore(session().connection()).regenerateQuickCodes(codes);
                          });
-}
-
-void EmployeeListPage::showStored(const QString& code, bool appended)
-{
-    showStoredRow(BaseDataQuery::storedRow(session().connection(), EmployeeStore::listTable(), code),
-                  appended);
 }
 
 void EmployeeListPage::openClassDialog()

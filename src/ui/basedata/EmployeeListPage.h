@@ -24,13 +24,10 @@ public:
     void AddRecord() override;
     void EditRecord() override;
     void DelRecord() override;
-    void RefreshRecord(const ListFilter& filter = {}) override;
     void FillComboBoxField() override;
 
     // "生成拼音简码": the quick codes of the rows of the page shown.
     void makeQuickCodes();
-    // Fetches the stored row of an employee and shows it: appended, or in place of the current row.
-    void showStored(const QString& code, bool appended);
 
 protected:
     QString captionTable() const override { return QStringLiteral("ZLEMPLOYEE"); }

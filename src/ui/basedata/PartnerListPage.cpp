@@ -50,6 +50,7 @@ QList<GridColumn> partnerColumns()
 PartnerListPage::PartnerListPage(Session& session, Messenger& messenger, QWidget* parent)
     : SearchableListPage(session, messenger, parent)
 {
+    setSource(BaseDataQuery::source(PartnerStore::listTable()));
     setObjectName(QStringLiteral("frmZlCustom"));
     setWindowTitle(QStringLiteral("往来单位资料管理"));
     grid()->model()->setColumns(partnerColumns());
@@ -88,11 +89,6 @@ void PartnerListPage::FillComboBoxField()
     addSearchField(QStringLiteral("CusTaxNo"), QStringLiteral("税号"));
     addSearchField(QStringLiteral("IMCode"), QStringLiteral("拼音简码"), true);
     addSearchField(QStringLiteral("CUSNOTE"), QStringLiteral("备注说明"));
-}
-
-void PartnerListPage::RefreshRecord(const ListFilter& filter)
-{
-    openQueryWaiting(BaseDataQuery::listStatement(PartnerStore::listTable(), filter));
 }
 
 void PartnerListPage::AddRecord()
@@ -138,12 +134,6 @@ void PartnerListPage::makeQuickCodes()
                          [this](const QStringList& codes) {
                              PartnerStore(session().connection()).regenerateQuickCodes(codes);
                          });
-}
-
-void PartnerListPage::showStored(const QString& code, bool appended)
-{
-    showStoredRow(BaseDataQuery::storedRow(session().connection(), PartnerStore::listTable(), code),
-                  appended);
 }
 
 void PartnerListPage::openClassDialog()

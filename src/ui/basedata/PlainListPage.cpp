@@ -4,8 +4,7 @@
 
 namespace qv {
 
-PlainListPage::PlainListPage(Session& session, Messenger& messenger,
-                                                               QWidget* parent)
+PlainListPage::PlainListPage(Session& session, Messenger& messenger, QWidget* parent)
     : ListPage(session, messenger, parent)
 {
     arrangeBands(nullptr);

@@ -75,6 +75,7 @@ std::optional<qint64> classIdOf(const QString& reference)
 ProductListPage::ProductListPage(Session& session, Messenger& messenger, QWidget* parent)
     : SearchableListPage(session, messenger, parent)
 {
+    setSource(BaseDataQuery::source(ProductStore::listTable()));
     setObjectName(QStringLiteral("frmZlSp"));
     setWindowTitle(QStringLiteral("商品资料管理"));
     grid()->model()->setColumns(productColumns());
@@ -160,7 +161,7 @@ void ProductListPage::RefreshRecord(const ListFilter& filter)
 {
     ListFilter shown = filter;
     shown.onlyInUse = m_btnState->isChecked();
-    openQueryWaiting(BaseDataQuery::listStatement(ProductStore::listTable(), shown));
+    SearchableListPage::RefreshRecord(shown);
 }
 
 void ProductListPage::stateClicked()
@@ -223,12 +224,6 @@ void ProductListPage::EditRecord()
 void ProductListPage::openDialog(bool adding)
 {
     openEditDialog<ProductDialog>(this, adding, QStringLiteral("SPCODE"));
-}
-
-void ProductListPage::showStored(const QString& code, bool appended)
-{
-    showStoredRow(BaseDataQuery::storedRow(session().connection(), ProductStore::listTable(), code),
-                  appended || !currentRow());
 }
 
 void ProductListPage::refreshAfterChange()

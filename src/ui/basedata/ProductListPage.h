@@ -50,9 +50,6 @@ public:
     // The trimmed codes of every row of the page shown.
     QStringList pageCodes() const;
 
-    // Fetches the stored row of a product and shows it: appended, or in place of the current row.
-    void showStored(const QString& code, bool appended);
-
 public Q_SLOTS:
     void stateClicked();        // btnState "不显示已停用商品"
     void batchToggled(bool on); // CheckBox1 "批量选择"

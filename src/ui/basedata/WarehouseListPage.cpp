@@ -44,6 +44,7 @@ QList<GridColumn> warehouseColumns()
 WarehouseListPage::WarehouseListPage(Session& session, Messenger& messenger, QWidget* parent)
     : PlainListPage(session, messenger, parent)
 {
+    setSource(BaseDataQuery::source(WarehouseStore::listTable()));
     setObjectName(QStringLiteral("frmZlCkInfo"));
     setWindowTitle(QStringLiteral("仓库设置"));
     grid()->model()->setColumns(warehouseColumns());
@@ -65,11 +66,6 @@ void WarehouseListPage::showEvent(QShowEvent* event)
             FieldCaptions::Filter{QStringLiteral("ZLCKINFO"), std::nullopt, std::nullopt});
     }
     PlainListPage::showEvent(event);
-}
-
-void WarehouseListPage::RefreshRecord(const ListFilter& filter)
-{
-    openQueryWaiting(BaseDataQuery::listStatement(WarehouseStore::listTable(), filter));
 }
 
 void WarehouseListPage::AddRecord()
@@ -107,12 +103,6 @@ void WarehouseListPage::DelRecord()
     } catch (const Error& e) {
         messenger().error(QStringLiteral("删除失败。错误信息：") + e.message());
     }
-}
-
-void WarehouseListPage::showStored(const QString& name, bool appended)
-{
-    showStoredRow(BaseDataQuery::storedRow(session().connection(), WarehouseStore::listTable(), name),
-                  appended);
 }
 
 } // namespace qv

@@ -21,10 +21,6 @@ public:
     void AddRecord() override;
     void EditRecord() override;
     void DelRecord() override;
-    void RefreshRecord(const ListFilter& filter = {}) override;
-
-    // Fetches the stored row of a warehouse and shows it: appended, or in place of the current row.
-    void showStored(const QString& name, bool appended);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -383,6 +383,19 @@ void ListPage::openGuarded(const std::function<void()>& open)
     }
 }
 
+void ListPage::RefreshRecord(const ListFilter& filter)
+{
+    if (m_source.statement)
+        openQueryWaiting(m_source.statement(filter));
+}
+
+void ListPage::showStored(const QString& key, bool appended)
+{
+    // with no current row to replace, a changed row is added
+    if (m_source.storedRow)
+        showStoredRow(m_source.storedRow(session().connection(), key), appended || !currentRow());
+}
+
 void ListPage::showStoredRow(const std::optional<db::Row>& row, bool appended)
 {
     if (!row)

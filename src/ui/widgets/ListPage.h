@@ -47,8 +47,9 @@ public:
     virtual void EditRecord() {}
     virtual void DelRecord() {}
     virtual void ViewRecord() {}
-    // Shows the first page of what `filter` selects; an empty filter shows the whole list.
-    virtual void RefreshRecord(const ListFilter& /*filter*/ = {}) {}
+    // Shows the first page of what `filter` selects through the list's source; an empty filter shows the
+    // whole list. A list without a source shows nothing.
+    virtual void RefreshRecord(const ListFilter& filter = {});
     virtual void PrintRecord() {}
     // The table whose stored column captions this list applies; the column settings store them under it.
     virtual QString captionTableName() const { return {}; }
@@ -101,6 +102,15 @@ protected:
     // Appends a stored row or puts it in place of the current row; nothing when the row is gone.
     void showStoredRow(const std::optional<db::Row>& row, bool appended);
 
+public:
+    // Fetches the stored row of `key` through the list's source and shows it: appended, or in place of
+    // the current row (after an insert or change in an edit dialog).
+    void showStored(const QString& key, bool appended);
+
+protected:
+    // Where the rows come from; the concrete lists set it once.
+    void setSource(ListSource source) { m_source = std::move(source); }
+
     // The file the export writes; the base asks with a save dialog. Empty: cancelled.
     virtual QString exportFileName();
     // Opens an exported file with the desktop's handler.
@@ -131,6 +141,7 @@ private:
     QLabel* m_lbTotal;
     QLabel* m_lbCount;
     std::unique_ptr<PagedQuery> m_query;
+    ListSource m_source;
     int m_pageIndex = 0;
     bool m_arranged = false;
 };
