@@ -67,9 +67,10 @@ BillEntryDialog::BillEntryDialog(Session& session, Messenger& messenger, BillKin
 BillEntryDialog::~BillEntryDialog()
 {
     // Hiding the dialog on destruction commits an open cell editor; the kind's calculations are gone by then.
-    m_updating = true;
-    if (m_grid)
+    if (m_grid) {
+        m_grid->setUpdating(true);
         disconnect(m_grid, nullptr, this, nullptr);
+    }
 }
 
 QString BillEntryDialog::kindCode() const
@@ -166,24 +167,6 @@ void BillEntryDialog::setUp()
     resize(kDefaultWidth, kDefaultHeight);
 }
 
-void BillEntryDialog::setLineRows(int count)
-{
-    const bool updating = m_updating;
-    m_updating = true;
-    m_grid->setRowCount(count);
-    for (int r = 0; r < count; ++r)
-        for (int c = 0; c < columnCount(); ++c)
-            if (!m_grid->item(r, c)) {
-                auto* item = new QTableWidgetItem;
-                Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-                if (isEditableColumn(c))
-                    flags |= Qt::ItemIsEditable;
-                item->setFlags(flags);
-                m_grid->setItem(r, c, item);
-            }
-    m_updating = updating;
-}
-
 QString BillEntryDialog::exactText(const Decimal& value)
 {
     return NumberFormat::format(value, QString());
@@ -191,11 +174,7 @@ QString BillEntryDialog::exactText(const Decimal& value)
 
 QString BillEntryDialog::shownText(int column, const QString& text) const
 {
-    const QString pattern = displayPattern(column);
-    if (pattern.isEmpty())
-        return text;
-    const std::optional<Decimal> value = Decimal::tryParse(text.trimmed());
-    return value ? value->format(pattern) : text;
+    return m_grid->shownText(column, text);
 }
 
 QHBoxLayout* BillEntryDialog::buildToolBar()
@@ -247,8 +226,13 @@ QHBoxLayout* BillEntryDialog::buildToolBar()
 
 void BillEntryDialog::buildGrid()
 {
-    m_grid = new QTableWidget(kLineRows, columnCount(), this);
-    m_grid->setObjectName(QStringLiteral("strGrid"));
+    BillLineGrid::Columns columns;
+    columns.count = columnCount();
+    columns.editable = [this](int c) { return isEditableColumn(c); };
+    columns.numeric = [this](int c) { return isNumericColumn(c); };
+    columns.displayPattern = [this](int c) { return displayPattern(c); };
+    m_grid = new BillLineGrid(
+        columns, [this] { gridEnter(); }, this);
     m_grid->verticalHeader()->setVisible(false);
     m_grid->verticalHeader()->setDefaultSectionSize(24);
     m_grid->horizontalHeader()->setFixedHeight(35);
@@ -264,19 +248,15 @@ void BillEntryDialog::buildGrid()
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     m_grid->setStyleSheet(QStringLiteral("QTableWidget { selection-background-color: #FFE38F; "
                                          "selection-color: black; }"));
-    m_delegate =
-        new BillGridDelegate([this](int c) { return isNumericColumn(c); }, [this] { gridEnter(); }, this);
-    m_delegate->onDoubleClick = [this] {
+    m_grid->delegate()->onDoubleClick = [this] {
         if (m_mode != Mode::View && (m_grid->currentColumn() == 1 || m_grid->currentColumn() == 2))
             selectProducts();
     };
-    m_delegate->displayText = [this](int column, const QString& text) { return shownText(column, text); };
-    m_grid->setItemDelegate(m_delegate);
-    setLineRows(kLineRows);
+    m_grid->setLineRows(kLineRows);
     m_grid->installEventFilter(this);
 
     connect(m_grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        if (!m_updating)
+        if (!m_grid->updating())
             recalcAt(item->row(), item->column());
     });
     connect(m_grid, &QTableWidget::cellClicked, this, [this] { recalc(); });
@@ -431,10 +411,10 @@ void BillEntryDialog::InitGridTitle()
     for (int c = 0; c < columnCount(); ++c)
         m_grid->setColumnHidden(c, titles.at(c).isEmpty());
     m_grid->setColumnWidth(0, 42);
-    m_updating = true;
+    m_grid->setUpdating(true);
     for (int r = 0; r < m_grid->rowCount(); ++r)
         m_grid->item(r, 0)->setText(QString::number(r + 1));
-    m_updating = false;
+    m_grid->setUpdating(false);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -442,71 +422,37 @@ void BillEntryDialog::InitGridTitle()
 
 QString BillEntryDialog::cellText(int row, int column) const
 {
-    const QTableWidgetItem* item = m_grid->item(row, column);
-    return item ? item->text() : QString();
+    return m_grid->cellText(row, column);
 }
 
 void BillEntryDialog::setCellText(int row, int column, const QString& text)
 {
-    if (QTableWidgetItem* item = m_grid->item(row, column))
-        item->setText(text);
+    m_grid->setCellText(row, column, text);
 }
 
 BillLineCalc::Cells BillEntryDialog::cells() const
 {
-    BillLineCalc::Cells rows;
-    rows.reserve(m_grid->rowCount());
-    for (int r = 0; r < m_grid->rowCount(); ++r) {
-        QStringList row;
-        row.reserve(columnCount());
-        for (int c = 0; c < columnCount(); ++c)
-            row << cellText(r, c);
-        rows << row;
-    }
-    return rows;
+    return m_grid->cells();
 }
 
 void BillEntryDialog::setCells(const BillLineCalc::Cells& rows)
 {
-    const bool wasUpdating = m_updating;
-    m_updating = true;
-    for (int r = 0; r < rows.size() && r < m_grid->rowCount(); ++r)
-        for (int c = 0; c < rows.at(r).size() && c < columnCount(); ++c)
-            if (cellText(r, c) != rows.at(r).at(c))
-                setCellText(r, c, rows.at(r).at(c));
-    m_delegate->refreshEditor();
-    m_updating = wasUpdating;
+    m_grid->setCells(rows);
 }
 
 int BillEntryDialog::GetGridRowCount() const
 {
-    int n = 0;
-    for (int r = 0; r < m_grid->rowCount(); ++r)
-        if (!cellText(r, 1).trimmed().isEmpty())
-            ++n;
-    return n;
+    return m_grid->lineCount();
 }
 
 int BillEntryDialog::firstFreeRow() const
 {
-    for (int r = 0; r < m_grid->rowCount(); ++r)
-        if (cellText(r, 1).trimmed().isEmpty())
-            return r;
-    return -1;
+    return m_grid->firstFreeRow();
 }
 
 bool BillEntryDialog::gridComplete(std::initializer_list<int> columns) const
 {
-    bool any = false;
-    for (int r = 0; r < m_grid->rowCount(); ++r) {
-        if (cellText(r, 1).trimmed().isEmpty())
-            continue;
-        any = true;
-        for (int c : columns)
-            if (cellText(r, c).trimmed().isEmpty())
-                return false;
-    }
-    return any;
+    return m_grid->complete(columns);
 }
 
 void BillEntryDialog::recalc()
@@ -516,7 +462,7 @@ void BillEntryDialog::recalc()
 
 void BillEntryDialog::recalcAt(int row, int column)
 {
-    if (m_updating)
+    if (m_grid->updating())
         return;
     BillLineCalc::Cells rows = cells();
     calculate(rows, row, column);
@@ -841,7 +787,7 @@ bool BillEntryDialog::ClearBillInfo()
     edtSN->clear();
     edtEmp->setText(m_session.settings().defaultEmp);
     clearKindFields();
-    setLineRows(kLineRows);
+    m_grid->setLineRows(kLineRows);
     BillLineCalc::Cells rows = cells();
     BillLineCalc::clearRows(rows);
     setCells(rows);
@@ -881,7 +827,7 @@ void BillEntryDialog::prepareView(const QString& billCode)
     m_mmDel->setEnabled(false);
     m_mmClean->setEnabled(false);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_delegate->setHighlightCurrentRow(false);
+    m_grid->delegate()->setHighlightCurrentRow(false);
     for (QLineEdit* box : findChildren<QLineEdit*>())
         box->setReadOnly(true);
 }
@@ -923,7 +869,7 @@ void BillEntryDialog::loadBill(const QString& billCode, bool copying)
     std::stable_sort(lines.begin(), lines.end(),
                      [](const BillLine& a, const BillLine& b) { return a.sh < b.sh; });
     // A bill may hold more lines than the empty grid has rows (bills made elsewhere): every line shows.
-    setLineRows(std::max<int>(kLineRows, int(lines.size())));
+    m_grid->setLineRows(std::max<int>(kLineRows, int(lines.size())));
     BillLineCalc::Cells rows = cells();
     int last = -1;
     for (int i = 0; i < lines.size() && i < rows.size(); ++i) {
@@ -942,7 +888,7 @@ void BillEntryDialog::loadBill(const QString& billCode, bool copying)
 
 void BillEntryDialog::replaceLines(const QList<BillLine>& lines)
 {
-    setLineRows(std::max<int>(kLineRows, int(lines.size())));
+    m_grid->setLineRows(std::max<int>(kLineRows, int(lines.size())));
     BillLineCalc::Cells rows = cells();
     BillLineCalc::clearRows(rows);
     for (int i = 0; i < lines.size() && i < rows.size(); ++i) {

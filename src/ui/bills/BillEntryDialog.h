@@ -5,6 +5,7 @@
 #include "services/bills/BillEditor.h"
 #include "services/bills/BillKind.h"
 #include "services/bills/BillLineCalc.h"
+#include "ui/bills/BillLineGrid.h"
 
 #include <QDialog>
 #include <functional>
@@ -24,7 +25,6 @@ class QToolButton;
 
 namespace qv {
 
-class BillGridDelegate;
 class BillKeypad;
 class Messenger;
 class Session;
@@ -79,7 +79,7 @@ public:
     void setCells(const BillLineCalc::Cells& rows);
     QString cellText(int row, int column) const;
     void setCellText(int row, int column, const QString& text);
-    QTableWidget* grid() const { return m_grid; }
+    BillLineGrid* grid() const { return m_grid; }
     BillLineCalc::Formats formats() const;
 
     // Puts picked products (rows of the product picker: product columns with SPQTY and SPPRICE of the
@@ -177,8 +177,6 @@ protected:
     // Keys in a header box: digits, ".", "-" and editing keys only.
     static void numericOnly(QLineEdit* edit);
 
-    // Gives the grid `count` line rows (every cell an item with the column's flags); rows beyond it go.
-    void setLineRows(int count);
     // The display pattern of a numeric column (CountSet, PriceSet, MoneySet), or empty to show the text
     // as it is.
     virtual QString displayPattern(int /*column*/) const { return {}; }
@@ -263,10 +261,9 @@ private:
     void gridMenu(const QPoint& pos);
 
     BillKind m_kind;
-    QTableWidget* m_grid = nullptr;
+    BillLineGrid* m_grid = nullptr;
     QWidget* m_headerPanel = nullptr;
     QGridLayout* m_header = nullptr;
-    BillGridDelegate* m_delegate = nullptr;
     int m_headerSlot = 0;
     QHBoxLayout* m_totalsBar = nullptr;
     QMenu* m_moreMenu = nullptr;
@@ -274,7 +271,6 @@ private:
     QAction* m_actN4 = nullptr;
     QMenu* m_gridMenu = nullptr;
     BillKeypad* m_keypad = nullptr;
-    bool m_updating = false;
     bool m_changedData = false;
     bool m_formInfoRead = false;
 };
