@@ -24,23 +24,20 @@ namespace {
 QList<GridColumn> employeeColumns()
 {
     using K = GridColumn::Kind;
-    auto col = [](const char* field, const QString& caption, K kind = K::Text) {
-        GridColumn c;
-        c.field = QString::fromLatin1(field);
-        c.caption = caption;
-        c.kind = kind;
-        return c;
-    };
-    GridColumn state = col("EMPSTATE", QStringLiteral("在职状态"), K::Boolean);
-    state.trueText = QStringLiteral("在职");
-    state.falseText = QStringLiteral("离职");
-    return {
-        col("EMPCODE", QStringLiteral("工号")),       col("EMPNAME", QStringLiteral("姓名")),
-        col("EMPSEX", QStringLiteral("性别")),        col("EMPPHONE", QStringLiteral("联系电话")),
-        col("EMPADDR", QStringLiteral("联系地址")),   col("EMPINDATE", QStringLiteral("入职日期"), K::Date),
-        col("EMPNOTE", QStringLiteral("备注说明")),   state,
-        col("OPERMAN", QStringLiteral("操作员")),     col("IMCODE", QStringLiteral("拼音简码")),
-        col("INPUTDATE", QStringLiteral("录入时间")), col("LASTDATE", QStringLiteral("最后修改时间"))};
+    GridColumn state = GridColumn::flag("EMPSTATE", QStringLiteral("在职状态"), QStringLiteral("在职"),
+                                        QStringLiteral("离职"));
+    return {GridColumn::of("EMPCODE", QStringLiteral("工号")),
+            GridColumn::of("EMPNAME", QStringLiteral("姓名")),
+            GridColumn::of("EMPSEX", QStringLiteral("性别")),
+            GridColumn::of("EMPPHONE", QStringLiteral("联系电话")),
+            GridColumn::of("EMPADDR", QStringLiteral("联系地址")),
+            GridColumn::of("EMPINDATE", QStringLiteral("入职日期"), K::Date),
+            GridColumn::of("EMPNOTE", QStringLiteral("备注说明")),
+            state,
+            GridColumn::of("OPERMAN", QStringLiteral("操作员")),
+            GridColumn::of("IMCODE", QStringLiteral("拼音简码")),
+            GridColumn::of("INPUTDATE", QStringLiteral("录入时间")),
+            GridColumn::of("LASTDATE", QStringLiteral("最后修改时间"))};
 }
 
 } // namespace

@@ -15,25 +15,24 @@ namespace {
 
 QList<GridColumn> pickerColumns()
 {
-    using K = GridColumn::Kind;
-    auto col = [](const char* field, const QString& caption, K kind = K::Text) {
-        GridColumn c;
-        c.field = QString::fromLatin1(field);
-        c.caption = caption;
-        c.kind = kind;
-        return c;
-    };
-    GridColumn state = col("CUSSTATE", QStringLiteral("使用状态"), K::Boolean);
-    state.trueText = QStringLiteral("启用");
-    state.falseText = QStringLiteral("停用");
-    return {col("CUSCODE", QStringLiteral("编码")),       col("CUSNAME", QStringLiteral("名称")),
-            col("CUSADDR", QStringLiteral("联系地址")),   col("CUSPHONE", QStringLiteral("电话")),
-            col("CUSEMAIL", QStringLiteral("邮箱")),      col("CUSURL", QStringLiteral("网站")),
-            col("CUSFAX", QStringLiteral("传真")),        col("CUSNOTE", QStringLiteral("备注说明")),
-            col("CUSBANK", QStringLiteral("开户行")),     col("CUSACCNO", QStringLiteral("开户帐号")),
-            col("CUSTAXNO", QStringLiteral("税号")),      state,
-            col("INPUTDATE", QStringLiteral("录入时间")), col("LASTDATE", QStringLiteral("最后修改时间")),
-            col("CUSMAN", QStringLiteral("联系人")),      col("IMCODE", QStringLiteral("拼音简码"))};
+    GridColumn state = GridColumn::flag("CUSSTATE", QStringLiteral("使用状态"), QStringLiteral("启用"),
+                                        QStringLiteral("停用"));
+    return {GridColumn::of("CUSCODE", QStringLiteral("编码")),
+            GridColumn::of("CUSNAME", QStringLiteral("名称")),
+            GridColumn::of("CUSADDR", QStringLiteral("联系地址")),
+            GridColumn::of("CUSPHONE", QStringLiteral("电话")),
+            GridColumn::of("CUSEMAIL", QStringLiteral("邮箱")),
+            GridColumn::of("CUSURL", QStringLiteral("网站")),
+            GridColumn::of("CUSFAX", QStringLiteral("传真")),
+            GridColumn::of("CUSNOTE", QStringLiteral("备注说明")),
+            GridColumn::of("CUSBANK", QStringLiteral("开户行")),
+            GridColumn::of("CUSACCNO", QStringLiteral("开户帐号")),
+            GridColumn::of("CUSTAXNO", QStringLiteral("税号")),
+            state,
+            GridColumn::of("INPUTDATE", QStringLiteral("录入时间")),
+            GridColumn::of("LASTDATE", QStringLiteral("最后修改时间")),
+            GridColumn::of("CUSMAN", QStringLiteral("联系人")),
+            GridColumn::of("IMCODE", QStringLiteral("拼音简码"))};
 }
 
 } // namespace

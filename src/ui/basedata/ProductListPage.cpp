@@ -29,34 +29,25 @@ namespace {
 QList<GridColumn> productColumns()
 {
     using K = GridColumn::Kind;
-    auto col = [](const char* field, const QString& caption, K kind = K::Text, int width = 100) {
-        GridColumn c;
-        c.field = QString::fromLatin1(field);
-        c.caption = caption;
-        c.kind = kind;
-        c.width = width;
-        return c;
-    };
-    GridColumn state = col("SPSTATE", QStringLiteral("状态"), K::Boolean, 60);
-    state.trueText = QStringLiteral("启用");
-    state.falseText = QStringLiteral("停用");
-    return {col("SPCODE", QStringLiteral("商品编码")),
-            col("SPNAME", QStringLiteral("商品名称"), K::Text, 160),
-            col("SPPINPAI", QStringLiteral("品牌名称")),
-            col("SPCOLOR", QStringLiteral("商品颜色")),
-            col("SPKG", QStringLiteral("规格型号")),
-            col("SPSN", QStringLiteral("条形码")),
-            col("SPDW", QStringLiteral("计量单位"), K::Text, 70),
-            col("SPNOTE", QStringLiteral("备注说明")),
-            col("INPUTDATE", QStringLiteral("录入时间"), K::Text, 140),
-            col("LASTDATE", QStringLiteral("最后修改时间"), K::Text, 140),
-            col("OPERMAN", QStringLiteral("操作员"), K::Text, 70),
+    GridColumn state = GridColumn::flag("SPSTATE", QStringLiteral("状态"), QStringLiteral("启用"),
+                                        QStringLiteral("停用"), 60);
+    return {GridColumn::of("SPCODE", QStringLiteral("商品编码")),
+            GridColumn::of("SPNAME", QStringLiteral("商品名称"), K::Text, 160),
+            GridColumn::of("SPPINPAI", QStringLiteral("品牌名称")),
+            GridColumn::of("SPCOLOR", QStringLiteral("商品颜色")),
+            GridColumn::of("SPKG", QStringLiteral("规格型号")),
+            GridColumn::of("SPSN", QStringLiteral("条形码")),
+            GridColumn::of("SPDW", QStringLiteral("计量单位"), K::Text, 70),
+            GridColumn::of("SPNOTE", QStringLiteral("备注说明")),
+            GridColumn::of("INPUTDATE", QStringLiteral("录入时间"), K::Text, 140),
+            GridColumn::of("LASTDATE", QStringLiteral("最后修改时间"), K::Text, 140),
+            GridColumn::of("OPERMAN", QStringLiteral("操作员"), K::Text, 70),
             state,
-            col("IMCODE", QStringLiteral("拼音简码")),
-            col("SPLOW", QStringLiteral("库存下限"), K::Quantity, 80),
-            col("SPHI", QStringLiteral("库存上限"), K::Quantity, 80),
-            col("SPINPRICE", QStringLiteral("预设入库价"), K::Price, 90),
-            col("SPOUTPRICE", QStringLiteral("预设出库价"), K::Price, 90)};
+            GridColumn::of("IMCODE", QStringLiteral("拼音简码")),
+            GridColumn::of("SPLOW", QStringLiteral("库存下限"), K::Quantity, 80),
+            GridColumn::of("SPHI", QStringLiteral("库存上限"), K::Quantity, 80),
+            GridColumn::of("SPINPRICE", QStringLiteral("预设入库价"), K::Price, 90),
+            GridColumn::of("SPOUTPRICE", QStringLiteral("预设出库价"), K::Price, 90)};
 }
 
 // The class id of a class reference "ID)name"; nullopt when there is none.

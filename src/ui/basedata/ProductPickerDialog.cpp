@@ -35,32 +35,23 @@ namespace {
 QList<GridColumn> pickerColumns()
 {
     using K = GridColumn::Kind;
-    auto col = [](const char* field, const QString& caption, K kind = K::Text, int width = 100) {
-        GridColumn c;
-        c.field = QString::fromLatin1(field);
-        c.caption = caption;
-        c.kind = kind;
-        c.width = width;
-        return c;
-    };
-    GridColumn state = col("SPSTATE", QStringLiteral("使用状态"), K::Boolean, 60);
-    state.trueText = QStringLiteral("启用");
-    state.falseText = QStringLiteral("停用");
-    return {col("SPQTY", QStringLiteral("库存数量"), K::Quantity, 80),
-            col("SPCODE", QStringLiteral("商品编码")),
-            col("SPNAME", QStringLiteral("商品名称"), K::Text, 150),
-            col("SPPINPAI", QStringLiteral("品牌名称")),
-            col("SPCOLOR", QStringLiteral("颜色"), K::Text, 70),
-            col("SPKG", QStringLiteral("规格型号")),
-            col("SPSN", QStringLiteral("条形码")),
-            col("SPDW", QStringLiteral("计量单位"), K::Text, 70),
-            col("SPOUTPRICE", QStringLiteral("预设出库价"), K::Price, 80),
-            col("SPINPRICE", QStringLiteral("预设入库价"), K::Price, 80),
-            col("SPNOTE", QStringLiteral("备注说明")),
-            col("INPUTDATE", QStringLiteral("录入时间"), K::Text, 140),
-            col("LASTDATE", QStringLiteral("最后修改时间"), K::Text, 140),
+    GridColumn state = GridColumn::flag("SPSTATE", QStringLiteral("使用状态"), QStringLiteral("启用"),
+                                        QStringLiteral("停用"), 60);
+    return {GridColumn::of("SPQTY", QStringLiteral("库存数量"), K::Quantity, 80),
+            GridColumn::of("SPCODE", QStringLiteral("商品编码")),
+            GridColumn::of("SPNAME", QStringLiteral("商品名称"), K::Text, 150),
+            GridColumn::of("SPPINPAI", QStringLiteral("品牌名称")),
+            GridColumn::of("SPCOLOR", QStringLiteral("颜色"), K::Text, 70),
+            GridColumn::of("SPKG", QStringLiteral("规格型号")),
+            GridColumn::of("SPSN", QStringLiteral("条形码")),
+            GridColumn::of("SPDW", QStringLiteral("计量单位"), K::Text, 70),
+            GridColumn::of("SPOUTPRICE", QStringLiteral("预设出库价"), K::Price, 80),
+            GridColumn::of("SPINPRICE", QStringLiteral("预设入库价"), K::Price, 80),
+            GridColumn::of("SPNOTE", QStringLiteral("备注说明")),
+            GridColumn::of("INPUTDATE", QStringLiteral("录入时间"), K::Text, 140),
+            GridColumn::of("LASTDATE", QStringLiteral("最后修改时间"), K::Text, 140),
             state,
-            col("IMCODE", QStringLiteral("拼音简码"))};
+            GridColumn::of("IMCODE", QStringLiteral("拼音简码"))};
 }
 
 } // namespace

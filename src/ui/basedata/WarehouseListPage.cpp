@@ -17,26 +17,17 @@ namespace {
 
 QList<GridColumn> warehouseColumns()
 {
-    using K = GridColumn::Kind;
-    auto col = [](const char* field, const QString& caption, K kind = K::Text) {
-        GridColumn c;
-        c.field = QString::fromLatin1(field);
-        c.caption = caption;
-        c.kind = kind;
-        return c;
-    };
-    GridColumn state = col("CKSTATE", QStringLiteral("使用状态"), K::Boolean);
-    state.trueText = QStringLiteral("启用");
-    state.falseText = QStringLiteral("停用");
-    return {col("CKNAME", QStringLiteral("仓库名称")),
-            col("ADDR", QStringLiteral("所在位置")),
-            col("CKMAN", QStringLiteral("仓库员")),
-            col("CKPHONE", QStringLiteral("联系电话")),
+    GridColumn state = GridColumn::flag("CKSTATE", QStringLiteral("使用状态"), QStringLiteral("启用"),
+                                        QStringLiteral("停用"));
+    return {GridColumn::of("CKNAME", QStringLiteral("仓库名称")),
+            GridColumn::of("ADDR", QStringLiteral("所在位置")),
+            GridColumn::of("CKMAN", QStringLiteral("仓库员")),
+            GridColumn::of("CKPHONE", QStringLiteral("联系电话")),
             state,
-            col("CKNOTE", QStringLiteral("备注说明")),
-            col("INPUTDATE", QStringLiteral("录入时间")),
-            col("LASTDATE", QStringLiteral("最后修改时间")),
-            col("OPERMAN", QStringLiteral("操作员"))};
+            GridColumn::of("CKNOTE", QStringLiteral("备注说明")),
+            GridColumn::of("INPUTDATE", QStringLiteral("录入时间")),
+            GridColumn::of("LASTDATE", QStringLiteral("最后修改时间")),
+            GridColumn::of("OPERMAN", QStringLiteral("操作员"))};
 }
 
 } // namespace

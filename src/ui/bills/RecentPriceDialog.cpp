@@ -21,18 +21,10 @@ namespace {
 QList<GridColumn> priceColumns()
 {
     using K = GridColumn::Kind;
-    auto col = [](const char* field, const QString& caption, K kind, int width) {
-        GridColumn c;
-        c.field = QString::fromLatin1(field);
-        c.caption = caption;
-        c.kind = kind;
-        c.width = width;
-        return c;
-    };
-    return {col("BILLCODE", QStringLiteral("单据编号"), K::Text, 150),
-            col("DDATE", QStringLiteral("业务日期"), K::Date, 90),
-            col("BILLMAN", QStringLiteral("经手人"), K::Text, 80),
-            col("SPPRICE", QStringLiteral("单价"), K::Price, 80)};
+    return {GridColumn::of("BILLCODE", QStringLiteral("单据编号"), K::Text, 150),
+            GridColumn::of("DDATE", QStringLiteral("业务日期"), K::Date, 90),
+            GridColumn::of("BILLMAN", QStringLiteral("经手人"), K::Text, 80),
+            GridColumn::of("SPPRICE", QStringLiteral("单价"), K::Price, 80)};
 }
 
 // A stored price as plain text: no trailing zeros, no lost decimals ("12.5", "8", "0.1235").
@@ -137,7 +129,8 @@ QString RecentPriceDialog::ShowMe()
 }
 
 QString RecentPriceDialog::queryPrice(Session& session, Messenger& messenger, const QString& billType,
-                                   const QString& productCode, const QString& partnerBoxText, QWidget* parent)
+                                      const QString& productCode, const QString& partnerBoxText,
+                                      QWidget* parent)
 {
     try {
         const PriceHistory::Request request = PriceHistory::request(billType, productCode, partnerBoxText);

@@ -20,6 +20,25 @@ struct GridColumn
     QString trueText = QStringLiteral("是"); // Boolean columns
     QString falseText = QStringLiteral("否");
 
+    // A column of `field` with its header text; Boolean columns show "是"/"否" unless given other texts.
+    static GridColumn of(const char* field, const QString& caption, Kind kind = Kind::Text, int width = 100)
+    {
+        GridColumn c;
+        c.field = QString::fromLatin1(field);
+        c.caption = caption;
+        c.kind = kind;
+        c.width = width;
+        return c;
+    }
+    static GridColumn flag(const char* field, const QString& caption, const QString& trueText,
+                           const QString& falseText, int width = 100)
+    {
+        GridColumn c = of(field, caption, Kind::Boolean, width);
+        c.trueText = trueText;
+        c.falseText = falseText;
+        return c;
+    }
+
     bool isNumber() const
     {
         return kind == Kind::Quantity || kind == Kind::Price || kind == Kind::Money || kind == Kind::Integer;
