@@ -16,9 +16,12 @@
 #include "ui/bills/BillColumnsDialog.h"
 #include "ui/bills/BillGridDelegate.h"
 #include "ui/bills/BillKeypad.h"
+#include "ui/bills/BillListPage.h"
 #include "ui/dialogs/ErrorReport.h"
 #include "ui/dialogs/WaitWindow.h"
 #include "ui/widgets/EnterKeyFilter.h"
+#include "ui/widgets/GridModel.h"
+#include "ui/widgets/GridView.h"
 #include "ui/widgets/PopupComboBox.h"
 #include "ui/widgets/UiFont.h"
 
@@ -1226,12 +1229,56 @@ void BillEntryDialog::applyRights()
             a->setEnabled(false);
 }
 
+QString BillEntryDialog::lineField(int column) const
+{
+    static const QStringList product{QString(), "SPCODE", "SPNAME",   "SPKG",
+                                     "SPDW",    "SPSN",   "SPPINPAI", "SPCOLOR"};
+    return column < product.size() ? product.at(column) : QString();
+}
+
+void BillEntryDialog::takeListCaptions()
+{
+    const BillListPage* list = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* page = qobject_cast<BillListPage*>(w); page && page->kind() == m_kind)
+            list = page;
+    if (!list)
+        return;
+    auto caption = [](const GridView* grid, const QString& field) {
+        const int column = grid->model()->columnOfField(field);
+        return column < 0 ? QString()
+                          : grid->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    };
+    // The header controls and the list columns they show.
+    static const QList<std::pair<const char*, const char*>> header{
+        {"edtCode", "BILLCODE"},   {"edtMyCode", "MYBILLCODE"},   {"dDate", "DDATE"},
+        {"edtEmp", "BILLMAN"},     {"edtNote", "BILLNOTE"},       {"edtCustom", "CUSNAME"},
+        {"edtAddr", "CUSADDR"},    {"edtPhone", "CUSPHONE"},      {"edtMan", "CUSMAN"},
+        {"edtShType", "SHTYPE"},   {"edtMoneyType", "MONEYTYPE"}, {"cbbStock", "CKNAME"},
+        {"cbbOutStock", "OUTCK"},  {"cbbInStock", "INCK"},        {"edtDBillCode", "DBILLCODE"},
+        {"edtFPCode", "FPCODE"},   {"edtSumQty", "BILLQTY"},      {"edtSumMoney", "BILLMONEY"},
+        {"edtYhMoney", "YHMONEY"}, {"edtYsMoney", "YSMONEY"},     {"edtGetedMoney", "GETEDMONEY"}};
+    for (const auto& [control, field] : header) {
+        auto* label = findChild<QLabel*>(QStringLiteral("lb_") + QLatin1String(control));
+        const QString text = caption(list->grid(), QLatin1String(field)).trimmed();
+        if (label && !text.isEmpty())
+            label->setText(text);
+    }
+    for (int c = 1; c < columnCount(); ++c) {
+        const QString field = lineField(c);
+        const QString text = field.isEmpty() ? QString() : caption(list->detailGrid(), field).trimmed();
+        if (!text.isEmpty() && m_grid->horizontalHeaderItem(c))
+            m_grid->horizontalHeaderItem(c)->setText(text);
+    }
+}
+
 void BillEntryDialog::showEvent(QShowEvent* event)
 {
     if (!m_formInfoRead) {
         m_formInfoRead = true;
         GetFormInfo();
         applyRights();
+        takeListCaptions();
     }
     QDialog::showEvent(event);
 }

@@ -180,7 +180,15 @@ protected:
     // The display pattern of a numeric column (CountSet, PriceSet, MoneySet), or empty to show the text
     // as it is.
     virtual QString displayPattern(int /*column*/) const { return {}; }
+    // The field of the bill lists' line grid that a grid column shows, or empty.
+    virtual QString lineField(int column) const;
 
+public:
+    // With the list of this kind open, its header captions and line titles replace the form's own, so
+    // that a caption changed in the list reads the same here. Done when the form is first shown.
+    void takeListCaptions();
+
+protected:
     // The first row whose product code is blank, or -1.
     int firstFreeRow() const;
     // Whether every row with a product code has the given columns filled, and there is such a row.

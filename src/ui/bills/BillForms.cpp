@@ -2,10 +2,10 @@
 
 #include "core/Error.h"
 #include "core/Messenger.h"
-#include "ui/bills/TransferBillDialog.h"
-#include "ui/bills/StockInBillDialog.h"
 #include "ui/bills/StockCountBillDialog.h"
+#include "ui/bills/StockInBillDialog.h"
 #include "ui/bills/StockOutBillDialog.h"
+#include "ui/bills/TransferBillDialog.h"
 
 #include <memory>
 
@@ -14,7 +14,7 @@ namespace qv {
 namespace {
 
 std::unique_ptr<BillEntryDialog> create(BillKind kind, Session& session, Messenger& messenger,
-                                         QWidget* parent)
+                                        QWidget* parent)
 {
     switch (kind) {
     case BillKind::StockIn:

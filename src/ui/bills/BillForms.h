@@ -18,10 +18,13 @@ class BillForms
 {
 public:
     static bool add(BillKind kind, Session& session, Messenger& messenger, QWidget* parent);
-    static bool edit(BillKind kind, const QString& billCode, Session& session, Messenger& messenger, QWidget* parent);
+    static bool edit(BillKind kind, const QString& billCode, Session& session, Messenger& messenger,
+                     QWidget* parent);
     // Stock-in and stock-out only: a new bill with the lines and header (but not the codes) of another.
-    static bool copy(BillKind kind, const QString& billCode, Session& session, Messenger& messenger, QWidget* parent);
-    static void view(BillKind kind, const QString& billCode, Session& session, Messenger& messenger, QWidget* parent);
+    static bool copy(BillKind kind, const QString& billCode, Session& session, Messenger& messenger,
+                     QWidget* parent);
+    static void view(BillKind kind, const QString& billCode, Session& session, Messenger& messenger,
+                     QWidget* parent);
 };
 
 } // namespace qv

@@ -28,7 +28,8 @@ public:
     static inline const QString kNoBill = QStringLiteral("没有单据信息。");
     static inline const QString kNoLine = QStringLiteral("请选择商品明细。");
 
-    BillLinePickerDialog(Session& session, Messenger& messenger, BillKind sourceKind, QWidget* parent = nullptr);
+    BillLinePickerDialog(Session& session, Messenger& messenger, BillKind sourceKind,
+                         QWidget* parent = nullptr);
 
     // Shows the dialog maximised and modal; true when lines were chosen.
     bool choose();

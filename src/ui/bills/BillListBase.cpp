@@ -1,7 +1,7 @@
 #include "ui/bills/BillListBase.h"
 
-#include "ui/widgets/GridView.h"
 #include "ui/bills/UnauditedRowDelegate.h"
+#include "ui/widgets/GridView.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -81,9 +81,8 @@ QToolButton* BillListBase::addToolButton(const QString& name, const QString& cap
     return b;
 }
 
-QAction* BillListBase::addMenuEntry(const QString& name, const QString& caption,
-                                           const QString& buttonName, const QKeySequence& shortcut,
-                                           QAction* before)
+QAction* BillListBase::addMenuEntry(const QString& name, const QString& caption, const QString& buttonName,
+                                    const QKeySequence& shortcut, QAction* before)
 {
     auto* a = new QAction(caption, m_popup);
     a->setObjectName(name);

@@ -382,4 +382,10 @@ void PricedBillDialog::selectFromBillClicked()
     replaceLines(lines);
 }
 
+QString PricedBillDialog::lineField(int column) const
+{
+    static const QStringList own{"SPQTY", "SPPRICE", "JK", "JKPRICE", "SPMONEY", "SPNOTE"};
+    return column >= 8 && column - 8 < own.size() ? own.at(column - 8) : BillEntryDialog::lineField(column);
+}
+
 } // namespace qv

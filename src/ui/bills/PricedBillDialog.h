@@ -44,6 +44,7 @@ protected:
     bool CheckBillInfo() override;
     void focusField(BillEditor::Field field) override;
     QString displayPattern(int column) const override;
+    QString lineField(int column) const override;
     QString newTitle() const override;
     QString editTitle() const override;
     QString viewTitle() const override;

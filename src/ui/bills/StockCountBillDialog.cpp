@@ -189,4 +189,10 @@ void StockCountBillDialog::fillImported(const QList<QPair<QString, Decimal>>& im
         m_messenger.information(kTooManyRows);
 }
 
+QString StockCountBillDialog::lineField(int column) const
+{
+    static const QStringList own{"SPSYSQTY", "SPPDQTY", "SPQTY", "SPNOTE"};
+    return column >= 8 && column - 8 < own.size() ? own.at(column - 8) : BillEntryDialog::lineField(column);
+}
+
 } // namespace qv

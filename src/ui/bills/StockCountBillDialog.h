@@ -48,6 +48,7 @@ protected:
     bool CheckBillInfo() override;
     void focusField(BillEditor::Field field) override;
     QString displayPattern(int column) const override;
+    QString lineField(int column) const override;
     QString newTitle() const override { return QStringLiteral("新建盘点单"); }
     QString editTitle() const override { return QStringLiteral("编辑盘点单"); }
     QString viewTitle() const override { return QStringLiteral("查看盘点单"); }

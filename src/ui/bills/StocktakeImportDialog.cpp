@@ -2,8 +2,8 @@
 
 #include "core/Error.h"
 #include "core/Messenger.h"
-#include "services/session/Session.h"
 #include "services/bills/StocktakeFile.h"
+#include "services/session/Session.h"
 #include "ui/widgets/PopupComboBox.h"
 #include "ui/widgets/UiFont.h"
 

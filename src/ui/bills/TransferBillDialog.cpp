@@ -172,4 +172,10 @@ void TransferBillDialog::focusField(BillEditor::Field field)
         BillEntryDialog::focusField(field);
 }
 
+QString TransferBillDialog::lineField(int column) const
+{
+    static const QStringList own{"SPQTY", "SPPRICE", "SPMONEY", "SPNOTE"};
+    return column >= 8 && column - 8 < own.size() ? own.at(column - 8) : BillEntryDialog::lineField(column);
+}
+
 } // namespace qv

@@ -32,6 +32,7 @@ protected:
     bool CheckBillInfo() override;
     void focusField(BillEditor::Field field) override;
     QString displayPattern(int column) const override;
+    QString lineField(int column) const override;
     QString newTitle() const override { return QStringLiteral("新建调货单"); }
     QString editTitle() const override { return QStringLiteral("编辑调货单"); }
     QString viewTitle() const override { return QStringLiteral("查看调货单"); }

@@ -11,8 +11,11 @@
 #include "services/stock/StockPosting.h"
 #include "ui/bills/StockCountBillDialog.h"
 #include "ui/bills/StockInBillDialog.h"
+#include "ui/bills/StockInBillListPage.h"
 #include "ui/bills/StockOutBillDialog.h"
 #include "ui/bills/TransferBillDialog.h"
+#include "ui/widgets/GridModel.h"
+#include "ui/widgets/GridView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -940,6 +943,34 @@ private Q_SLOTS:
         // a new bill starts again with the usual grid
         edit->newClicked();
         QCOMPARE(edit->grid()->rowCount(), BillEntryDialog::kLineRows);
+    }
+
+    // A caption changed in the open list of the same kind reads the same in the entry form.
+    void captionsFollowTheOpenList()
+    {
+        m_session->fieldCaptions().setEntries({{"BUSBILL", "CUSNAME", "供货单位", "CKJH"},
+                                               {"BUSBILL", "CUSNAME", "购货单位", "SXCH"},
+                                               {"ZLSPINFO", "SPNAME", "品名", ""}});
+        {
+            auto plain = open<StockIn>();
+            QCOMPARE(plain->findChild<QLabel*>("lb_edtCustom")->text(), QStringLiteral("对方单位"));
+        }
+        auto list = std::make_unique<StockInBillListPage>(*m_session, m_messenger);
+        list->show();
+        QCoreApplication::processEvents();
+        auto in = open<StockIn>();
+        QCOMPARE(in->findChild<QLabel*>("lb_edtCustom")->text(), QStringLiteral("供货单位"));
+        QCOMPARE(in->grid()->horizontalHeaderItem(2)->text(), QStringLiteral("品名"));
+        QCOMPARE(in->findChild<QLabel*>("lb_edtSumQty")->text(),
+                 list->grid()
+                     ->model()
+                     ->headerData(list->grid()->model()->columnOfField("BILLQTY"), Qt::Horizontal)
+                     .toString());
+        // a list of another kind lends nothing
+        auto out = open<StockOut>();
+        QCOMPARE(out->findChild<QLabel*>("lb_edtCustom")->text(), QStringLiteral("对方单位"));
+        list.reset();
+        m_session->fieldCaptions().setEntries({});
     }
 
     void linesFromAnotherBillReplaceTheGrid()
