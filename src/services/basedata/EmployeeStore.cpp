@@ -65,14 +65,16 @@ db::Value dateValue(const QDate& d)
 
 const QStringList& EmployeeStore::searchFields()
 {
-    static const QStringList fields{"EMPCODE", "EMPNAME", "EMPSEX", "EMPPHONE",
-                                    "EMPADDR", "IMCODE",  "EMPNOTE"};
+    static const QStringList fields{"EMPCODE", "EMPNAME", "EMPSEX",  "EMPPHONE",
+                                    "EMPADDR", "EMPSTATE", "IMCODE", "EMPNOTE"};
     return fields;
 }
 
 Employee EmployeeStore::add(const Employee& in, const QString& operatorName, bool autoCode)
 {
     Employee e = normalized(in, operatorName, !autoCode);
+    if (!ClassTreeService(m_con).classExists(ClassTreeService::Tree::Employee, *e.classId))
+        throw Error(kClassMissing, Error::Kind::Invalid);
     if (!autoCode &&
         DataServices(m_con).haveValue(QStringLiteral("ZLEMPLOYEE"), QStringLiteral("EMPCODE"), e.code))
         throw Error(kCodeTaken, Error::Kind::Invalid);
@@ -96,6 +98,8 @@ Employee EmployeeStore::add(const Employee& in, const QString& operatorName, boo
 Employee EmployeeStore::update(const QString& oldCode, const Employee& in, const QString& operatorName)
 {
     Employee e = normalized(in, operatorName, true);
+    if (!ClassTreeService(m_con).classExists(ClassTreeService::Tree::Employee, *e.classId))
+        throw Error(kClassMissing, Error::Kind::Invalid);
     const QString from = oldCode.trimmed();
     if (e.code != from &&
         DataServices(m_con).haveValue(QStringLiteral("ZLEMPLOYEE"), QStringLiteral("EMPCODE"), e.code))

@@ -70,14 +70,18 @@ protected:
     // `arrowsPass` Up/Down still step through the items.
     void makeChoiceOnly(QComboBox* box, bool arrowsPass = false);
 
-    // Puts the next automatic code of `kind` into the code box.
-    void proposeCode(AutoCodeKind kind);
+    // Puts the next automatic code of `kind` into the code box. When there is none (the sequence is
+    // broken, said in an information box, or the database failed, said in an error box) the box is left
+    // empty and open for typing and the auto-code tick is cleared; returns false then.
+    bool proposeCode(AutoCodeKind kind);
+    // Writes SysSet/`key`; a failure is reported (not as a failed save) and false returned.
+    bool writeSetting(const QString& key, const QString& value);
     // The auto-code tick was clicked: stores the choice under SysSet/`key` and in `setting`, then
     // proposes a code (on) or empties the code box (off).
     void storeAutoCodeChoice(const QString& key, int& setting, AutoCodeKind kind, bool on);
 
     // When `tick` is checked, `name` becomes the default under SysSet/`key` and in `setting`; the tick
-    // is cleared either way.
+    // is cleared either way. A settings file that cannot be written is reported on its own.
     void storeDefault(QCheckBox* tick, const QString& key, QString& setting, const QString& name);
 
     // The warning shown when a store refused the record.

@@ -1,5 +1,7 @@
 #include "ui/basedata/WarehouseDialog.h"
 
+#include "ui/dialogs/ErrorReport.h"
+
 #include "core/Error.h"
 #include "core/Messenger.h"
 #include "services/session/Session.h"
@@ -214,9 +216,10 @@ void WarehouseDialog::renameClicked()
     if (to.isEmpty())
         return;
     const QString from = codeEdit()->text();
+    Settings& settings = session().settings();
+    const QString before = settings.defaultCK;
     try {
-        session().settings().defaultCK =
-            WarehouseStore(session().connection()).rename(from, to, session().settings().defaultCK);
+        settings.defaultCK = WarehouseStore(session().connection()).rename(from, to, before);
     } catch (const Error& e) {
         if (e.kind() == Error::Kind::Invalid)
             messenger().warning(e.message(), QStringLiteral("系统警告"));
@@ -224,13 +227,12 @@ void WarehouseDialog::renameClicked()
             messenger().information(QStringLiteral("错误：") + e.message());
         return;
     }
-    if (m_list) {
-        try {
-            m_list->reopenQuery();
-        } catch (const Error& e) {
-            messenger().error(e.message());
-        }
-    }
+    // The rename is committed from here on: what fails now is reported on its own and the rename
+    // still counts as done.
+    if (settings.defaultCK != before)
+        writeSetting(QStringLiteral("DefaultCK"), settings.defaultCK);
+    if (m_list)
+        guarded(messenger(), QStringLiteral("刷新列表失败："), [&] { m_list->reopenQuery(); });
     codeEdit()->setText(to);
     defaultStep(to);
     messenger().information(QStringLiteral("名称修改成功"));
