@@ -46,7 +46,8 @@ SingleInstance::Outcome SingleInstance::acquire()
 
 QString SingleInstance::problem() const
 {
-    return QStringLiteral("无法在文件夹“%1”中建立运行锁（该文件夹不存在或不能写入），程序不能启动。").arg(m_folder);
+    return QStringLiteral("无法在文件夹“%1”中建立运行锁（该文件夹不存在或不能写入），程序不能启动。")
+        .arg(m_folder);
 }
 
 void SingleInstance::release()

@@ -48,7 +48,8 @@ private Q_SLOTS:
         SingleInstance instance;
         qputenv("QUORVANE_LOCK_DIR", home.path().toUtf8());
         QCOMPARE(instance.acquire(), SingleInstance::Outcome::FolderUnusable);
-        QVERIFY2(instance.problem().contains(QDir::toNativeSeparators(folder)), qPrintable(instance.problem()));
+        QVERIFY2(instance.problem().contains(QDir::toNativeSeparators(folder)),
+                 qPrintable(instance.problem()));
         QVERIFY(!instance.tryAcquire());
         // the usual folder still works
         SingleInstance usual;

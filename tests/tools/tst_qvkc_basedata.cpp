@@ -313,14 +313,17 @@ void TestQvkcBaseData::refusals_data()
         << QStringList{"employee", "add", "新员工", "--code", "R1", "--sex", "男性"}
         << qv::EmployeeStore::kClassBlank;
     QTest::newRow("product in a missing class")
-        << QStringList{"product", "add", "新商品", "--code", "R1", "--class", "99"} << qv::ProductStore::kClassMissing;
+        << QStringList{"product", "add", "新商品", "--code", "R1", "--class", "99"}
+        << qv::ProductStore::kClassMissing;
     QTest::newRow("partner in a missing class")
-        << QStringList{"partner", "add", "新单位", "--code", "R1", "--class", "99"} << qv::PartnerStore::kClassMissing;
+        << QStringList{"partner", "add", "新单位", "--code", "R1", "--class", "99"}
+        << qv::PartnerStore::kClassMissing;
     QTest::newRow("employee in a missing class")
         << QStringList{"employee", "add", "新员工", "--code", "R1", "--class", "99", "--sex", "男性"}
         << qv::EmployeeStore::kClassMissing;
     QTest::newRow("class under a missing parent")
-        << QStringList{"class", "add", "ZlSpClass", "新分类", "--parent", "99"} << qv::ClassTreeService::kParentMissing;
+        << QStringList{"class", "add", "ZlSpClass", "新分类", "--parent", "99"}
+        << qv::ClassTreeService::kParentMissing;
     QTest::newRow("warehouse without keeper")
         << QStringList{"warehouse", "add", "新仓库"} << qv::WarehouseStore::kKeeperBlank;
 }

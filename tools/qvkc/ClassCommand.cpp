@@ -44,8 +44,8 @@ int add(CommandContext& context)
 void addRows(RecordTable& table, const ClassTreeService::Node& node, int level)
 {
     for (const std::shared_ptr<ClassTreeService::Node>& child : node.children) {
-        table.addRow(
-            {QString::number(child->id), QString::number(child->parentId), child->name, QString::number(level)});
+        table.addRow({QString::number(child->id), QString::number(child->parentId), child->name,
+                      QString::number(level)});
         addRows(table, *child, level + 1);
     }
 }

@@ -119,7 +119,8 @@ void ClassTreeService::moveClass(Tree t, qint64 id, qint64 newParentId)
             if (p == id)
                 throw Error(kParentLoop, Error::Kind::Invalid);
             seen.insert(p);
-            const auto r = tra.queryOne(QStringLiteral("SELECT PARENTID FROM %1 WHERE ID=?").arg(classTable(t)), {p});
+            const auto r =
+                tra.queryOne(QStringLiteral("SELECT PARENTID FROM %1 WHERE ID=?").arg(classTable(t)), {p});
             p = r && !r->isNull(QStringLiteral("PARENTID")) ? r->integer("PARENTID") : 0;
         }
         tra.exec(QStringLiteral("UPDATE %1 SET ParentID=? WHERE ID=?").arg(classTable(t)), {newParentId, id});
@@ -178,7 +179,8 @@ std::shared_ptr<ClassTreeService::Node> ClassTreeService::buildTree(const QList<
     // A row whose parents lead back to itself.
     auto inCircle = [&](qint64 id) {
         QSet<qint64> seen;
-        for (qint64 p = parentOf.value(id); p != 0 && parentOf.contains(p) && !seen.contains(p); p = parentOf.value(p)) {
+        for (qint64 p = parentOf.value(id); p != 0 && parentOf.contains(p) && !seen.contains(p);
+             p = parentOf.value(p)) {
             if (p == id)
                 return true;
             seen.insert(p);
@@ -191,10 +193,16 @@ std::shared_ptr<ClassTreeService::Node> ClassTreeService::buildTree(const QList<
         std::shared_ptr<Node> parent = root;
         if (r.parentId != 0) {
             if (!byId.contains(r.parentId)) {
-                faults.append(QStringLiteral("类别 %1（%2）的上级类别 %3 不存在").arg(r.id).arg(r.name).arg(r.parentId));
+                faults.append(QStringLiteral("类别 %1（%2）的上级类别 %3 不存在")
+                                  .arg(r.id)
+                                  .arg(r.name)
+                                  .arg(r.parentId));
                 node->misplaced = true;
             } else if (inCircle(r.id)) {
-                faults.append(QStringLiteral("类别 %1（%2）的上级类别 %3 循环引用").arg(r.id).arg(r.name).arg(r.parentId));
+                faults.append(QStringLiteral("类别 %1（%2）的上级类别 %3 循环引用")
+                                  .arg(r.id)
+                                  .arg(r.name)
+                                  .arg(r.parentId));
                 node->misplaced = true;
             } else {
                 parent = byId[r.parentId];

@@ -22,8 +22,9 @@ public:
     {
         qint64 id = 0; // 0 for the root "所有类别", which is no row
         QString name;
-        qint64 parentId = 0;     // as stored
-        bool misplaced = false;  // its stored parent is missing or leads round in a circle: shown under the root
+        qint64 parentId = 0; // as stored
+        // Its stored parent is missing or leads round in a circle: shown under the root.
+        bool misplaced = false;
         QList<std::shared_ptr<Node>> children;
     };
 

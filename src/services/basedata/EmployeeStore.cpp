@@ -65,7 +65,7 @@ db::Value dateValue(const QDate& d)
 
 const QStringList& EmployeeStore::searchFields()
 {
-    static const QStringList fields{"EMPCODE", "EMPNAME", "EMPSEX",  "EMPPHONE",
+    static const QStringList fields{"EMPCODE", "EMPNAME",  "EMPSEX", "EMPPHONE",
                                     "EMPADDR", "EMPSTATE", "IMCODE", "EMPNOTE"};
     return fields;
 }

@@ -58,7 +58,8 @@ public:
     static inline const QString kCodeTakenOnEdit = QStringLiteral("系统已存在相同工号，请重新输入。");
     static inline const QString kNotFound = QStringLiteral("员工资料不存在。");
 
-    static const QStringList& searchFields(); // EMPCODE, EMPNAME, EMPSEX, EMPPHONE, EMPADDR, EMPSTATE, IMCODE, EMPNOTE
+    // EMPCODE, EMPNAME, EMPSEX, EMPPHONE, EMPADDR, EMPSTATE, IMCODE, EMPNOTE
+    static const QStringList& searchFields();
 
     explicit EmployeeStore(db::Connection& con) : m_con(con) {}
 

@@ -7,11 +7,11 @@
 #include "core/TextUtil.h"
 #include "data/Transaction.h"
 #include "services/basedata/ClassTreeService.h"
-#include "services/session/CodeService.h"
-#include "services/session/DataServices.h"
 #include "services/query/InList.h"
 #include "services/query/LikePattern.h"
 #include "services/query/SchemaNames.h"
+#include "services/session/CodeService.h"
+#include "services/session/DataServices.h"
 
 namespace qv {
 
@@ -145,11 +145,12 @@ bool anyInUse(db::Transaction& t, const QStringList& codes)
         db::Params all;
         for (int i = 0; i < 4; ++i)
             all += slice;
-        const QString sql = QStringLiteral("SELECT FIRST 1 SPCODE FROM BUSBILL_2 WHERE SPCODE IN (%1) UNION ALL "
-                                           "SELECT FIRST 1 SPCODE FROM PDBILL_2 WHERE SPCODE IN (%1) UNION ALL "
-                                           "SELECT FIRST 1 SPCODE FROM DBBILL_2 WHERE SPCODE IN (%1) UNION ALL "
-                                           "SELECT FIRST 1 SPCODE FROM STOCKINFO WHERE SPCODE IN (%1)")
-                                .arg(InList::marks(slice.size()));
+        const QString sql =
+            QStringLiteral("SELECT FIRST 1 SPCODE FROM BUSBILL_2 WHERE SPCODE IN (%1) UNION ALL "
+                           "SELECT FIRST 1 SPCODE FROM PDBILL_2 WHERE SPCODE IN (%1) UNION ALL "
+                           "SELECT FIRST 1 SPCODE FROM DBBILL_2 WHERE SPCODE IN (%1) UNION ALL "
+                           "SELECT FIRST 1 SPCODE FROM STOCKINFO WHERE SPCODE IN (%1)")
+                .arg(InList::marks(slice.size()));
         if (!t.query(sql, all).isEmpty())
             return true;
     }
@@ -182,8 +183,9 @@ void ProductStore::removeMany(const QStringList& codes)
         if (anyInUse(t, codes))
             throw Error(kSomeInUse, Error::Kind::Invalid);
         for (const db::Params& slice : InList::slices(codes))
-            t.exec(QStringLiteral("DELETE FROM ZLSPINFO WHERE SPCODE IN (%1)").arg(InList::marks(slice.size())),
-                   slice);
+            t.exec(
+                QStringLiteral("DELETE FROM ZLSPINFO WHERE SPCODE IN (%1)").arg(InList::marks(slice.size())),
+                slice);
     });
 }
 
@@ -221,7 +223,8 @@ void ProductStore::setColumn(const QString& column, const QStringList& codes, co
         for (const db::Params& slice : InList::slices(codes)) {
             db::Params ps{value};
             ps += slice;
-            t.exec(QStringLiteral("UPDATE ZLSPINFO SET %1=? WHERE SPCODE IN (%2)").arg(col, InList::marks(slice.size())),
+            t.exec(QStringLiteral("UPDATE ZLSPINFO SET %1=? WHERE SPCODE IN (%2)")
+                       .arg(col, InList::marks(slice.size())),
                    ps);
         }
     });

@@ -189,9 +189,9 @@ QString headerColumns(BillKind kind)
 db::Row lockHeader(db::Transaction& tra, BillKind kind, const QString& code, bool auditing, int attempt)
 {
     const BillKindInfo& info = BillKindInfo::of(kind);
-    std::optional<db::Row> head = tra.queryOne(
-        QStringLiteral("SELECT %1 FROM %2 WHERE BILLCODE=? WITH LOCK").arg(headerColumns(kind), info.headerTable),
-        {code});
+    std::optional<db::Row> head = tra.queryOne(QStringLiteral("SELECT %1 FROM %2 WHERE BILLCODE=? WITH LOCK")
+                                                   .arg(headerColumns(kind), info.headerTable),
+                                               {code});
     if (!head)
         throw Stop{{StockPosting::Status::NoBill, StockPosting::kNoBill, attempt}};
     const bool isShNull = head->isNull(QStringLiteral("ISSH"));
@@ -212,16 +212,16 @@ QList<Line> readLines(db::Transaction& tra, BillKind kind, const QString& code, 
                                  : kind == BillKind::Transfer ? QStringLiteral(", SPPRICE, SPMONEY")
                                                               : QString());
     QList<Line> lines;
-    for (const db::Row& r :
-         tra.query(QStringLiteral("SELECT %1 FROM %2 WHERE BILLCODE=? ORDER BY SH ASC").arg(lineColumns, info.lineTable),
-                   {code})) {
+    for (const db::Row& r : tra.query(QStringLiteral("SELECT %1 FROM %2 WHERE BILLCODE=? ORDER BY SH ASC")
+                                          .arg(lineColumns, info.lineTable),
+                                      {code})) {
         auto text = [&](const char* c) { return r.text(QString::fromLatin1(c)).trimmed(); };
         auto dec = [&](const char* c) {
             const QString n = QString::fromLatin1(c);
             return r.isNull(n) ? Decimal() : r.decimal(n);
         };
-        Line l{text("SPCODE"), text("SPNAME"), text("SPKG"), text("SPDW"), text("SPSN"), text("SPPINPAI"),
-               text("SPCOLOR"), dec("SPQTY"), {}, {}};
+        Line l{text("SPCODE"),   text("SPNAME"),  text("SPKG"), text("SPDW"), text("SPSN"),
+               text("SPPINPAI"), text("SPCOLOR"), dec("SPQTY"), {},           {}};
         if (kind == BillKind::StockIn) {
             l.unitCost = dec("JKPRICE");
             l.amount = dec("SPMONEY");
@@ -272,17 +272,19 @@ void write(db::Transaction& tra, const QList<SideBatches>& sides, const QString&
 {
     for (const SideBatches& side : sides) {
         const QString insertSql =
-            side.receipt ? QStringLiteral("INSERT INTO STOCKINFO(CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPSN, "
-                                          "SPPINPAI, SPCOLOR, SPQTY, SPPRICE)VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                         : QStringLiteral("INSERT INTO STOCKINFO(CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPSN, "
-                                          "SPPINPAI, SPCOLOR, SPQTY)VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            side.receipt
+                ? QStringLiteral("INSERT INTO STOCKINFO(CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPSN, "
+                                 "SPPINPAI, SPCOLOR, SPQTY, SPPRICE)VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                : QStringLiteral("INSERT INTO STOCKINFO(CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPSN, "
+                                 "SPPINPAI, SPCOLOR, SPQTY)VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
         const QString updateSql =
-            side.receipt ? QStringLiteral("UPDATE STOCKINFO SET SPNAME=?, SPKG=?, SPDW=?, SPSN=?, SPPINPAI=?, "
-                                          "SPCOLOR=?, SPQTY=?, SPPRICE=? WHERE CKNAME=? AND SPCODE=? "
-                                          "AND SPQTY IS NOT DISTINCT FROM ? AND SPPRICE IS NOT DISTINCT FROM ?")
-                         : QStringLiteral("UPDATE STOCKINFO SET SPNAME=?, SPKG=?, SPDW=?, SPSN=?, SPPINPAI=?, "
-                                          "SPCOLOR=?, SPQTY=? WHERE CKNAME=? AND SPCODE=? "
-                                          "AND SPQTY IS NOT DISTINCT FROM ?");
+            side.receipt
+                ? QStringLiteral("UPDATE STOCKINFO SET SPNAME=?, SPKG=?, SPDW=?, SPSN=?, SPPINPAI=?, "
+                                 "SPCOLOR=?, SPQTY=?, SPPRICE=? WHERE CKNAME=? AND SPCODE=? "
+                                 "AND SPQTY IS NOT DISTINCT FROM ? AND SPPRICE IS NOT DISTINCT FROM ?")
+                : QStringLiteral("UPDATE STOCKINFO SET SPNAME=?, SPKG=?, SPDW=?, SPSN=?, SPPINPAI=?, "
+                                 "SPCOLOR=?, SPQTY=? WHERE CKNAME=? AND SPCODE=? "
+                                 "AND SPQTY IS NOT DISTINCT FROM ?");
         if (!side.inserts.isEmpty() && total(tra.execBatch(insertSql, side.inserts)) != side.inserts.size())
             throw Stop{{StockPosting::Status::InsertMismatch, insertFailed, attempt}};
         if (!side.updates.isEmpty() && total(tra.execBatch(updateSql, side.updates)) != side.updates.size())
@@ -297,14 +299,14 @@ void markAudited(db::Transaction& tra, BillKind kind, const db::Row& head, const
     if (BillKindInfo::isBusiness(kind)) {
         const bool ysNull = head.isNull(QStringLiteral("YSMONEY"));
         const bool getNull = head.isNull(QStringLiteral("GETEDMONEY"));
-        const bool settled =
-            (ysNull && getNull) ||
-            (!ysNull && !getNull &&
-             head.decimal(QStringLiteral("YSMONEY")) == head.decimal(QStringLiteral("GETEDMONEY")));
+        const bool settled = (ysNull && getNull) || (!ysNull && !getNull &&
+                                                     head.decimal(QStringLiteral("YSMONEY")) ==
+                                                         head.decimal(QStringLiteral("GETEDMONEY")));
         tra.exec(QStringLiteral("UPDATE BUSBILL SET ISSH=?, SHMAN=?, ISOVER=? WHERE BILLCODE=?"),
                  {auditing, operatorLogin.trimmed(), settled, code});
     } else {
-        tra.exec(QStringLiteral("UPDATE %1 SET ISSH=?, SHMAN=? WHERE BILLCODE=?").arg(BillKindInfo::of(kind).headerTable),
+        tra.exec(QStringLiteral("UPDATE %1 SET ISSH=?, SHMAN=? WHERE BILLCODE=?")
+                     .arg(BillKindInfo::of(kind).headerTable),
                  {auditing, operatorLogin.trimmed(), code});
     }
 }

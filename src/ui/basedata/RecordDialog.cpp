@@ -104,7 +104,9 @@ void RecordDialog::addClicked()
 
 void RecordDialog::saveClicked()
 {
-    if (!Validate())
+    // The checks may read the database: a failure there stops the save before anything is written.
+    bool valid = false;
+    if (!guarded(m_messenger, QStringLiteral("保存失败："), [&] { valid = Validate(); }) || !valid)
         return;
     switch (m_mode) {
     case Mode::New:
@@ -189,8 +191,8 @@ bool RecordDialog::proposeCode(AutoCodeKind kind)
 {
     CodeService::AutoCode next;
     const bool read = guarded(m_messenger, QStringLiteral("获取自动编码失败："), [&] {
-        m_session.connection().transact([&](db::Transaction& t) { next = CodeService::nextAutoCode(t, kind); },
-                                        true);
+        m_session.connection().transact(
+            [&](db::Transaction& t) { next = CodeService::nextAutoCode(t, kind); }, true);
     });
     m_edtCode->setText(next.code);
     if (!next.code.isEmpty())
@@ -216,6 +218,11 @@ void RecordDialog::storeAutoCodeChoice(const QString& key, int& setting, AutoCod
         proposeCode(kind);
     else
         m_edtCode->clear();
+}
+
+void RecordDialog::followUp(const std::function<void()>& step)
+{
+    guarded(m_messenger, QStringLiteral("已保存，但列表未能刷新："), step);
 }
 
 bool RecordDialog::writeSetting(const QString& key, const QString& value)

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <functional>
 
 #include "services/session/CodeService.h"
 
@@ -74,6 +75,9 @@ protected:
     // broken, said in an information box, or the database failed, said in an error box) the box is left
     // empty and open for typing and the auto-code tick is cleared; returns false then.
     bool proposeCode(AutoCodeKind kind);
+    // A step after the record was stored (showing it in the list): a failure is reported as what it is,
+    // never as a failed save.
+    void followUp(const std::function<void()>& step);
     // Writes SysSet/`key`; a failure is reported (not as a failed save) and false returned.
     bool writeSetting(const QString& key, const QString& value);
     // The auto-code tick was clicked: stores the choice under SysSet/`key` and in `setting`, then

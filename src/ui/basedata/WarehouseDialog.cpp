@@ -175,7 +175,7 @@ bool WarehouseDialog::SaveNew()
     // The default is written once the warehouse exists, so the file never names a warehouse that failed.
     defaultStep(w.name);
     if (m_list)
-        m_list->showStored(w.name, true);
+        followUp([&] { m_list->showStored(w.name, true); });
     return true;
 }
 
@@ -201,7 +201,7 @@ bool WarehouseDialog::SaveEdit()
     }
     defaultStep(w.name);
     if (m_list)
-        m_list->showStored(w.name, false);
+        followUp([&] { m_list->showStored(w.name, false); });
     return true;
 }
 

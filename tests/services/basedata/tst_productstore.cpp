@@ -322,8 +322,10 @@ private Q_SLOTS:
         con().transact([&](Transaction& t) {
             QList<Params> rows;
             for (int i = 0; i < n; ++i)
-                rows.append({QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("西瓜"), cls});
-            t.execBatch("INSERT INTO ZLSPINFO (SPCODE, SPNAME, CLASSID, SPSTATE, IMCODE) VALUES (?, ?, ?, TRUE, 'OLD')",
+                rows.append(
+                    {QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("西瓜"), cls});
+            t.execBatch("INSERT INTO ZLSPINFO (SPCODE, SPNAME, CLASSID, SPSTATE, IMCODE) VALUES (?, ?, ?, "
+                        "TRUE, 'OLD')",
                         rows);
         });
         addProduct("ZZ", "不在页上");
@@ -337,7 +339,9 @@ private Q_SLOTS:
         store.setInUse(page, false);
         store.setHigh(page, Decimal::parse("7.5"));
         store.setClass(page, other);
-        QCOMPARE(count("SELECT COUNT(*) FROM ZLSPINFO WHERE SPSTATE=FALSE AND SPHI=7.5 AND CLASSID=?", {other}), n);
+        QCOMPARE(
+            count("SELECT COUNT(*) FROM ZLSPINFO WHERE SPSTATE=FALSE AND SPHI=7.5 AND CLASSID=?", {other}),
+            n);
         QCOMPARE(count("SELECT COUNT(*) FROM ZLSPINFO WHERE SPSTATE=TRUE AND CLASSID=?", {cls}), 1);
         ProductFilter inOther;
         inOther.classId = other;

@@ -196,7 +196,6 @@ private Q_SLOTS:
         con().exec("DELETE FROM ZLCUSTOM WHERE CUSCODE='K1'");
         tree.deleteClass(T::Partner, b);
         QCOMPARE(tree.descendantsAndSelf(T::Partner, a), (QList<qint64>{a}));
-
     }
 
     // Rows whose parent is lost or whose parents lead round in a circle come under the root, marked, with
@@ -204,9 +203,15 @@ private Q_SLOTS:
     void classTreeKeepsGoodRowsAroundBadOnes()
     {
         QString problem;
-        const auto root = ClassTreeService::buildTree(
-            {{1, 0, "a"}, {3, 2, "c"}, {2, 0, "b"}, {4, 9, "lost"}, {5, 4, "d"}, {6, 7, "x"}, {7, 6, "y"}, {8, 8, "z"}},
-            &problem);
+        const auto root = ClassTreeService::buildTree({{1, 0, "a"},
+                                                       {3, 2, "c"},
+                                                       {2, 0, "b"},
+                                                       {4, 9, "lost"},
+                                                       {5, 4, "d"},
+                                                       {6, 7, "x"},
+                                                       {7, 6, "y"},
+                                                       {8, 8, "z"}},
+                                                      &problem);
         std::function<QString(const ClassTreeService::Node&)> shape = [&](const ClassTreeService::Node& n) {
             QStringList parts;
             for (const auto& c : n.children)

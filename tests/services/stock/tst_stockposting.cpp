@@ -215,10 +215,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("afterA");
         QTest::addColumn<QString>("afterB");
-        QTest::newRow("stock-in") << int(BillKind::StockIn) << "4.0000|3.0000" << "-";
-        QTest::newRow("stock-out") << int(BillKind::StockOut) << "-4.0000|7.0000" << "-";
-        QTest::newRow("stock count") << int(BillKind::StockCount) << "4.0000|7.0000" << "-";
-        QTest::newRow("transfer") << int(BillKind::Transfer) << "-4.0000|7.0000" << "4.0000|3.0000";
+        QTest::newRow("stock-in") << int(BillKind::StockIn) << "4.0000|3.0000"
+                                  << "-";
+        QTest::newRow("stock-out") << int(BillKind::StockOut) << "-4.0000|7.0000"
+                                   << "-";
+        QTest::newRow("stock count") << int(BillKind::StockCount) << "4.0000|7.0000"
+                                     << "-";
+        QTest::newRow("transfer") << int(BillKind::Transfer) << "-4.0000|7.0000"
+                                  << "4.0000|3.0000";
     }
     void emptyStockQuantityCountsAsZero()
     {

@@ -412,11 +412,15 @@ private Q_SLOTS:
         const QStringList errors = m_messenger.texts(QStringLiteral("error"));
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().contains(QStringLiteral("上级类别 9999 不存在")), qPrintable(errors.first()));
-        const auto lost = dialog->tree()->findItems(QStringLiteral("孤儿"), Qt::MatchExactly | Qt::MatchRecursive);
+        const auto lost =
+            dialog->tree()->findItems(QStringLiteral("孤儿"), Qt::MatchExactly | Qt::MatchRecursive);
         QCOMPARE(lost.size(), 1);
         QCOMPARE(lost.first()->parent(), dialog->tree()->topLevelItem(0));
-        QCOMPARE(dialog->tree()->findItems(QStringLiteral("橙汁"), Qt::MatchExactly | Qt::MatchRecursive)
-                     .first()->parent()->text(0),
+        QCOMPARE(dialog->tree()
+                     ->findItems(QStringLiteral("橙汁"), Qt::MatchExactly | Qt::MatchRecursive)
+                     .first()
+                     ->parent()
+                     ->text(0),
                  QStringLiteral("果汁"));
         select(*dialog, QStringLiteral("孤儿"));
         m_messenger.clear();

@@ -8,12 +8,12 @@
 #include "services/session/CodeService.h"
 #include "services/session/Session.h"
 #include "services/session/Settings.h"
+#include "ui/basedata/ProductDialog.h"
+#include "ui/basedata/ProductListPage.h"
 #include "ui/widgets/ClassTreeView.h"
 #include "ui/widgets/GridModel.h"
 #include "ui/widgets/GridView.h"
 #include "ui/widgets/PopupComboBox.h"
-#include "ui/basedata/ProductDialog.h"
-#include "ui/basedata/ProductListPage.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -820,7 +820,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("databaseGone");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("broken sequence") << false << QStringLiteral("information:") + qv::CodeService::kBrokenSequence;
+        QTest::newRow("broken sequence")
+            << false << QStringLiteral("information:") + qv::CodeService::kBrokenSequence;
         QTest::newRow("database gone") << true << QStringLiteral("error:获取自动编码失败：");
     }
     void autoCodeUnavailable()

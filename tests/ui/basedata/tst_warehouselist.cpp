@@ -597,10 +597,10 @@ private Q_SLOTS:
         for (const auto& m : m_messenger.shown)
             shown << m.kind + QLatin1Char(':') + m.message.section(QStringLiteral("："), 0, 0) +
                          (m.message.contains(QStringLiteral("：")) ? QStringLiteral("：") : QString());
-        const QStringList expected = iniWritable ? QStringList{"input:请输入一个新的名称", "information:名称修改成功"}
-                                                 : QStringList{"input:请输入一个新的名称",
-                                                               "error:设置未能写入 SysSet.ini：",
-                                                               "information:名称修改成功"};
+        const QStringList expected =
+            iniWritable ? QStringList{"input:请输入一个新的名称", "information:名称修改成功"}
+                        : QStringList{"input:请输入一个新的名称", "error:设置未能写入 SysSet.ini：",
+                                      "information:名称修改成功"};
         QCOMPARE(shown, expected);
         QCOMPARE(storedNames(), QStringList({"仓库02", "总仓"}));
         QCOMPARE(m_session->settings().defaultCK, QStringLiteral("总仓"));

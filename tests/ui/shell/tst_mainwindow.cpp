@@ -849,7 +849,6 @@ private Q_SLOTS:
         QCOMPARE(calls, (QStringList{"password", "lock", "6 计量单位管理", "11 出库类型管理"}));
         main.runMenuEntry(QStringLiteral("mmSysSet"));
         QCOMPARE(m_messenger.last(), QStringLiteral("打开窗体失败。"));
-
     }
 
     // The manual, the web site and the support chat go to the desktop with the addresses of the settings.
