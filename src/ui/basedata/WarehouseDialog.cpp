@@ -229,7 +229,8 @@ void WarehouseDialog::renameClicked()
     }
     // The rename is committed from here on: what fails now is reported on its own and the rename
     // still counts as done.
-    if (settings.defaultCK != before)
+    // (the default tick, when set, writes the new name below)
+    if (settings.defaultCK != before && !m_btnDefault->isChecked())
         writeSetting(QStringLiteral("DefaultCK"), settings.defaultCK);
     if (m_list)
         guarded(messenger(), QStringLiteral("刷新列表失败："), [&] { m_list->reopenQuery(); });

@@ -601,7 +601,7 @@ private Q_SLOTS:
             iniWritable ? QStringList{"input:请输入一个新的名称", "information:名称修改成功"}
                         : QStringList{"input:请输入一个新的名称", "error:设置未能写入 SysSet.ini：",
                                       "information:名称修改成功"};
-        QCOMPARE(shown, expected);
+        QCOMPARE(shown.join(QLatin1Char('|')), expected.join(QLatin1Char('|')));
         QCOMPARE(storedNames(), QStringList({"仓库02", "总仓"}));
         QCOMPARE(m_session->settings().defaultCK, QStringLiteral("总仓"));
         QVERIFY(!dialog.isVisible());
