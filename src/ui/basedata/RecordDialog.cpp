@@ -197,15 +197,15 @@ bool RecordDialog::proposeCode(AutoCodeKind kind)
     m_edtCode->setText(next.code);
     if (!next.code.isEmpty())
         return true;
-    if (read && next.broken)
-        m_messenger.information(CodeService::kBrokenSequence, QStringLiteral("友情提示"));
     // No code to propose: the code is typed by hand, so the box is open and the tick off (the stored
-    // choice stays as it is).
+    // choice stays as it is) by the time the message shows.
     m_edtCode->setEnabled(true);
     if (auto* tick = findChild<QCheckBox*>(QStringLiteral("btnAutoCode"))) {
         QSignalBlocker quiet(tick);
         tick->setChecked(false);
     }
+    if (read && next.broken)
+        m_messenger.information(CodeService::kBrokenSequence, QStringLiteral("友情提示"));
     return false;
 }
 
