@@ -2,32 +2,33 @@
 
 #include "ui/dialogs/GuardedApplication.h"
 
-#include "app/TerminationSignals.h"
 #include "core/Error.h"
 #include "core/ProgramFolder.h"
 #include "core/SingleInstance.h"
-#include "services/session/IdleWatcher.h"
+#include "core/TerminationSignals.h"
 #include "services/accountsets/LocalAccountSets.h"
+#include "services/session/IdleWatcher.h"
 #include "services/session/Session.h"
 #include "services/session/Settings.h"
-#include "ui/dialogs/DialogMessenger.h"
-#include "ui/bills/TransferBillListPage.h"
-#include "ui/bills/StockInBillListPage.h"
-#include "ui/basedata/LookupListDialog.h"
-#include "ui/bills/StockCountBillListPage.h"
-#include "ui/shell/ScreenLockDialog.h"
-#include "ui/login/LoginDialog.h"
-#include "ui/shell/MainWindow.h"
-#include "ui/login/ChangePasswordDialog.h"
-#include "ui/login/PasswordHintDialog.h"
-#include "ui/login/LanServerDialog.h"
-#include "ui/login/AccountSetDialog.h"
-#include "ui/bills/StockOutBillListPage.h"
-#include "ui/login/CloudKeyDialog.h"
-#include "ui/basedata/WarehouseListPage.h"
-#include "ui/basedata/PartnerListPage.h"
 #include "ui/basedata/EmployeeListPage.h"
+#include "ui/basedata/LookupListDialog.h"
+#include "ui/basedata/PartnerListPage.h"
 #include "ui/basedata/ProductListPage.h"
+#include "ui/basedata/WarehouseListPage.h"
+#include "ui/bills/StockCountBillListPage.h"
+#include "ui/bills/StockInBillListPage.h"
+#include "ui/bills/StockOutBillListPage.h"
+#include "ui/bills/TransferBillListPage.h"
+#include "ui/dialogs/DialogMessenger.h"
+#include "ui/login/AccountSetDialog.h"
+#include "ui/login/AccountSetOpener.h"
+#include "ui/login/ChangePasswordDialog.h"
+#include "ui/login/CloudKeyDialog.h"
+#include "ui/login/LanServerDialog.h"
+#include "ui/login/LoginDialog.h"
+#include "ui/login/PasswordHintDialog.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/shell/ScreenLockDialog.h"
 #include "ui/widgets/UiFont.h"
 
 #include <QApplication>
@@ -65,30 +66,32 @@ void smallScreenNotice(Messenger& messenger)
         messenger.information(QStringLiteral("您的显示器分辨率较小,为了软件显示效果更佳，建议使用高于该分辨率的显示器"));
 }
 
-// Opens the chosen account set; on failure shows the error and, for a server, the server settings.
+// Opens the chosen account set (wait window while connecting, then while the settings load); on failure
+// shows the error and, for a server, the server settings.
 bool openAccountSet(Session& session, const AccountSetDialog& select, Messenger& messenger)
 {
-    try {
-        if (session.dbType == Session::Local) {
-            session.openLocal(select.curDBName());
-        } else {
-            session.openRemote(select.remote()->accountSetParams(select.curDBName()), select.curDBName());
-            session.serverDir = select.serverDir();
-            session.cloudKey = select.cloudKey();
-        }
-        session.initVar();
+    const bool opened = AccountSetOpener::open(
+        messenger,
+        [&] {
+            if (session.dbType == Session::Local) {
+                session.openLocal(select.curDBName());
+            } else {
+                session.openRemote(select.remote()->accountSetParams(select.curDBName()), select.curDBName());
+                session.serverDir = select.serverDir();
+                session.cloudKey = select.cloudKey();
+            }
+        },
+        [&] { session.initVar(); });
+    if (opened)
         return true;
-    } catch (const Error& e) {
-        messenger.error(e.message());
-        if (session.dbType == Session::Lan) {
-            LanServerDialog dialog(messenger, session.programFolder());
-            dialog.exec();
-        } else if (session.dbType == Session::Cloud) {
-            CloudKeyDialog dialog(messenger, session.programFolder());
-            dialog.exec();
-        }
-        return false;
+    if (session.dbType == Session::Lan) {
+        LanServerDialog dialog(messenger, session.programFolder());
+        dialog.exec();
+    } else if (session.dbType == Session::Cloud) {
+        CloudKeyDialog dialog(messenger, session.programFolder());
+        dialog.exec();
     }
+    return false;
 }
 
 void wireAccountDialogs(MainWindow& window, Session& session, Messenger& messenger)
@@ -121,9 +124,30 @@ int StartUp::run(int argc, char** argv)
     app.setMessenger(&messenger);
 
     SingleInstance instance;
-    if (!instance.tryAcquire()) {
+    // A stop signal ends the program at every stage, also while a dialog or a message box is open.
+    // Before the main window there is nothing to keep and the process ends at once; from then on every
+    // event loop is left first and the forms close after that (saving what they keep on closing).
+    MainWindow* running = nullptr;
+    bool terminated = false;
+    TerminationSignals stopSignals([&] {
+        if (!running) {
+            instance.release();
+            db::Connection::shutdownEngine(5000);
+            std::_Exit(0);
+        }
+        terminated = true;
+        QCoreApplication::exit(0);
+    });
+
+    switch (instance.acquire()) {
+    case SingleInstance::Outcome::Acquired:
+        break;
+    case SingleInstance::Outcome::Running:
         messenger.information(QStringLiteral("应用程序已经运行。 "));
         return 0;
+    case SingleInstance::Outcome::FolderUnusable:
+        messenger.error(instance.problem());
+        return 1;
     }
     smallScreenNotice(messenger);
 
@@ -140,7 +164,8 @@ int StartUp::run(int argc, char** argv)
 
     Session session(home);
     session.dbType = Settings::connectionMode(home);
-    Settings settings = Settings::load(home);
+    // Read only: SysSet.ini is created when the account set is opened.
+    const Settings settings = Settings::read(home);
     if (session.dbType == Session::Local) {
         try {
             // A first start finds an account set ready to log into.
@@ -152,6 +177,9 @@ int StartUp::run(int argc, char** argv)
     }
 
     bool restart = false;
+    // The idle watcher belongs to the data module: it runs from the opening of the account set on,
+    // through the login.
+    IdleWatcher idle(session.connection());
     {
         AccountSetDialog select(messenger, home, session.dbType, settings);
         if (select.failed())
@@ -159,9 +187,12 @@ int StartUp::run(int argc, char** argv)
         select.exec();
         if (!select.canLogin())
             return 0;
+        idle.install();
         if (!openAccountSet(session, select, messenger))
             return 1;
     }
+    // The engine has put its own signal handlers in place by now.
+    stopSignals.rearm();
 
     {
         LoginDialog login(messenger, session);
@@ -170,9 +201,6 @@ int StartUp::run(int argc, char** argv)
             return 0;
     }
     session.rights.load(session.connection(), session.curUserCode);
-
-    IdleWatcher idle(session.connection());
-    idle.install();
 
     MainWindow window(session, messenger);
     wireAccountDialogs(window, session, messenger);
@@ -192,13 +220,6 @@ int StartUp::run(int argc, char** argv)
         LookupListDialog lookup(session, messenger, &window);
         lookup.choose(kind);
     });
-    // The session asks the program to end (logout, shutdown, kill): close every form and leave.
-    bool terminated = false;
-    TerminationSignals terminationSignals([&] {
-        terminated = true;
-        window.closeWithoutAsking();
-        QCoreApplication::quit();
-    });
     // A restart ends this run whatever the exit dialog decided; the new process starts afterwards.
     QObject::connect(&window, &MainWindow::restartRequested, &app, [&] {
         restart = true;
@@ -206,10 +227,13 @@ int StartUp::run(int argc, char** argv)
     });
     window.showHomePage();
     window.showMaximized();
+    running = &window;
     const int code = app.exec();
+    running = nullptr;
     if (terminated) {
-        // The forms have closed and saved what they keep. A signal leaves the engine unable to detach
-        // normally, so it is shut down as a whole and the process ends here.
+        // Every event loop has been left; the forms close now and save what they keep. A signal leaves
+        // the engine unable to detach normally, so it is shut down as a whole and the process ends here.
+        window.closeWithoutAsking();
         instance.release();
         db::Connection::shutdownEngine(5000);
         std::_Exit(0);

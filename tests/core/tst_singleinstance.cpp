@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 #include "core/SingleInstance.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QtTest>
 
@@ -20,10 +22,39 @@ private Q_SLOTS:
         SingleInstance first;
         QVERIFY(first.tryAcquire());
         SingleInstance second;
-        QVERIFY(!second.tryAcquire());
+        QCOMPARE(second.acquire(), SingleInstance::Outcome::Running);
         first.release();
         QVERIFY(second.tryAcquire());
         second.release();
+    }
+
+    // A lock folder that is missing, or a file where the folder should be, is no running instance: it
+    // is reported as a folder problem that names the folder.
+    void unusableLockFolder_data()
+    {
+        QTest::addColumn<bool>("fileInTheWay");
+        QTest::newRow("missing folder") << false;
+        QTest::newRow("a file instead of the folder") << true;
+    }
+    void unusableLockFolder()
+    {
+        QFETCH(bool, fileInTheWay);
+        const QString folder = home.file(fileInTheWay ? "plain-file" : "no/such/folder");
+        if (fileInTheWay) {
+            QFile f(folder);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        qputenv("QUORVANE_LOCK_DIR", folder.toUtf8());
+        SingleInstance instance;
+        qputenv("QUORVANE_LOCK_DIR", home.path().toUtf8());
+        QCOMPARE(instance.acquire(), SingleInstance::Outcome::FolderUnusable);
+        QVERIFY2(instance.problem().contains(QDir::toNativeSeparators(folder)),
+                 qPrintable(instance.problem()));
+        QVERIFY(!instance.tryAcquire());
+        // the usual folder still works
+        SingleInstance usual;
+        QCOMPARE(usual.acquire(), SingleInstance::Outcome::Acquired);
+        usual.release();
     }
 
     void lockOfADeadProcessIsTakenOver()

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QQueue>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace qvtest {
@@ -49,6 +50,15 @@ public:
     QString last() const { return shown.isEmpty() ? QString() : shown.last().message; }
     QString lastKind() const { return shown.isEmpty() ? QString() : shown.last().kind; }
     void clear() { shown.clear(); }
+    // The messages of one kind, in order.
+    QStringList texts(const QString& kind) const
+    {
+        QStringList out;
+        for (const Shown& s : shown)
+            if (s.kind == kind)
+                out.append(s.message);
+        return out;
+    }
 };
 
 } // namespace qvtest

@@ -1,5 +1,6 @@
 #include "CsvReader.h"
 #include "TestSupport.h"
+#include "services/basedata/ClassTreeService.h"
 #include "services/basedata/EmployeeStore.h"
 #include "services/basedata/PartnerStore.h"
 #include "services/basedata/ProductStore.h"
@@ -311,6 +312,18 @@ void TestQvkcBaseData::refusals_data()
     QTest::newRow("employee without class")
         << QStringList{"employee", "add", "新员工", "--code", "R1", "--sex", "男性"}
         << qv::EmployeeStore::kClassBlank;
+    QTest::newRow("product in a missing class")
+        << QStringList{"product", "add", "新商品", "--code", "R1", "--class", "99"}
+        << qv::ProductStore::kClassMissing;
+    QTest::newRow("partner in a missing class")
+        << QStringList{"partner", "add", "新单位", "--code", "R1", "--class", "99"}
+        << qv::PartnerStore::kClassMissing;
+    QTest::newRow("employee in a missing class")
+        << QStringList{"employee", "add", "新员工", "--code", "R1", "--class", "99", "--sex", "男性"}
+        << qv::EmployeeStore::kClassMissing;
+    QTest::newRow("class under a missing parent")
+        << QStringList{"class", "add", "ZlSpClass", "新分类", "--parent", "99"}
+        << qv::ClassTreeService::kParentMissing;
     QTest::newRow("warehouse without keeper")
         << QStringList{"warehouse", "add", "新仓库"} << qv::WarehouseStore::kKeeperBlank;
 }
@@ -363,6 +376,13 @@ void TestQvkcBaseData::searchIsPlainText_data()
     QTest::newRow("partner without marks") << "partner"
                                            << "CUSNAME"
                                            << "50" << QStringList{"Q1", "Q2"};
+    // E001 and Z900 are in service, E002 has left (added by addThenList and initTestCase).
+    QTest::newRow("employee state word") << "employee"
+                                         << "EMPSTATE"
+                                         << "在职" << QStringList{"E001", "Z900"};
+    QTest::newRow("employee state 0") << "employee"
+                                      << "EMPSTATE"
+                                      << "0" << QStringList{"E002"};
 }
 
 void TestQvkcBaseData::searchIsPlainText()

@@ -40,12 +40,13 @@ int add(CommandContext& context)
 }
 
 // Depth first, each class right after its parent, as the tree shows them.
-void addRows(RecordTable& table, const ClassTreeService::Node& node, qint64 parentId, int level)
+// A class whose parent is lost is listed at the top level with the parent it names.
+void addRows(RecordTable& table, const ClassTreeService::Node& node, int level)
 {
     for (const std::shared_ptr<ClassTreeService::Node>& child : node.children) {
-        table.addRow(
-            {QString::number(child->id), QString::number(parentId), child->name, QString::number(level)});
-        addRows(table, *child, child->id, level + 1);
+        table.addRow({QString::number(child->id), QString::number(child->parentId), child->name,
+                      QString::number(level)});
+        addRows(table, *child, level + 1);
     }
 }
 
@@ -58,7 +59,7 @@ int list(CommandContext& context)
     const std::shared_ptr<ClassTreeService::Node> root =
         ClassTreeService(base.session->connection()).loadTree(tree);
     RecordTable table({"id", "parent_id", "name", "level"});
-    addRows(table, *root, 0, 1);
+    addRows(table, *root, 1);
     context.write(table.format(format));
     return 0;
 }

@@ -2,19 +2,52 @@
 
 #include "core/Error.h"
 #include "core/ImCode.h"
+#include "data/Schema.h"
 #include "data/Transaction.h"
+#include "services/query/InList.h"
 #include "services/query/LikePattern.h"
 #include "services/query/SchemaNames.h"
 
 #include <QDate>
+#include <algorithm>
 
 namespace qv {
 
+namespace {
+
+// The words the lists show for a true and a false value of a yes/no column.
+std::pair<QString, QString> stateWords(const QString& column)
+{
+    if (column == QLatin1String("EMPSTATE"))
+        return {QStringLiteral("在职"), QStringLiteral("离职")};
+    if (column.endsWith(QLatin1String("STATE")))
+        return {QStringLiteral("启用"), QStringLiteral("停用")};
+    return {QStringLiteral("是"), QStringLiteral("否")};
+}
+
+// Which values of a yes/no column a typed search text means: the shown words, 是/否, true/false and 1/0;
+// "contains" also takes a part of a shown word. An empty answer matches no row.
+QList<bool> statesMeant(const QString& column, const QString& typed, bool exact)
+{
+    const QString v = typed.trimmed().toLower();
+    if (v == QLatin1String("1") || v == QLatin1String("true") || v == QStringLiteral("是"))
+        return {true};
+    if (v == QLatin1String("0") || v == QLatin1String("false") || v == QStringLiteral("否"))
+        return {false};
+    const auto [yes, no] = stateWords(column);
+    QList<bool> out;
+    if (exact ? v == yes : yes.contains(v))
+        out.append(true);
+    if (exact ? v == no : no.contains(v))
+        out.append(false);
+    return out;
+}
+
+} // namespace
+
 QString BaseDataQuery::marks(qsizetype n)
 {
-    QStringList m;
-    m.fill(QStringLiteral("?"), n);
-    return m.join(QLatin1Char(','));
+    return InList::marks(n);
 }
 
 void BaseDataQuery::addSearch(Where& where, const QString& table, const QStringList& searchFields,
@@ -25,6 +58,18 @@ void BaseDataQuery::addSearch(Where& where, const QString& table, const QStringL
     if (!searchFields.contains(field.toUpper()))
         throw Error(QStringLiteral("不能按该字段查询：%1").arg(field), Error::Kind::Invalid);
     const QString col = SchemaNames::column(table, field);
+    const db::ColumnDef* def = db::Schema::accountSetTable(table)->column(col);
+    if (def && def->type == db::ColumnDef::Type::Boolean) {
+        // A yes/no column is searched by the words the list shows for it; an empty value shows as "no".
+        const QList<bool> meant = statesMeant(col, value, exact);
+        if (meant.isEmpty()) {
+            where.text += QStringLiteral(" AND 1=0");
+        } else if (meant.size() == 1) {
+            where.text += QStringLiteral(" AND COALESCE(%1, FALSE)=?").arg(col);
+            where.params.append(meant.first());
+        }
+        return;
+    }
     if (exact) {
         where.text += QStringLiteral(" AND %1=?").arg(col);
         where.params.append(value.trimmed());
@@ -47,10 +92,22 @@ void BaseDataQuery::addClass(Where& where, db::Connection& con, ClassTreeService
 {
     if (!classId || *classId == 0)
         return;
-    const QList<qint64> ids = ClassTreeService(con).descendantsAndSelf(tree, *classId);
-    where.text += QStringLiteral(" AND CLASSID IN (%1)").arg(marks(ids.size()));
-    for (qint64 id : ids)
-        where.params.append(id);
+    addClassIds(where, ClassTreeService(con).descendantsAndSelf(tree, *classId));
+}
+
+void BaseDataQuery::addClassIds(Where& where, const QList<qint64>& ids)
+{
+    if (ids.isEmpty())
+        return;
+    // A deep tree may hold more classes than one IN list takes: several lists joined by OR.
+    QStringList lists;
+    for (qsizetype from = 0; from < ids.size(); from += InList::kSliceSize) {
+        const qsizetype n = std::min(InList::kSliceSize, ids.size() - from);
+        lists.append(QStringLiteral("CLASSID IN (%1)").arg(marks(n)));
+        for (qsizetype i = from; i < from + n; ++i)
+            where.params.append(ids.at(i));
+    }
+    where.text += QStringLiteral(" AND (%1)").arg(lists.join(QStringLiteral(" OR ")));
 }
 
 ListStatement BaseDataQuery::listStatement(const ListTable& list, const ListFilter& filter)
@@ -68,18 +125,7 @@ ListStatement BaseDataQuery::listStatement(const ListTable& list, const ListFilt
     } else {
         addSearch(where, list.table, list.searchFields, filter.field, filter.value, filter.exact);
     }
-    if (!filter.classIds.isEmpty()) {
-        // Firebird takes at most 1,500 values in one IN list.
-        constexpr qsizetype kGroup = 1000;
-        QStringList groups;
-        for (qsizetype i = 0; i < filter.classIds.size(); i += kGroup) {
-            const QList<qint64> part = filter.classIds.mid(i, kGroup);
-            groups << QStringLiteral("CLASSID IN (%1)").arg(marks(part.size()));
-            for (qint64 id : part)
-                where.params.append(id);
-        }
-        where.text += QStringLiteral(" AND (%1)").arg(groups.join(QStringLiteral(" OR ")));
-    }
+    addClassIds(where, filter.classIds);
     if (filter.onlyInUse && !list.inUseColumn.isEmpty())
         where.text += QStringLiteral(" AND %1=TRUE").arg(list.inUseColumn);
     QString sql = QStringLiteral("SELECT * FROM ") + list.table + where.text;
@@ -121,17 +167,16 @@ int BaseDataQuery::regenerateQuickCodes(db::Connection& con, const QString& tabl
 {
     if (codes.isEmpty())
         return 0;
-    db::Params ps;
-    for (const QString& c : codes)
-        ps.append(c.trimmed());
     int changed = 0;
     con.transact([&](db::Transaction& t) {
         changed = 0;
         QList<db::Params> sets;
-        const QString select = QStringLiteral("SELECT %2, %3 FROM %1 WHERE %2 IN (%4)")
-                                   .arg(table, codeColumn, nameColumn, marks(codes.size()));
-        for (const db::Row& r : t.query(select, ps))
-            sets.append({imCode(r.text(nameColumn)).trimmed(), r.text(codeColumn).trimmed()});
+        for (const db::Params& slice : InList::slices(codes)) {
+            const QString select = QStringLiteral("SELECT %2, %3 FROM %1 WHERE %2 IN (%4)")
+                                       .arg(table, codeColumn, nameColumn, marks(slice.size()));
+            for (const db::Row& r : t.query(select, slice))
+                sets.append({imCode(r.text(nameColumn)).trimmed(), r.text(codeColumn).trimmed()});
+        }
         const QString update = QStringLiteral("UPDATE %1 SET IMCODE=? WHERE %2=?").arg(table, codeColumn);
         for (qint64 n : t.execBatch(update, sets))
             changed += int(n);

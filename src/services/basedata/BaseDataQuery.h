@@ -42,6 +42,8 @@ public:
     // The class and every class below it; empty for no class or class 0.
     static QList<qint64> classScope(db::Connection& con, ClassTreeService::Tree tree,
                                     const std::optional<qint64>& classId);
+    // Adds "CLASSID is one of `ids`"; none adds nothing.
+    static void addClassIds(Where& where, const QList<qint64>& ids);
     // Adds "CLASSID is the class or one below it"; no class or class 0 adds nothing.
     static void addClass(Where& where, db::Connection& con, ClassTreeService::Tree tree,
                          const std::optional<qint64>& classId);

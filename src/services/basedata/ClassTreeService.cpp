@@ -5,6 +5,7 @@
 #include "data/Transaction.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace qv {
 
@@ -80,15 +81,50 @@ QString ClassTreeService::deleteRefusal(const Selection& s)
     return {};
 }
 
+bool ClassTreeService::classExists(db::Transaction& tra, Tree t, qint64 id)
+{
+    return tra.queryOne(QStringLiteral("SELECT ID FROM %1 WHERE ID=?").arg(classTable(t)), {id}).has_value();
+}
+
+bool ClassTreeService::classExists(Tree t, qint64 id)
+{
+    bool exists = false;
+    m_con.transact([&](db::Transaction& tra) { exists = classExists(tra, t, id); }, true);
+    return exists;
+}
+
 qint64 ClassTreeService::addClass(Tree t, qint64 parentId, const QString& name)
 {
     qint64 id = 0;
     m_con.transact([&](db::Transaction& tra) {
+        if (parentId != 0 && !classExists(tra, t, parentId))
+            throw Error(kParentMissing, Error::Kind::Invalid);
         db::Statement s(tra, QStringLiteral("INSERT INTO %1(ParentID, CLASSNAME)VALUES(?, ?) RETURNING ID")
                                  .arg(classTable(t)));
         id = s.executeReturning({parentId, name})->integer("ID");
     });
     return id;
+}
+
+void ClassTreeService::moveClass(Tree t, qint64 id, qint64 newParentId)
+{
+    m_con.transact([&](db::Transaction& tra) {
+        if (!classExists(tra, t, id))
+            throw Error(QStringLiteral("该分类不存在。"), Error::Kind::NotFound);
+        if (newParentId != 0 && !classExists(tra, t, newParentId))
+            throw Error(kParentMissing, Error::Kind::Invalid);
+        // Walk up from the new parent: meeting the class itself would close a circle.
+        QSet<qint64> seen;
+        for (qint64 p = newParentId; p != 0 && !seen.contains(p);) {
+            if (p == id)
+                throw Error(kParentLoop, Error::Kind::Invalid);
+            seen.insert(p);
+            const auto r =
+                tra.queryOne(QStringLiteral("SELECT PARENTID FROM %1 WHERE ID=?").arg(classTable(t)), {p});
+            p = r && !r->isNull(QStringLiteral("PARENTID")) ? r->integer("PARENTID") : 0;
+        }
+        tra.exec(QStringLiteral("UPDATE %1 SET ParentID=? WHERE ID=?").arg(classTable(t)), {newParentId, id});
+    });
 }
 
 bool ClassTreeService::renameClass(Tree t, qint64 id, const QString& oldName, const QString& newName)
@@ -126,37 +162,69 @@ QList<qint64> ClassTreeService::descendantsAndSelf(Tree t, qint64 id)
     return out;
 }
 
-std::shared_ptr<ClassTreeService::Node> ClassTreeService::buildTree(const QList<Row>& rows,
-                                                                    std::shared_ptr<Node>* partial)
+std::shared_ptr<ClassTreeService::Node> ClassTreeService::buildTree(const QList<Row>& rows, QString* problem)
 {
     auto root = std::make_shared<Node>();
     root->name = kRootName;
-    if (partial)
-        *partial = root;
+    QHash<qint64, qint64> parentOf;
     QHash<qint64, std::shared_ptr<Node>> byId;
     for (const Row& r : rows) {
         auto node = std::make_shared<Node>();
         node->id = r.id;
         node->name = r.name;
-        if (r.parentId != 0) {
-            const auto parent = byId.value(r.parentId);
-            if (!parent)
-                throw Error(QStringLiteral("类别 %1 的上级类别 %2 不存在").arg(r.id).arg(r.parentId));
-            parent->children.append(node);
-        } else {
-            root->children.append(node);
-        }
+        node->parentId = r.parentId;
         byId.insert(r.id, node);
+        parentOf.insert(r.id, r.parentId);
+    }
+    // A row whose parents lead back to itself.
+    auto inCircle = [&](qint64 id) {
+        QSet<qint64> seen;
+        for (qint64 p = parentOf.value(id); p != 0 && parentOf.contains(p) && !seen.contains(p);
+             p = parentOf.value(p)) {
+            if (p == id)
+                return true;
+            seen.insert(p);
+        }
+        return false;
+    };
+    QStringList faults;
+    for (const Row& r : rows) {
+        const std::shared_ptr<Node>& node = byId[r.id];
+        std::shared_ptr<Node> parent = root;
+        if (r.parentId != 0) {
+            if (!byId.contains(r.parentId)) {
+                faults.append(QStringLiteral("类别 %1（%2）的上级类别 %3 不存在")
+                                  .arg(r.id)
+                                  .arg(r.name)
+                                  .arg(r.parentId));
+                node->misplaced = true;
+            } else if (inCircle(r.id)) {
+                faults.append(QStringLiteral("类别 %1（%2）的上级类别 %3 循环引用")
+                                  .arg(r.id)
+                                  .arg(r.name)
+                                  .arg(r.parentId));
+                node->misplaced = true;
+            } else {
+                parent = byId[r.parentId];
+            }
+        }
+        parent->children.append(node);
+    }
+    if (problem) {
+        problem->clear();
+        if (!faults.isEmpty())
+            *problem = faults.join(QLatin1Char('\n')) +
+                       QStringLiteral("\n这些类别暂时显示在“%1”下，可删除后重新录入。").arg(kRootName);
     }
     return root;
 }
 
-std::shared_ptr<ClassTreeService::Node> ClassTreeService::loadTree(Tree t)
+std::shared_ptr<ClassTreeService::Node> ClassTreeService::loadTree(Tree t, QString* problem)
 {
     QList<Row> rows;
     for (const db::Row& r : m_con.query(QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(classTable(t))))
-        rows.append({r.integer("ID"), r.integer("PARENTID"), r.text("CLASSNAME")});
-    return buildTree(rows);
+        rows.append({r.integer("ID"), r.isNull("PARENTID") ? 0 : r.integer("PARENTID"), r.text("CLASSNAME")});
+    return buildTree(rows, problem);
 }
 
 } // namespace qv

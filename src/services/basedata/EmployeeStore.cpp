@@ -81,6 +81,8 @@ const BaseDataQuery::ListTable& EmployeeStore::listTable()
 Employee EmployeeStore::add(const Employee& in, const QString& operatorName, bool autoCode)
 {
     Employee e = normalized(in, operatorName, !autoCode);
+    if (!ClassTreeService(m_con).classExists(ClassTreeService::Tree::Employee, *e.classId))
+        throw Error(kClassMissing, Error::Kind::Invalid);
     if (!autoCode &&
         DataServices(m_con).haveValue(QStringLiteral("ZLEMPLOYEE"), QStringLiteral("EMPCODE"), e.code))
         throw Error(kCodeTaken, Error::Kind::Invalid);
@@ -104,6 +106,8 @@ Employee EmployeeStore::add(const Employee& in, const QString& operatorName, boo
 Employee EmployeeStore::update(const QString& oldCode, const Employee& in, const QString& operatorName)
 {
     Employee e = normalized(in, operatorName, true);
+    if (!ClassTreeService(m_con).classExists(ClassTreeService::Tree::Employee, *e.classId))
+        throw Error(kClassMissing, Error::Kind::Invalid);
     const QString from = oldCode.trimmed();
     if (e.code != from &&
         DataServices(m_con).haveValue(QStringLiteral("ZLEMPLOYEE"), QStringLiteral("EMPCODE"), e.code))

@@ -54,11 +54,13 @@ public:
     static inline const QString kNameBlank = QStringLiteral("姓名不能为空。");
     static inline const QString kSexBlank = QStringLiteral("请选择性别。");
     static inline const QString kClassBlank = QStringLiteral("请选择所属分类。");
+    static inline const QString kClassMissing = QStringLiteral("所属分类不存在，请重新选择。");
     static inline const QString kCodeTaken = QStringLiteral("系统已存在相同的工号。");
     static inline const QString kCodeTakenOnEdit = QStringLiteral("系统已存在相同工号，请重新输入。");
     static inline const QString kNotFound = QStringLiteral("员工资料不存在。");
 
-    static const QStringList& searchFields(); // EMPCODE, EMPNAME, EMPSEX, EMPPHONE, EMPADDR, IMCODE, EMPNOTE
+    // EMPCODE, EMPNAME, EMPSEX, EMPPHONE, EMPADDR, EMPSTATE, IMCODE, EMPNOTE
+    static const QStringList& searchFields();
     // The table as the list page shows it: search fields, key, in-use column, order.
     static const BaseDataQuery::ListTable& listTable();
 

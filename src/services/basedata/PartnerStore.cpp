@@ -82,6 +82,8 @@ Partner PartnerStore::add(const Partner& in, const QString& operatorName, bool a
     if (in.code.trimmed().isEmpty() && !autoCode)
         throw Error(kCodeBlank, Error::Kind::Invalid);
     Partner p = normalized(in, operatorName);
+    if (!ClassTreeService(m_con).classExists(ClassTreeService::Tree::Partner, *p.classId))
+        throw Error(kClassMissing, Error::Kind::Invalid);
     if (!autoCode &&
         DataServices(m_con).haveValue(QStringLiteral("ZLCUSTOM"), QStringLiteral("CUSCODE"), p.code))
         throw Error(kCodeTaken, Error::Kind::Invalid);
@@ -108,6 +110,8 @@ Partner PartnerStore::add(const Partner& in, const QString& operatorName, bool a
 Partner PartnerStore::update(const Partner& in, const QString& operatorName)
 {
     Partner p = normalized(in, operatorName);
+    if (!ClassTreeService(m_con).classExists(ClassTreeService::Tree::Partner, *p.classId))
+        throw Error(kClassMissing, Error::Kind::Invalid);
     const qint64 n = m_con.exec(
         QStringLiteral(
             "UPDATE ZLCUSTOM SET CUSNAME=?, CUSMAN=?, CUSPHONE=?, CUSADDR=?, CUSFAX=?, CUSEMAIL=?, "

@@ -58,6 +58,7 @@ public:
     static inline const QString kCodeBlank = QStringLiteral("编码不能为空。");
     static inline const QString kNameBlank = QStringLiteral("名称不能为空。");
     static inline const QString kClassBlank = QStringLiteral("所属分类不能为空。");
+    static inline const QString kClassMissing = QStringLiteral("所属分类不存在，请重新选择。");
     static inline const QString kCodeTaken = QStringLiteral("系统已存在相同的编码，请重新录入。");
     static inline const QString kInUse =
         QStringLiteral("该往来单位已经开始使用，不能删除，如不使用请修改为停用状态。");

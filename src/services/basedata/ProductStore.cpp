@@ -7,6 +7,7 @@
 #include "core/TextUtil.h"
 #include "data/Transaction.h"
 #include "services/basedata/ClassTreeService.h"
+#include "services/query/InList.h"
 #include "services/query/LikePattern.h"
 #include "services/query/SchemaNames.h"
 #include "services/session/CodeService.h"
@@ -39,20 +40,6 @@ Product fromRow(const db::Row& r)
     p.lastDate = r.text("LASTDATE");
     p.operMan = r.text("OPERMAN");
     return p;
-}
-
-// "?,?,?" for an IN list of n parameters.
-QString marks(qsizetype n)
-{
-    return BaseDataQuery::marks(n);
-}
-
-db::Params trimmedCodes(const QStringList& codes)
-{
-    db::Params ps;
-    for (const QString& c : codes)
-        ps.append(c.trimmed());
-    return ps;
 }
 
 } // namespace
@@ -94,6 +81,8 @@ Product ProductStore::add(const Product& in, const QString& operatorName, const 
         throw Error(kNameBlank, Error::Kind::Invalid);
     if (!p.classId)
         throw Error(kClassBlank, Error::Kind::Invalid);
+    if (!ClassTreeService(m_con).classExists(ClassTreeService::Tree::Product, *p.classId))
+        throw Error(kClassMissing, Error::Kind::Invalid);
     DataServices ds(m_con);
     if (!o.autoCode && ds.haveValue("ZLSPINFO", "SPCODE", p.code))
         throw Error(kCodeTaken, Error::Kind::Invalid);
@@ -127,6 +116,8 @@ Product ProductStore::update(const Product& in, const QString& operatorName, con
         throw Error(kNameBlank, Error::Kind::Invalid);
     if (!p.classId)
         throw Error(kClassBlank, Error::Kind::Invalid);
+    if (!ClassTreeService(m_con).classExists(ClassTreeService::Tree::Product, *p.classId))
+        throw Error(kClassMissing, Error::Kind::Invalid);
     p.lastDate = TextUtil::nowText();
     p.operMan = operatorName.trimmed();
     const qint64 n = m_con.exec(
@@ -155,20 +146,23 @@ std::optional<Product> ProductStore::find(const QString& code)
 
 namespace {
 
-// The use check: one statement over the bill lines of every kind and the stock rows.
-std::pair<QString, db::Params> inUseQuery(const QStringList& codes)
+// The use check over the bill lines of every kind and the stock rows: one statement per slice of codes.
+bool anyInUse(db::Transaction& t, const QStringList& codes)
 {
-    const QString in = marks(codes.size());
-    const db::Params one = trimmedCodes(codes);
-    db::Params all;
-    for (int i = 0; i < 4; ++i)
-        all += one;
-    return {QStringLiteral("SELECT FIRST 1 SPCODE FROM BUSBILL_2 WHERE SPCODE IN (%1) UNION ALL "
+    for (const db::Params& slice : InList::slices(codes)) {
+        db::Params all;
+        for (int i = 0; i < 4; ++i)
+            all += slice;
+        const QString sql =
+            QStringLiteral("SELECT FIRST 1 SPCODE FROM BUSBILL_2 WHERE SPCODE IN (%1) UNION ALL "
                            "SELECT FIRST 1 SPCODE FROM PDBILL_2 WHERE SPCODE IN (%1) UNION ALL "
                            "SELECT FIRST 1 SPCODE FROM DBBILL_2 WHERE SPCODE IN (%1) UNION ALL "
                            "SELECT FIRST 1 SPCODE FROM STOCKINFO WHERE SPCODE IN (%1)")
-                .arg(in),
-            all};
+                .arg(InList::marks(slice.size()));
+        if (!t.query(sql, all).isEmpty())
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -177,8 +171,9 @@ bool ProductStore::isInUse(const QStringList& codes)
 {
     if (codes.isEmpty())
         return false;
-    const auto [sql, ps] = inUseQuery(codes);
-    return !m_con.query(sql, ps).isEmpty();
+    bool used = false;
+    m_con.transact([&](db::Transaction& t) { used = anyInUse(t, codes); }, true);
+    return used;
 }
 
 void ProductStore::remove(const QString& code)
@@ -193,11 +188,12 @@ void ProductStore::removeMany(const QStringList& codes)
     if (codes.isEmpty())
         return;
     m_con.transact([&](db::Transaction& t) {
-        const auto [sql, ps] = inUseQuery(codes);
-        if (!t.query(sql, ps).isEmpty())
+        if (anyInUse(t, codes))
             throw Error(kSomeInUse, Error::Kind::Invalid);
-        t.exec(QStringLiteral("DELETE FROM ZLSPINFO WHERE SPCODE IN (%1)").arg(marks(codes.size())),
-               trimmedCodes(codes));
+        for (const db::Params& slice : InList::slices(codes))
+            t.exec(
+                QStringLiteral("DELETE FROM ZLSPINFO WHERE SPCODE IN (%1)").arg(InList::marks(slice.size())),
+                slice);
     });
 }
 
@@ -231,11 +227,14 @@ void ProductStore::setColumn(const QString& column, const QStringList& codes, co
     if (codes.isEmpty())
         return;
     const QString col = SchemaNames::column(QStringLiteral("ZLSPINFO"), column);
-    db::Params ps{value};
-    ps += trimmedCodes(codes);
     m_con.transact([&](db::Transaction& t) {
-        t.exec(QStringLiteral("UPDATE ZLSPINFO SET %1=? WHERE SPCODE IN (%2)").arg(col, marks(codes.size())),
-               ps);
+        for (const db::Params& slice : InList::slices(codes)) {
+            db::Params ps{value};
+            ps += slice;
+            t.exec(QStringLiteral("UPDATE ZLSPINFO SET %1=? WHERE SPCODE IN (%2)")
+                       .arg(col, InList::marks(slice.size())),
+                   ps);
+        }
     });
 }
 
@@ -256,6 +255,8 @@ void ProductStore::setLow(const QStringList& codes, const Decimal& value)
 
 void ProductStore::setClass(const QStringList& codes, qint64 classId)
 {
+    if (!codes.isEmpty() && !ClassTreeService(m_con).classExists(ClassTreeService::Tree::Product, classId))
+        throw Error(kClassMissing, Error::Kind::Invalid);
     setColumn(QStringLiteral("CLASSID"), codes, classId);
 }
 

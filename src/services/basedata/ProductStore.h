@@ -60,6 +60,7 @@ public:
     static inline const QString kCodeBlank = QStringLiteral("商品编码不能为空。");
     static inline const QString kNameBlank = QStringLiteral("商品名称不能为空。");
     static inline const QString kClassBlank = QStringLiteral("该商品所属类别不能为空。");
+    static inline const QString kClassMissing = QStringLiteral("该商品所属类别不存在，请重新选择。");
     static inline const QString kCodeTaken =
         QStringLiteral("注：商品编号具有唯一性，不能重复。系统已存在了相同的商品资料编码，请重新录入。");
     static inline const QString kSameName = QStringLiteral("已存在相同商品名称， 不能录入。");
@@ -111,7 +112,7 @@ public:
     void setInUse(const QStringList& codes, bool inUse);
     void setHigh(const QStringList& codes, const Decimal& value);
     void setLow(const QStringList& codes, const Decimal& value);
-    void setClass(const QStringList& codes, qint64 classId);
+    void setClass(const QStringList& codes, qint64 classId); // refuses a missing class (kClassMissing)
 
     // One page (0-based) ordered by SPCODE.
     ProductPage list(const ProductFilter& filter, int pageIndex, int pageSize);

@@ -69,6 +69,9 @@ const Key kKeys[] = {
     {kSysSet, "SameSpName", nullptr, nullptr, &Settings::sameSpName},
     {kSysSet, "SameSpKg", nullptr, nullptr, &Settings::sameSpKg},
     {kSysSet, "DefaultDBPassword", "888", &Settings::defaultDBPassword, nullptr},
+    {kSysSet, "HelpUrl", nullptr, &Settings::helpUrl, nullptr},
+    {kSysSet, "WebUrl", nullptr, &Settings::webUrl, nullptr},
+    {kSysSet, "QQUrl", nullptr, &Settings::qqUrl, nullptr},
     {kServercfg, "ServerIP", "127.0.0.1", &Settings::serverIP, nullptr},
     {kServercfg, "ServerPort", nullptr, &Settings::serverPort, nullptr},
     {kServercfg, "LoginName", nullptr, &Settings::loginName, nullptr},
@@ -124,18 +127,30 @@ QString Settings::fileName(const QString& programFolder)
     return folderWithSlash(programFolder) + kFileName;
 }
 
+Settings Settings::read(const QString& programFolder)
+{
+    return readOrCreate(programFolder, false);
+}
+
 Settings Settings::load(const QString& programFolder)
+{
+    return readOrCreate(programFolder, true);
+}
+
+Settings Settings::readOrCreate(const QString& programFolder, bool create)
 {
     const QString folder = folderWithSlash(programFolder);
     const Settings defaults;
     IniFile ini;
     ini.setOwnerOnly(true);
     if (!ini.load(fileName(folder)) && !QFile::exists(fileName(folder))) {
+        // A missing file stands for its first-run values; only load() writes them down.
         for (const Key& key : kKeys) {
             if (key.creation)
                 ini.setValue(key.section, QString::fromLatin1(key.key), creationText(key, folder, defaults));
         }
-        ini.save();
+        if (create)
+            ini.save();
     }
 
     Settings s;

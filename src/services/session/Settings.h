@@ -43,6 +43,11 @@ struct Settings
     int sameSpName = 0;
     int sameSpKg = 0;
     QString defaultDBPassword = QStringLiteral("888"); // password of a newly created account set
+    // Addresses behind "操作说明", "访问官方网站" and "在线QQ咨询"; whoever installs the program may set
+    // their own under these keys.
+    QString helpUrl = QStringLiteral("https://www.quorvane.com/help/");
+    QString webUrl = QStringLiteral("https://www.quorvane.com/");
+    QString qqUrl = QStringLiteral("tencent://message/?uin=800000000&Site=quorvane&Menu=yes");
 
     // [Servercfg]: LAN and cloud connections
     QString serverIP = QStringLiteral("127.0.0.1");
@@ -55,6 +60,9 @@ struct Settings
     // Reads SysSet.ini of `programFolder`. When the file does not exist it is first created
     // (owner-only) with the first-run values. Throws qv::Error (Io) when it cannot be created.
     static Settings load(const QString& programFolder);
+    // The same without ever creating the file: the defaults stand for a missing file. For the start,
+    // before an account set is opened.
+    static Settings read(const QString& programFolder);
 
     // Updates one key of SysSet.ini, keeping everything else of the file.
     static void writeValue(const QString& programFolder, const QString& section, const QString& key,
@@ -64,6 +72,9 @@ struct Settings
     static int connectionMode(const QString& programFolder);
 
     static QString fileName(const QString& programFolder);
+
+private:
+    static Settings readOrCreate(const QString& programFolder, bool create);
 };
 
 } // namespace qv

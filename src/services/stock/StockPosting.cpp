@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <optional>
 
 namespace qv {
 
@@ -29,8 +30,9 @@ struct Line
 
 struct Snapshot
 {
-    Decimal qty;
+    Decimal qty; // an empty quantity counts as 0
     Decimal price;
+    bool qtyNull = false;
     bool priceNull = true;
     bool exists = false;
 };
@@ -69,7 +71,8 @@ void readSnapshot(db::Transaction& tra, const QString& warehouse, QStringList co
         for (const db::Row& r : tra.query(sql, params)) {
             Snapshot s;
             s.exists = true;
-            s.qty = r.isNull(QStringLiteral("SPQTY")) ? Decimal() : r.decimal(QStringLiteral("SPQTY"));
+            s.qtyNull = r.isNull(QStringLiteral("SPQTY"));
+            s.qty = s.qtyNull ? Decimal() : r.decimal(QStringLiteral("SPQTY"));
             s.priceNull = r.isNull(QStringLiteral("SPPRICE"));
             s.price = s.priceNull ? Decimal() : r.decimal(QStringLiteral("SPPRICE"));
             snapshot.insert(key(warehouse, r.text(QStringLiteral("SPCODE")).trimmed()), s);
@@ -101,7 +104,7 @@ void planSide(const QList<Line>& lines, const QString& warehouse, int sign, bool
             db::Params p{l.name, l.kg, l.dw, l.sn, l.pinpai, l.color, newQty};
             if (receipt)
                 p.append(newPrice);
-            p << warehouse << l.code << s.qty;
+            p << warehouse << l.code << (s.qtyNull ? db::Value() : db::Value(s.qty));
             if (receipt)
                 p.append(s.priceNull ? db::Value() : db::Value(s.price));
             out.updates.append(p);
@@ -113,6 +116,7 @@ void planSide(const QList<Line>& lines, const QString& warehouse, int sign, bool
         }
         s.exists = true;
         s.qty = newQty;
+        s.qtyNull = false;
         if (receipt) {
             s.price = newPrice;
             s.priceNull = false;
@@ -168,10 +172,150 @@ StockPosting::Outcome StockPosting::unaudit(BillKind kind, const QString& billCo
     return post(kind, billCode, operatorLogin, false);
 }
 
+namespace {
+
+// The header columns each kind of bill needs for posting.
+QString headerColumns(BillKind kind)
+{
+    if (kind == BillKind::Transfer)
+        return QStringLiteral("ISSH, INCK, OUTCK");
+    if (BillKindInfo::isBusiness(kind))
+        return QStringLiteral("ISSH, CKNAME, YSMONEY, GETEDMONEY");
+    return QStringLiteral("ISSH, CKNAME");
+}
+
+// Locks the bill's header row until the end of the transaction, so that a second client posting the
+// same bill waits here and then sees that it is already done; refuses a bill already in the wanted state.
+db::Row lockHeader(db::Transaction& tra, BillKind kind, const QString& code, bool auditing, int attempt)
+{
+    const BillKindInfo& info = BillKindInfo::of(kind);
+    std::optional<db::Row> head = tra.queryOne(QStringLiteral("SELECT %1 FROM %2 WHERE BILLCODE=? WITH LOCK")
+                                                   .arg(headerColumns(kind), info.headerTable),
+                                               {code});
+    if (!head)
+        throw Stop{{StockPosting::Status::NoBill, StockPosting::kNoBill, attempt}};
+    const bool isShNull = head->isNull(QStringLiteral("ISSH"));
+    const bool isSh = !isShNull && head->boolean(QStringLiteral("ISSH"));
+    if (auditing && isSh)
+        throw Stop{{StockPosting::Status::AlreadyInState, StockPosting::kAlreadyAudited, attempt}};
+    if (!auditing && !isShNull && !isSh)
+        throw Stop{{StockPosting::Status::AlreadyInState, StockPosting::kAlreadyUnaudited, attempt}};
+    return *head;
+}
+
+// The bill's lines in their order; empty numbers count as 0.
+QList<Line> readLines(db::Transaction& tra, BillKind kind, const QString& code, bool auditing, int attempt)
+{
+    const BillKindInfo& info = BillKindInfo::of(kind);
+    const QString lineColumns = QStringLiteral("SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, SPQTY") +
+                                (kind == BillKind::StockIn    ? QStringLiteral(", JKPRICE, SPMONEY")
+                                 : kind == BillKind::Transfer ? QStringLiteral(", SPPRICE, SPMONEY")
+                                                              : QString());
+    QList<Line> lines;
+    for (const db::Row& r : tra.query(QStringLiteral("SELECT %1 FROM %2 WHERE BILLCODE=? ORDER BY SH ASC")
+                                          .arg(lineColumns, info.lineTable),
+                                      {code})) {
+        auto text = [&](const char* c) { return r.text(QString::fromLatin1(c)).trimmed(); };
+        auto dec = [&](const char* c) {
+            const QString n = QString::fromLatin1(c);
+            return r.isNull(n) ? Decimal() : r.decimal(n);
+        };
+        Line l{text("SPCODE"),   text("SPNAME"),  text("SPKG"), text("SPDW"), text("SPSN"),
+               text("SPPINPAI"), text("SPCOLOR"), dec("SPQTY"), {},           {}};
+        if (kind == BillKind::StockIn) {
+            l.unitCost = dec("JKPRICE");
+            l.amount = dec("SPMONEY");
+        } else if (kind == BillKind::Transfer) {
+            l.unitCost = dec("SPPRICE");
+            l.amount = dec("SPMONEY");
+        }
+        lines.append(l);
+    }
+    if (lines.isEmpty())
+        throw Stop{{StockPosting::Status::NoLines,
+                    auditing ? StockPosting::kNoLinesAudit : StockPosting::kNoLinesUnaudit, attempt}};
+    return lines;
+}
+
+// Reads the stock rows the bill touches and works out the inserts and updates of each warehouse side.
+QList<SideBatches> plan(db::Transaction& tra, BillKind kind, const db::Row& head, const QList<Line>& lines,
+                        bool auditing)
+{
+    QStringList codes;
+    for (const Line& l : lines)
+        codes.append(l.code);
+    QHash<QString, Snapshot> snapshot;
+    const int sign = auditing ? 1 : -1;
+    QList<SideBatches> sides;
+    if (kind == BillKind::Transfer) {
+        const QString in = head.text(QStringLiteral("INCK")).trimmed();
+        const QString out = head.text(QStringLiteral("OUTCK")).trimmed();
+        readSnapshot(tra, in, codes, snapshot);
+        if (out != in)
+            readSnapshot(tra, out, codes, snapshot);
+        sides.resize(2);
+        planSide(lines, in, sign, true, auditing, snapshot, sides[0]);
+        planSide(lines, out, -sign, false, auditing, snapshot, sides[1]);
+    } else {
+        const QString ck = head.text(QStringLiteral("CKNAME")).trimmed();
+        readSnapshot(tra, ck, codes, snapshot);
+        sides.resize(1);
+        const bool receipt = kind == BillKind::StockIn;
+        planSide(lines, ck, kind == BillKind::StockOut ? -sign : sign, receipt, auditing, snapshot, sides[0]);
+    }
+    return sides;
+}
+
+// Writes the planned stock rows. An update that finds its row changed throws Moved; an insert that does
+// not land stops the posting.
+void write(db::Transaction& tra, const QList<SideBatches>& sides, const QString& insertFailed, int attempt)
+{
+    for (const SideBatches& side : sides) {
+        const QString insertSql =
+            side.receipt
+                ? QStringLiteral("INSERT INTO STOCKINFO(CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPSN, "
+                                 "SPPINPAI, SPCOLOR, SPQTY, SPPRICE)VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                : QStringLiteral("INSERT INTO STOCKINFO(CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPSN, "
+                                 "SPPINPAI, SPCOLOR, SPQTY)VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        const QString updateSql =
+            side.receipt
+                ? QStringLiteral("UPDATE STOCKINFO SET SPNAME=?, SPKG=?, SPDW=?, SPSN=?, SPPINPAI=?, "
+                                 "SPCOLOR=?, SPQTY=?, SPPRICE=? WHERE CKNAME=? AND SPCODE=? "
+                                 "AND SPQTY IS NOT DISTINCT FROM ? AND SPPRICE IS NOT DISTINCT FROM ?")
+                : QStringLiteral("UPDATE STOCKINFO SET SPNAME=?, SPKG=?, SPDW=?, SPSN=?, SPPINPAI=?, "
+                                 "SPCOLOR=?, SPQTY=? WHERE CKNAME=? AND SPCODE=? "
+                                 "AND SPQTY IS NOT DISTINCT FROM ?");
+        if (!side.inserts.isEmpty() && total(tra.execBatch(insertSql, side.inserts)) != side.inserts.size())
+            throw Stop{{StockPosting::Status::InsertMismatch, insertFailed, attempt}};
+        if (!side.updates.isEmpty() && total(tra.execBatch(updateSql, side.updates)) != side.updates.size())
+            throw Moved{};
+    }
+}
+
+// Sets the audit flag and the operator; business bills also get their settled flag.
+void markAudited(db::Transaction& tra, BillKind kind, const db::Row& head, const QString& code, bool auditing,
+                 const QString& operatorLogin)
+{
+    if (BillKindInfo::isBusiness(kind)) {
+        const bool ysNull = head.isNull(QStringLiteral("YSMONEY"));
+        const bool getNull = head.isNull(QStringLiteral("GETEDMONEY"));
+        const bool settled = (ysNull && getNull) || (!ysNull && !getNull &&
+                                                     head.decimal(QStringLiteral("YSMONEY")) ==
+                                                         head.decimal(QStringLiteral("GETEDMONEY")));
+        tra.exec(QStringLiteral("UPDATE BUSBILL SET ISSH=?, SHMAN=?, ISOVER=? WHERE BILLCODE=?"),
+                 {auditing, operatorLogin.trimmed(), settled, code});
+    } else {
+        tra.exec(QStringLiteral("UPDATE %1 SET ISSH=?, SHMAN=? WHERE BILLCODE=?")
+                     .arg(BillKindInfo::of(kind).headerTable),
+                 {auditing, operatorLogin.trimmed(), code});
+    }
+}
+
+} // namespace
+
 StockPosting::Outcome StockPosting::post(BillKind kind, const QString& billCode, const QString& operatorLogin,
                                          bool auditing)
 {
-    const BillKindInfo& info = BillKindInfo::of(kind);
     const QString code = billCode.trimmed();
     const QString insertFailed = auditing ? QStringLiteral("插入审核失败") : QStringLiteral("插入去审核失败");
     const QString updateFailed = auditing ? QStringLiteral("更新审核失败") : QStringLiteral("更新去审核失败");
@@ -184,108 +328,12 @@ StockPosting::Outcome StockPosting::post(BillKind kind, const QString& billCode,
         try {
             m_con.transact([&](db::Transaction& tra) {
                 writing = false;
-                // The header row stays locked until the end, so a second client auditing the same bill
-                // waits here and then sees that it is already done.
-                const QString headColumns =
-                    kind == BillKind::Transfer ? QStringLiteral("ISSH, INCK, OUTCK")
-                    : BillKindInfo::isBusiness(kind) ? QStringLiteral("ISSH, CKNAME, YSMONEY, GETEDMONEY")
-                                                     : QStringLiteral("ISSH, CKNAME");
-                const std::optional<db::Row> head = tra.queryOne(
-                    QStringLiteral("SELECT %1 FROM %2 WHERE BILLCODE=? WITH LOCK").arg(headColumns, info.headerTable),
-                    {code});
-                if (!head)
-                    throw Stop{{Status::NoBill, kNoBill, attempt}};
-                const bool isShNull = head->isNull(QStringLiteral("ISSH"));
-                const bool isSh = !isShNull && head->boolean(QStringLiteral("ISSH"));
-                if (auditing && isSh)
-                    throw Stop{{Status::AlreadyInState, kAlreadyAudited, attempt}};
-                if (!auditing && !isShNull && !isSh)
-                    throw Stop{{Status::AlreadyInState, kAlreadyUnaudited, attempt}};
-
-                QList<Line> lines;
-                const QString lineColumns =
-                    QStringLiteral("SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, SPQTY") +
-                    (kind == BillKind::StockIn    ? QStringLiteral(", JKPRICE, SPMONEY")
-                     : kind == BillKind::Transfer ? QStringLiteral(", SPPRICE, SPMONEY")
-                                                  : QString());
-                for (const db::Row& r :
-                     tra.query(QStringLiteral("SELECT %1 FROM %2 WHERE BILLCODE=? ORDER BY SH ASC").arg(lineColumns, info.lineTable),
-                               {code})) {
-                    auto text = [&](const char* c) { return r.text(QString::fromLatin1(c)).trimmed(); };
-                    auto dec = [&](const char* c) {
-                        const QString n = QString::fromLatin1(c);
-                        return r.isNull(n) ? Decimal() : r.decimal(n);
-                    };
-                    Line l{text("SPCODE"), text("SPNAME"), text("SPKG"), text("SPDW"), text("SPSN"),
-                           text("SPPINPAI"), text("SPCOLOR"), dec("SPQTY"), {}, {}};
-                    if (kind == BillKind::StockIn) {
-                        l.unitCost = dec("JKPRICE");
-                        l.amount = dec("SPMONEY");
-                    } else if (kind == BillKind::Transfer) {
-                        l.unitCost = dec("SPPRICE");
-                        l.amount = dec("SPMONEY");
-                    }
-                    lines.append(l);
-                }
-                if (lines.isEmpty())
-                    throw Stop{{Status::NoLines, auditing ? kNoLinesAudit : kNoLinesUnaudit, attempt}};
-
-                QStringList codes;
-                for (const Line& l : lines)
-                    codes.append(l.code);
-                QHash<QString, Snapshot> snapshot;
-                const int sign = auditing ? 1 : -1;
-                QList<SideBatches> sides;
-                if (kind == BillKind::Transfer) {
-                    const QString in = head->text(QStringLiteral("INCK")).trimmed();
-                    const QString out = head->text(QStringLiteral("OUTCK")).trimmed();
-                    readSnapshot(tra, in, codes, snapshot);
-                    if (out != in)
-                        readSnapshot(tra, out, codes, snapshot);
-                    sides.resize(2);
-                    planSide(lines, in, sign, true, auditing, snapshot, sides[0]);
-                    planSide(lines, out, -sign, false, auditing, snapshot, sides[1]);
-                } else {
-                    const QString ck = head->text(QStringLiteral("CKNAME")).trimmed();
-                    readSnapshot(tra, ck, codes, snapshot);
-                    sides.resize(1);
-                    const bool receipt = kind == BillKind::StockIn;
-                    planSide(lines, ck, kind == BillKind::StockOut ? -sign : sign, receipt, auditing, snapshot,
-                             sides[0]);
-                }
-
+                const db::Row head = lockHeader(tra, kind, code, auditing, attempt);
+                const QList<Line> lines = readLines(tra, kind, code, auditing, attempt);
+                const QList<SideBatches> sides = plan(tra, kind, head, lines, auditing);
                 writing = true;
-                for (const SideBatches& side : sides) {
-                    const QString insertSql =
-                        side.receipt ? QStringLiteral("INSERT INTO STOCKINFO(CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPSN, "
-                                                      "SPPINPAI, SPCOLOR, SPQTY, SPPRICE)VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                                     : QStringLiteral("INSERT INTO STOCKINFO(CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPSN, "
-                                                      "SPPINPAI, SPCOLOR, SPQTY)VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
-                    const QString updateSql =
-                        side.receipt ? QStringLiteral("UPDATE STOCKINFO SET SPNAME=?, SPKG=?, SPDW=?, SPSN=?, SPPINPAI=?, "
-                                                      "SPCOLOR=?, SPQTY=?, SPPRICE=? WHERE CKNAME=? AND SPCODE=? "
-                                                      "AND SPQTY=? AND SPPRICE IS NOT DISTINCT FROM ?")
-                                     : QStringLiteral("UPDATE STOCKINFO SET SPNAME=?, SPKG=?, SPDW=?, SPSN=?, SPPINPAI=?, "
-                                                      "SPCOLOR=?, SPQTY=? WHERE CKNAME=? AND SPCODE=? AND SPQTY=?");
-                    if (!side.inserts.isEmpty() && total(tra.execBatch(insertSql, side.inserts)) != side.inserts.size())
-                        throw Stop{{Status::InsertMismatch, insertFailed, attempt}};
-                    if (!side.updates.isEmpty() && total(tra.execBatch(updateSql, side.updates)) != side.updates.size())
-                        throw Moved{};
-                }
-
-                if (BillKindInfo::isBusiness(kind)) {
-                    const bool ysNull = head->isNull(QStringLiteral("YSMONEY"));
-                    const bool getNull = head->isNull(QStringLiteral("GETEDMONEY"));
-                    const bool settled = (ysNull && getNull) ||
-                                         (!ysNull && !getNull &&
-                                          head->decimal(QStringLiteral("YSMONEY")) ==
-                                              head->decimal(QStringLiteral("GETEDMONEY")));
-                    tra.exec(QStringLiteral("UPDATE BUSBILL SET ISSH=?, SHMAN=?, ISOVER=? WHERE BILLCODE=?"),
-                             {auditing, operatorLogin.trimmed(), settled, code});
-                } else {
-                    tra.exec(QStringLiteral("UPDATE %1 SET ISSH=?, SHMAN=? WHERE BILLCODE=?").arg(info.headerTable),
-                             {auditing, operatorLogin.trimmed(), code});
-                }
+                write(tra, sides, insertFailed, attempt);
+                markAudited(tra, kind, head, code, auditing, operatorLogin);
             });
             outcome.status = Status::Done;
             outcome.message = auditing ? QStringLiteral("审核成功") : QStringLiteral("去审核成功");

@@ -286,7 +286,7 @@ bool EmployeeDialog::SaveNew()
     // The default is written once the employee exists, so the file never names one that failed.
     defaultStep(stored.name);
     if (m_list)
-        m_list->showStored(stored.code, true);
+        followUp([&] { m_list->showStored(stored.code, true); });
     return true;
 }
 
@@ -307,7 +307,7 @@ bool EmployeeDialog::SaveEdit()
     defaultStep(stored.name);
     m_oldCode = stored.code;
     if (m_list)
-        m_list->showStored(stored.code, false);
+        followUp([&] { m_list->showStored(stored.code, false); });
     return true;
 }
 

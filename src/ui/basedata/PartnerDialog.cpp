@@ -288,7 +288,7 @@ bool PartnerDialog::SaveNew()
         return false;
     }
     if (m_list)
-        m_list->showStored(stored.code, true);
+        followUp([&] { m_list->showStored(stored.code, true); });
     return true;
 }
 
@@ -302,7 +302,7 @@ bool PartnerDialog::SaveEdit()
         return false;
     }
     if (m_list)
-        m_list->showStored(stored.code, false);
+        followUp([&] { m_list->showStored(stored.code, false); });
     return true;
 }
 

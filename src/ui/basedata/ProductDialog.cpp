@@ -386,7 +386,7 @@ bool ProductDialog::SaveNew()
         return false;
     }
     if (m_list)
-        m_list->showStored(stored.code, true);
+        followUp([&] { m_list->showStored(stored.code, true); });
     // The base empties the boxes for the next record once this returns; the focus follows after that.
     QTimer::singleShot(0, this, &ProductDialog::afterAdd);
     return true;
@@ -403,12 +403,12 @@ bool ProductDialog::SaveEdit()
     } catch (const Error& e) {
         // A failed refresh of the stock rows leaves the product changed; the list shows what is stored.
         if (m_list)
-            m_list->showStored(p.code, false);
+            followUp([&] { m_list->showStored(p.code, false); });
         warnNotStored(e);
         return false;
     }
     if (m_list)
-        m_list->showStored(p.code, false);
+        followUp([&] { m_list->showStored(p.code, false); });
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "ui/basedata/RecordDialog.h"
 
+#include "ui/dialogs/ErrorReport.h"
+
 #include "core/Error.h"
 #include "core/Messenger.h"
 #include "services/session/CodeService.h"
@@ -102,7 +104,9 @@ void RecordDialog::addClicked()
 
 void RecordDialog::saveClicked()
 {
-    if (!Validate())
+    // The checks may read the database: a failure there stops the save before anything is written.
+    bool valid = false;
+    if (!guarded(m_messenger, QStringLiteral("保存失败："), [&] { valid = Validate(); }) || !valid)
         return;
     switch (m_mode) {
     case Mode::New:
@@ -183,22 +187,31 @@ void RecordDialog::makeChoiceOnly(QComboBox* box, bool arrowsPass)
     box->installEventFilter(this);
 }
 
-void RecordDialog::proposeCode(AutoCodeKind kind)
+bool RecordDialog::proposeCode(AutoCodeKind kind)
 {
-    QString code;
-    m_session.connection().transact(
-        [&](db::Transaction& t) { code = CodeService::nextAutoCode(t, kind).code; }, true);
-    m_edtCode->setText(code);
+    CodeService::AutoCode next;
+    const bool read = guarded(m_messenger, QStringLiteral("获取自动编码失败："), [&] {
+        m_session.connection().transact(
+            [&](db::Transaction& t) { next = CodeService::nextAutoCode(t, kind); }, true);
+    });
+    m_edtCode->setText(next.code);
+    if (!next.code.isEmpty())
+        return true;
+    // No code to propose: the code is typed by hand, so the box is open and the tick off (the stored
+    // choice stays as it is) by the time the message shows.
+    m_edtCode->setEnabled(true);
+    if (auto* tick = findChild<QCheckBox*>(QStringLiteral("btnAutoCode"))) {
+        QSignalBlocker quiet(tick);
+        tick->setChecked(false);
+    }
+    if (read && next.broken)
+        m_messenger.information(CodeService::kBrokenSequence, QStringLiteral("友情提示"));
+    return false;
 }
 
 void RecordDialog::storeAutoCodeChoice(const QString& key, int& setting, AutoCodeKind kind, bool on)
 {
-    try {
-        Settings::writeValue(m_session.programFolder(), QStringLiteral("SysSet"), key,
-                             on ? QStringLiteral("1") : QStringLiteral("0"));
-    } catch (const Error& e) {
-        m_messenger.error(e.message());
-    }
+    writeSetting(key, on ? QStringLiteral("1") : QStringLiteral("0"));
     setting = on ? 1 : 0;
     m_edtCode->setEnabled(!on);
     if (on)
@@ -207,12 +220,25 @@ void RecordDialog::storeAutoCodeChoice(const QString& key, int& setting, AutoCod
         m_edtCode->clear();
 }
 
-void RecordDialog::storeDefault(QCheckBox* tick, const QString& key, QString& setting,
-                                         const QString& name)
+void RecordDialog::followUp(const std::function<void()>& step)
 {
+    guarded(m_messenger, QStringLiteral("已保存，但列表未能刷新："), step);
+}
+
+bool RecordDialog::writeSetting(const QString& key, const QString& value)
+{
+    return guarded(m_messenger, QStringLiteral("设置未能写入 SysSet.ini："), [&] {
+        Settings::writeValue(m_session.programFolder(), QStringLiteral("SysSet"), key, value);
+    });
+}
+
+void RecordDialog::storeDefault(QCheckBox* tick, const QString& key, QString& setting, const QString& name)
+{
+    // Runs after the record was stored: a settings file that cannot be written is reported as such and
+    // never turns the save into a failure.
     if (tick->isChecked()) {
-        Settings::writeValue(m_session.programFolder(), QStringLiteral("SysSet"), key, name.trimmed());
         setting = name.trimmed();
+        writeSetting(key, setting);
     }
     tick->setChecked(false);
 }

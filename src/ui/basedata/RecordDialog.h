@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <functional>
 
 #include "services/session/CodeService.h"
 
@@ -70,14 +71,21 @@ protected:
     // `arrowsPass` Up/Down still step through the items.
     void makeChoiceOnly(QComboBox* box, bool arrowsPass = false);
 
-    // Puts the next automatic code of `kind` into the code box.
-    void proposeCode(AutoCodeKind kind);
+    // Puts the next automatic code of `kind` into the code box. When there is none (the sequence is
+    // broken, said in an information box, or the database failed, said in an error box) the box is left
+    // empty and open for typing and the auto-code tick is cleared; returns false then.
+    bool proposeCode(AutoCodeKind kind);
+    // A step after the record was stored (showing it in the list): a failure is reported as what it is,
+    // never as a failed save.
+    void followUp(const std::function<void()>& step);
+    // Writes SysSet/`key`; a failure is reported (not as a failed save) and false returned.
+    bool writeSetting(const QString& key, const QString& value);
     // The auto-code tick was clicked: stores the choice under SysSet/`key` and in `setting`, then
     // proposes a code (on) or empties the code box (off).
     void storeAutoCodeChoice(const QString& key, int& setting, AutoCodeKind kind, bool on);
 
     // When `tick` is checked, `name` becomes the default under SysSet/`key` and in `setting`; the tick
-    // is cleared either way.
+    // is cleared either way. A settings file that cannot be written is reported on its own.
     void storeDefault(QCheckBox* tick, const QString& key, QString& setting, const QString& name);
 
     // The warning shown when a store refused the record.

@@ -1,5 +1,7 @@
 #include "ui/basedata/WarehouseDialog.h"
 
+#include "ui/dialogs/ErrorReport.h"
+
 #include "core/Error.h"
 #include "core/Messenger.h"
 #include "services/session/Session.h"
@@ -173,7 +175,7 @@ bool WarehouseDialog::SaveNew()
     // The default is written once the warehouse exists, so the file never names a warehouse that failed.
     defaultStep(w.name);
     if (m_list)
-        m_list->showStored(w.name, true);
+        followUp([&] { m_list->showStored(w.name, true); });
     return true;
 }
 
@@ -199,7 +201,7 @@ bool WarehouseDialog::SaveEdit()
     }
     defaultStep(w.name);
     if (m_list)
-        m_list->showStored(w.name, false);
+        followUp([&] { m_list->showStored(w.name, false); });
     return true;
 }
 
@@ -214,9 +216,10 @@ void WarehouseDialog::renameClicked()
     if (to.isEmpty())
         return;
     const QString from = codeEdit()->text();
+    Settings& settings = session().settings();
+    const QString before = settings.defaultCK;
     try {
-        session().settings().defaultCK =
-            WarehouseStore(session().connection()).rename(from, to, session().settings().defaultCK);
+        settings.defaultCK = WarehouseStore(session().connection()).rename(from, to, before);
     } catch (const Error& e) {
         if (e.kind() == Error::Kind::Invalid)
             messenger().warning(e.message(), QStringLiteral("系统警告"));
@@ -224,13 +227,13 @@ void WarehouseDialog::renameClicked()
             messenger().information(QStringLiteral("错误：") + e.message());
         return;
     }
-    if (m_list) {
-        try {
-            m_list->reopenQuery();
-        } catch (const Error& e) {
-            messenger().error(e.message());
-        }
-    }
+    // The rename is committed from here on: what fails now is reported on its own and the rename
+    // still counts as done.
+    // (the default tick, when set, writes the new name below)
+    if (settings.defaultCK != before && !m_btnDefault->isChecked())
+        writeSetting(QStringLiteral("DefaultCK"), settings.defaultCK);
+    if (m_list)
+        guarded(messenger(), QStringLiteral("刷新列表失败："), [&] { m_list->reopenQuery(); });
     codeEdit()->setText(to);
     defaultStep(to);
     messenger().information(QStringLiteral("名称修改成功"));

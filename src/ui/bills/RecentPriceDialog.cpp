@@ -138,8 +138,9 @@ QString RecentPriceDialog::queryPrice(Session& session, Messenger& messenger, co
         dialog.setRequest(request);
         return dialog.ShowMe();
     } catch (const Error& e) {
+        // "请选择对方单位。" / "请选择该行的商品信息。" are hints, not warnings.
         if (e.kind() == Error::Kind::Invalid)
-            messenger.warning(e.message());
+            messenger.information(e.message());
         else
             messenger.information(QStringLiteral("查询近期价格失败：") + e.message());
     }

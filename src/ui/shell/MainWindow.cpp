@@ -19,6 +19,7 @@
 #include "services/session/Session.h"
 
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMenuBar>
@@ -26,6 +27,7 @@
 #include <QPointer>
 #include <QStatusBar>
 #include <QTimer>
+#include <QUrl>
 
 namespace qv {
 
@@ -301,21 +303,20 @@ void MainWindow::runItem(const MainMenuItem& item)
     case Action::Exit:
         close();
         break;
-    case Action::Help: {
-        QPointer<HelpDialog> help = new HelpDialog(this);
-        help->exec();
-        delete help.data();
+    case Action::Help:
+        // The manual is on line; without a browser the short help built in stands in for it.
+        if (!openAddress(m_session.settings().helpUrl)) {
+            QPointer<HelpDialog> help = new HelpDialog(this);
+            help->exec();
+            delete help.data();
+        }
         break;
-    }
     case Action::WebSite:
-        m_messenger.information(
-            QStringLiteral("本软件不在程序中打开网络地址。\n官方网站的地址请向为您安装本软件的服务人员"
-                           "索取，并在浏览器中访问。"));
+        openAddress(m_session.settings().webUrl);
         break;
     case Action::ChatSupport:
-        m_messenger.information(
-            QStringLiteral("在线咨询需要本机安装QQ软件，本软件不在程序中启动网络会话。\n请在QQ中直接"
-                           "联系为您安装本软件的服务人员。"));
+        if (!openAddress(m_session.settings().qqUrl))
+            m_messenger.information(QStringLiteral("在线咨询需要本机安装QQ软件。"));
         break;
     case Action::About: {
         QPointer<AboutDialog> about = new AboutDialog(this);
@@ -327,6 +328,19 @@ void MainWindow::runItem(const MainMenuItem& item)
     case Action::Separator:
         break;
     }
+}
+
+void MainWindow::setUrlOpener(std::function<bool(const QUrl&)> opener)
+{
+    m_openUrl = std::move(opener);
+}
+
+bool MainWindow::openAddress(const QString& address)
+{
+    const QUrl url(address.trimmed(), QUrl::TolerantMode);
+    if (!url.isValid() || url.isEmpty())
+        return false;
+    return m_openUrl ? m_openUrl(url) : QDesktopServices::openUrl(url);
 }
 
 void MainWindow::runModalItem(const MainMenuItem& item)

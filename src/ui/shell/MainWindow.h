@@ -6,6 +6,7 @@
 
 class QLabel;
 class QMenu;
+class QUrl;
 
 namespace qv {
 
@@ -58,6 +59,9 @@ public:
     void setExitBackup(std::function<void(ExitDialog&)> backup);
     // Shown once after the first paint when iShowWarning is 1 (the stock warning list).
     void setStockWarningNotice(std::function<void()> notice);
+    // How "操作说明", "访问官方网站" and "在线QQ咨询" hand their address to the desktop (the browser, the
+    // QQ client); QDesktopServices::openUrl unless replaced (tests do). True when it was taken.
+    void setUrlOpener(std::function<bool(const QUrl&)> opener);
 
     // True after "重启软件"; the application restarts the program when the window has gone.
     bool isRestartRequested() const { return m_restartRequested; }
@@ -88,6 +92,7 @@ private:
     void restart();
     void showStartNotices();
     void report(const std::exception& e);
+    bool openAddress(const QString& address);
 
     Session& m_session;
     Messenger& m_messenger;
@@ -98,6 +103,7 @@ private:
     std::function<void(int, const QString&)> m_listEditor;
     std::function<void(ExitDialog&)> m_exitBackup;
     std::function<void()> m_stockWarning;
+    std::function<bool(const QUrl&)> m_openUrl;
     QList<QLabel*> m_panels;
     bool m_restartRequested = false;
     bool m_closeConfirmed = false;

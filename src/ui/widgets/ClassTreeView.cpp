@@ -38,6 +38,8 @@ void ClassTreeView::addChildren(QTreeWidgetItem* parent, const ClassTreeService:
         auto* item = new QTreeWidgetItem(parent, QStringList{child->name});
         item->setData(0, kIdRole, child->id);
         item->setData(0, kParentRole, node.id);
+        if (child->misplaced)
+            item->setToolTip(0, QStringLiteral("上级类别 %1 不存在").arg(child->parentId));
         addChildren(item, *child);
     }
 }
@@ -50,7 +52,9 @@ void ClassTreeView::reload(db::Connection& con, Messenger& messenger)
     root->setData(0, kIdRole, qint64(0));
     QString failure;
     try {
-        addChildren(root, *ClassTreeService(con).loadTree(m_tree));
+        // Rows with a lost parent come back under the root, so they can be seen and deleted; the message
+        // that names them is shown once.
+        addChildren(root, *ClassTreeService(con).loadTree(m_tree, &failure));
     } catch (const Error& e) {
         failure = e.message();
     }

@@ -179,6 +179,53 @@ private Q_SLOTS:
         QCOMPARE(store.find("E1")->imCode, QStringLiteral("ZS"));
         QCOMPARE(store.find("E3")->imCode, QStringLiteral("?"));
     }
+
+    // The state column is searched by the words the list shows, by 是/否 and by 1/0; an empty state
+    // shows as "离职" and is found as such; a word that means neither finds nothing instead of failing.
+    void stateSearch_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("exact");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("在职") << "在职" << false << QStringList{"E1"};
+        QTest::newRow("离职 exact") << "离职" << true << QStringList{"E2", "E3"};
+        QTest::newRow("1 exact") << "1" << true << QStringList{"E1"};
+        QTest::newRow("0") << "0" << false << QStringList{"E2", "E3"};
+        QTest::newRow("是") << " 是 " << true << QStringList{"E1"};
+        QTest::newRow("part of one word") << "在" << false << QStringList{"E1"};
+        QTest::newRow("part of both words") << "职" << false << QStringList{"E1", "E2", "E3"};
+        QTest::newRow("part is no exact word") << "在" << true << QStringList{};
+        QTest::newRow("no state") << "休假" << false << QStringList{};
+    }
+    void stateSearch()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, exact);
+        QFETCH(QStringList, expected);
+        EmployeeStore store(con());
+        store.add(employee("E1", "张三"), "tester");
+        Employee left = employee("E2", "李四");
+        left.inService = false;
+        store.add(left, "tester");
+        store.add(employee("E3", "王五"), "tester");
+        con().exec("UPDATE ZLEMPLOYEE SET EMPSTATE=NULL WHERE EMPCODE='E3'");
+        EmployeeFilter f;
+        f.field = "EMPSTATE";
+        f.value = value;
+        f.exact = exact;
+        QCOMPARE(codes(store.list(f, 0, 20)), expected);
+    }
+
+    void missingClassIsRefused()
+    {
+        EmployeeStore store(con());
+        Employee e = employee("E1", "张三");
+        e.classId = dept + 100;
+        QCOMPARE(refusalOf([&] { store.add(e, "tester"); }), EmployeeStore::kClassMissing);
+        store.add(employee("E1", "张三"), "tester");
+        QCOMPARE(refusalOf([&] { store.update("E1", e, "tester"); }), EmployeeStore::kClassMissing);
+        QCOMPARE(store.find("E1")->classId, dept);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestEmployeeStore)

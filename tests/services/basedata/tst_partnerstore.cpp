@@ -167,6 +167,18 @@ private Q_SLOTS:
         QCOMPARE(count("SELECT COUNT(*) FROM BUSBILL WHERE CUSCODE='K7'"), 1);
     }
 
+    void missingClassIsRefused()
+    {
+        PartnerStore store(con());
+        Partner p = partner("K1", "华东");
+        p.classId = cls + 100;
+        QCOMPARE(refusalOf([&] { store.add(p, "tester"); }), PartnerStore::kClassMissing);
+        QCOMPARE(count("SELECT COUNT(*) FROM ZLCUSTOM"), 0);
+        store.add(partner("K1", "华东"), "tester");
+        QCOMPARE(refusalOf([&] { store.update(p, "tester"); }), PartnerStore::kClassMissing);
+        QCOMPARE(store.find("K1")->classId, cls);
+    }
+
     void quickCodesAndSearch()
     {
         PartnerStore store(con());

@@ -7,6 +7,7 @@
 #include "services/session/Session.h"
 
 #include <QtTest>
+#include <functional>
 
 using namespace qv;
 using namespace qv::db;
@@ -310,6 +311,72 @@ private Q_SLOTS:
             QCOMPARE(p.low, touched ? Decimal::parse("2.5") : Decimal());
             QCOMPARE(*p.classId, touched ? other : cls);
         }
+    }
+
+    // A page may hold more codes than Firebird takes in one IN list (1,500): every page-wide operation
+    // still covers each code of the page, and the all-or-nothing delete stays one transaction.
+    void pageWideOperationsBeyondOneInList()
+    {
+        const int n = 1601;
+        const qint64 other = ClassTreeService(con()).addClass(ClassTreeService::Tree::Product, 0, "蔬菜");
+        con().transact([&](Transaction& t) {
+            QList<Params> rows;
+            for (int i = 0; i < n; ++i)
+                rows.append(
+                    {QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("西瓜"), cls});
+            t.execBatch("INSERT INTO ZLSPINFO (SPCODE, SPNAME, CLASSID, SPSTATE, IMCODE) VALUES (?, ?, ?, "
+                        "TRUE, 'OLD')",
+                        rows);
+        });
+        addProduct("ZZ", "不在页上");
+        ProductStore store(con());
+        QStringList page = codes(store.list({}, 0, n));
+        QCOMPARE(page.size(), n);
+        QCOMPARE(page.last(), QStringLiteral("P1600"));
+
+        QCOMPARE(store.regenerateQuickCodes(page), n);
+        QCOMPARE(count("SELECT COUNT(*) FROM ZLSPINFO WHERE IMCODE='XG'"), n);
+        store.setInUse(page, false);
+        store.setHigh(page, Decimal::parse("7.5"));
+        store.setClass(page, other);
+        QCOMPARE(
+            count("SELECT COUNT(*) FROM ZLSPINFO WHERE SPSTATE=FALSE AND SPHI=7.5 AND CLASSID=?", {other}),
+            n);
+        QCOMPARE(count("SELECT COUNT(*) FROM ZLSPINFO WHERE SPSTATE=TRUE AND CLASSID=?", {cls}), 1);
+        ProductFilter inOther;
+        inOther.classId = other;
+        QCOMPARE(codes(store.list(inOther, 0, 2 * n)).size(), n);
+
+        // The one code in use sits in the last slice: nothing at all is deleted.
+        con().exec("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY) VALUES ('一号库', 'P1600', 0)");
+        QVERIFY(store.isInUse(page));
+        QVERIFY_THROWS_EXCEPTION(Error, store.removeMany(page));
+        QCOMPARE(count("SELECT COUNT(*) FROM ZLSPINFO"), n + 1);
+        page.removeLast();
+        QVERIFY(!store.isInUse(page));
+        store.removeMany(page);
+        QCOMPARE(codes(store.list({}, 0, n)), QStringList({"P1600", "ZZ"}));
+    }
+
+    void missingClassIsRefused()
+    {
+        ProductStore store(con());
+        Product p = product("S1", "苹果");
+        p.classId = cls + 100;
+        auto refusal = [](const std::function<void()>& work) {
+            try {
+                work();
+            } catch (const Error& e) {
+                return e.message();
+            }
+            return QString();
+        };
+        QCOMPARE(refusal([&] { store.add(p, "tester", {}); }), ProductStore::kClassMissing);
+        QCOMPARE(count("SELECT COUNT(*) FROM ZLSPINFO"), 0);
+        addProduct("S1", "苹果");
+        QCOMPARE(refusal([&] { store.update(p, "tester", {}); }), ProductStore::kClassMissing);
+        QCOMPARE(refusal([&] { store.setClass({"S1"}, cls + 100); }), ProductStore::kClassMissing);
+        QCOMPARE(store.find("S1")->classId, cls);
     }
 
     void quickCodesOfTheGivenCodesOnly()

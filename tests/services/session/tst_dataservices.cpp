@@ -8,6 +8,7 @@
 #include "services/session/Session.h"
 
 #include <QtTest>
+#include <functional>
 
 using namespace qv;
 using namespace qv::db;
@@ -195,11 +196,67 @@ private Q_SLOTS:
         con().exec("DELETE FROM ZLCUSTOM WHERE CUSCODE='K1'");
         tree.deleteClass(T::Partner, b);
         QCOMPARE(tree.descendantsAndSelf(T::Partner, a), (QList<qint64>{a}));
+    }
 
-        // A row whose parent was not placed first stops the build; the nodes placed so far remain.
-        std::shared_ptr<ClassTreeService::Node> partial;
-        QVERIFY_THROWS_EXCEPTION(Error, ClassTreeService::buildTree({{1, 0, "a"}, {3, 2, "c"}, {2, 0, "b"}}, &partial));
-        QCOMPARE(partial->children.size(), 1);
+    // Rows whose parent is lost or whose parents lead round in a circle come under the root, marked, with
+    // their own children below them; every other row keeps its place, whatever the order of the ids.
+    void classTreeKeepsGoodRowsAroundBadOnes()
+    {
+        QString problem;
+        const auto root = ClassTreeService::buildTree({{1, 0, "a"},
+                                                       {3, 2, "c"},
+                                                       {2, 0, "b"},
+                                                       {4, 9, "lost"},
+                                                       {5, 4, "d"},
+                                                       {6, 7, "x"},
+                                                       {7, 6, "y"},
+                                                       {8, 8, "z"}},
+                                                      &problem);
+        std::function<QString(const ClassTreeService::Node&)> shape = [&](const ClassTreeService::Node& n) {
+            QStringList parts;
+            for (const auto& c : n.children)
+                parts.append((c->misplaced ? "!" : "") + c->name +
+                             (c->children.isEmpty() ? QString() : "(" + shape(*c) + ")"));
+            return parts.join(',');
+        };
+        QCOMPARE(shape(*root), QStringLiteral("a,b(c),!lost(d),!x,!y,!z"));
+        QCOMPARE(problem.split('\n').size(), 5); // four rows named, one closing line
+        QVERIFY(problem.contains("类别 4（lost）的上级类别 9 不存在"));
+        QVERIFY(problem.contains("类别 6（x）的上级类别 7 循环引用"));
+        QVERIFY(!problem.contains("类别 5"));
+        ClassTreeService::buildTree({{1, 0, "a"}, {2, 1, "b"}}, &problem);
+        QVERIFY(problem.isEmpty());
+    }
+
+    // A class goes only under a stored parent, and never below itself.
+    void classParentMustExist()
+    {
+        using T = ClassTreeService::Tree;
+        ClassTreeService tree(con());
+        const qint64 a = tree.addClass(T::Product, 0, "a");
+        const qint64 b = tree.addClass(T::Product, a, "b");
+        auto classCount = [&] { return con().queryOne("SELECT COUNT(*) FROM ZLSPCLASS")->at(0).toInteger(); };
+        const qint64 before = classCount();
+        auto refusal = [](const std::function<void()>& work) {
+            try {
+                work();
+            } catch (const Error& e) {
+                return e.message();
+            }
+            return QString();
+        };
+        QCOMPARE(refusal([&] { tree.addClass(T::Product, b + 100, "c"); }), ClassTreeService::kParentMissing);
+        QCOMPARE(refusal([&] { tree.moveClass(T::Product, a, b); }), ClassTreeService::kParentLoop);
+        QCOMPARE(refusal([&] { tree.moveClass(T::Product, a, a); }), ClassTreeService::kParentLoop);
+        QCOMPARE(refusal([&] { tree.moveClass(T::Product, b, 999); }), ClassTreeService::kParentMissing);
+        QCOMPARE(classCount(), before);
+        // a lost class is put back under a stored one
+        con().exec("UPDATE ZLSPCLASS SET PARENTID=999 WHERE ID=?", {b});
+        tree.moveClass(T::Product, b, a);
+        QCOMPARE(tree.descendantsAndSelf(T::Product, a), (QList<qint64>{a, b}));
+        QString problem;
+        tree.loadTree(T::Product, &problem);
+        QVERIFY(problem.isEmpty());
     }
 
     void initVarClearsMissingDefaults()

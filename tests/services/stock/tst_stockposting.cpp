@@ -208,6 +208,38 @@ private Q_SLOTS:
         QCOMPARE(stock("B仓", "P1"), QStringLiteral("0.0000|12.0000"));
     }
 
+    // A stock row whose quantity is empty (from the SQL console, a restore or foreign data) counts as 0
+    // and is posted onto like any other; an empty cost stays the "no cost yet" of a receipt.
+    void emptyStockQuantityCountsAsZero_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("afterA");
+        QTest::addColumn<QString>("afterB");
+        QTest::newRow("stock-in") << int(BillKind::StockIn) << "4.0000|3.0000"
+                                  << "-";
+        QTest::newRow("stock-out") << int(BillKind::StockOut) << "-4.0000|7.0000"
+                                   << "-";
+        QTest::newRow("stock count") << int(BillKind::StockCount) << "4.0000|7.0000"
+                                     << "-";
+        QTest::newRow("transfer") << int(BillKind::Transfer) << "-4.0000|7.0000"
+                                  << "4.0000|3.0000";
+    }
+    void emptyStockQuantityCountsAsZero()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, afterA);
+        QFETCH(QString, afterB);
+        con().exec("INSERT INTO STOCKINFO(CKNAME, SPCODE, SPNAME, SPQTY, SPPRICE) VALUES(?, ?, ?, NULL, ?)",
+                   {QStringLiteral("A仓"), QStringLiteral("P1"), QStringLiteral("商品P1"), d("7")});
+        const BillKind k = BillKind(kind);
+        const QString code = save(k, "A仓", {line("P1", "4", "3", "12")}, "B仓");
+        audit(k, code);
+        QCOMPARE(stock("A仓", "P1"), afterA);
+        QCOMPARE(stock("B仓", "P1"), afterB);
+        unaudit(k, code);
+        QCOMPARE(stock("A仓", "P1").section('|', 0, 0), QStringLiteral("0.0000"));
+    }
+
     void settledFlag_data()
     {
         QTest::addColumn<QString>("due");

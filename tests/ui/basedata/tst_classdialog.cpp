@@ -401,6 +401,36 @@ private Q_SLOTS:
         QVERIFY(dialog->tree()->findItems(selected, Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
     }
 
+    // A class whose parent is gone hides nothing: the other classes keep their places, the lost one sits
+    // under the root, the error is shown once, and the lost class can be deleted from there.
+    void lostParentKeepsTheTreeAndCanBeDeleted()
+    {
+        con().exec(QStringLiteral("INSERT INTO ZLSPCLASS (PARENTID, CLASSNAME) VALUES (?, ?)"),
+                   {qint64(9999), QStringLiteral("孤儿")});
+        auto dialog = openDialog();
+        QCOMPARE(nodeCount(*dialog), 6);
+        const QStringList errors = m_messenger.texts(QStringLiteral("error"));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains(QStringLiteral("上级类别 9999 不存在")), qPrintable(errors.first()));
+        const auto lost =
+            dialog->tree()->findItems(QStringLiteral("孤儿"), Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(lost.size(), 1);
+        QCOMPARE(lost.first()->parent(), dialog->tree()->topLevelItem(0));
+        QCOMPARE(dialog->tree()
+                     ->findItems(QStringLiteral("橙汁"), Qt::MatchExactly | Qt::MatchRecursive)
+                     .first()
+                     ->parent()
+                     ->text(0),
+                 QStringLiteral("果汁"));
+        select(*dialog, QStringLiteral("孤儿"));
+        m_messenger.clear();
+        m_messenger.answers.enqueue(true);
+        button(*dialog, "btnNo")->click();
+        QCOMPARE(m_messenger.texts(QStringLiteral("error")).size(), 0);
+        QCOMPARE(stored().size(), 4);
+        QCOMPARE(nodeCount(*dialog), 5);
+    }
+
     void deleteDoesNothingForAnotherTable()
     {
         ClassDialog dialog(*m_session, m_messenger);

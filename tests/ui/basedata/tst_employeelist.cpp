@@ -323,6 +323,29 @@ private Q_SLOTS:
             QCOMPARE(cell(*list, 1, "EMPCODE"), QStringLiteral("E00009"));
     }
 
+    // "职员状态" is searched by the words the grid shows, or 1/0, with or without "精确查询".
+    void stateSearch_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("exact");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("在职") << QStringLiteral("在职") << false << QStringList{"E00001", "E00002"};
+        QTest::newRow("离职 exact") << QStringLiteral("离职") << true << QStringList{"E00003"};
+        QTest::newRow("1 exact") << QStringLiteral("1") << true << QStringList{"E00001", "E00002"};
+    }
+    void stateSearch()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, exact);
+        QFETCH(QStringList, shown);
+        addSample();
+        auto list = openList();
+        m_messenger.clear();
+        list->SearchRecord(QStringLiteral("EmpState"), key, exact);
+        QVERIFY2(m_messenger.shown.isEmpty(), qPrintable(m_messenger.last()));
+        QCOMPARE(codes(list->grid()->model()), shown);
+    }
+
     // Employees named on bills may still be deleted; the bills keep the name.
     void remove_data()
     {

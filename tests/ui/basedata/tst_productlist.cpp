@@ -5,6 +5,7 @@
 
 #include "services/basedata/ClassTreeService.h"
 #include "services/basedata/ProductStore.h"
+#include "services/session/CodeService.h"
 #include "services/session/Session.h"
 #include "services/session/Settings.h"
 #include "ui/basedata/ProductDialog.h"
@@ -27,6 +28,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
+
 #include <memory>
 
 using qvtest::saveShot;
@@ -809,6 +811,55 @@ private Q_SLOTS:
         child<QCheckBox>(&dialog, "btnAutoCode")->click();
         QCOMPARE(dialog.codeEdit()->text(), QStringLiteral("S00009"));
         QCOMPARE(qv::Settings::load(m_home->path()).autoSpCode, 1);
+    }
+
+    // No automatic code to propose, because the sequence is broken (an information box) or the database
+    // is gone (an error box): on opening, on the tick and on 新增 the code stays empty and open for
+    // typing, the tick goes off, and nothing escapes the handlers.
+    void autoCodeUnavailable_data()
+    {
+        QTest::addColumn<bool>("databaseGone");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("broken sequence")
+            << false << QStringLiteral("information:") + qv::CodeService::kBrokenSequence;
+        QTest::newRow("database gone") << true << QStringLiteral("error:获取自动编码失败：");
+    }
+    void autoCodeUnavailable()
+    {
+        QFETCH(bool, databaseGone);
+        QFETCH(QString, shown);
+        addProduct(QStringLiteral("SABCDEF"), QStringLiteral("旧品"), m_food);
+        m_session->settings().autoSpCode = 1;
+        TestDialog dialog(*m_session, m_messenger);
+        auto* tick = child<QCheckBox>(&dialog, "btnAutoCode");
+        auto unavailable = [&](const char* step) {
+            QVERIFY2(messages().size() == 1 && messages().first().startsWith(shown), step);
+            QCOMPARE(m_messenger.shown.first().title,
+                     databaseGone ? QStringLiteral("错误提示") : QStringLiteral("友情提示"));
+            QCOMPARE(dialog.codeEdit()->text(), QString());
+            QVERIFY2(dialog.codeEdit()->isEnabled(), step);
+            QVERIFY2(!tick->isChecked(), step);
+            m_messenger.clear();
+        };
+        if (databaseGone)
+            con().close();
+        dialog.prepareAddRecord();
+        dialog.show();
+        unavailable("opening");
+        tick->click();
+        unavailable("tick");
+        QCOMPARE(m_session->settings().autoSpCode, 1);
+        child<QPushButton>(&dialog, "btnAdd")->setEnabled(true);
+        child<QPushButton>(&dialog, "btnAdd")->click();
+        unavailable("新增");
+        if (databaseGone)
+            con().open();
+        // The code typed by hand is what is stored.
+        dialog.codeEdit()->setText(QStringLiteral("H1"));
+        child<QLineEdit>(&dialog, "edtName")->setText(QStringLiteral("牛奶"));
+        child<QLineEdit>(&dialog, "cbbCls")->setText(QStringLiteral("%1)食品").arg(m_food));
+        child<QPushButton>(&dialog, "btnSave")->click();
+        QCOMPARE(stored(QStringLiteral("H1"), "SPNAME"), QStringLiteral("牛奶"));
     }
 
     void editAndRefreshStock()

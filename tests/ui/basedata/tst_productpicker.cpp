@@ -444,7 +444,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("product");
         QTest::addColumn<QString>("partner");
-        QTest::addColumn<QString>("message"); // warning; empty: the dialog shows
+        QTest::addColumn<QString>("message"); // information box; empty: the dialog shows
         QTest::addColumn<QString>("price");
         QTest::newRow("no partner") << "S1"
                                     << " " << qv::PriceHistory::kNoPartner << "";
@@ -470,8 +470,9 @@ private Q_SLOTS:
         QCOMPARE(got, price);
         QCOMPARE(driver.acted(), message.isEmpty());
         if (!message.isEmpty()) {
-            QCOMPARE(m_messenger.lastKind(), QStringLiteral("warning"));
+            QCOMPARE(m_messenger.lastKind(), QStringLiteral("information"));
             QCOMPARE(m_messenger.last(), message);
+            QCOMPARE(m_messenger.shown.first().title, QStringLiteral("友情提示"));
         } else {
             QVERIFY(m_messenger.shown.isEmpty());
         }

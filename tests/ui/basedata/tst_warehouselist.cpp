@@ -15,12 +15,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -556,6 +558,55 @@ private Q_SLOTS:
                 shown << cell(*list, r, "CKNAME");
             QVERIFY(shown.contains(QStringLiteral("总仓")));
         }
+    }
+
+    // A rename moves the default warehouse with it, in memory and in SysSet.ini. The file is written
+    // after the commit: when it cannot be written, that is reported on its own and the rename still
+    // counts as done; nothing says that saving failed.
+    void renameWritesTheDefaultAfterTheCommit_data()
+    {
+        QTest::addColumn<bool>("iniWritable");
+        QTest::newRow("written") << true;
+        QTest::newRow("settings file unwritable") << false;
+    }
+    void renameWritesTheDefaultAfterTheCommit()
+    {
+        QFETCH(bool, iniWritable);
+        addWarehouses(2);
+        m_session->settings().defaultCK = QStringLiteral("仓库01");
+        const QString ini = m_home->file(QStringLiteral("SysSet.ini"));
+        const QString kept = ini + QStringLiteral(".kept");
+        QFile::remove(kept);
+        QVERIFY(!QFile::exists(ini) || QFile::rename(ini, kept));
+        if (!iniWritable)
+            QVERIFY(QDir().mkpath(ini)); // a folder where the file should be
+        auto restore = qScopeGuard([&] {
+            QDir(ini).removeRecursively();
+            QFile::remove(ini);
+            if (QFile::exists(kept))
+                QFile::rename(kept, ini);
+        });
+        auto list = openList();
+        WarehouseDialog dialog(*m_session, m_messenger, list.get());
+        dialog.prepareEditRecord(QStringLiteral("仓库01"));
+        dialog.show();
+        m_messenger.clear();
+        m_messenger.inputs.enqueue(QStringLiteral("总仓"));
+        dialog.findChild<QPushButton*>(QStringLiteral("btnEditCode"))->click();
+        QStringList shown;
+        for (const auto& m : m_messenger.shown)
+            shown << m.kind + QLatin1Char(':') + m.message.section(QStringLiteral("："), 0, 0) +
+                         (m.message.contains(QStringLiteral("：")) ? QStringLiteral("：") : QString());
+        const QStringList expected =
+            iniWritable ? QStringList{"input:请输入一个新的名称", "information:名称修改成功"}
+                        : QStringList{"input:请输入一个新的名称", "error:设置未能写入 SysSet.ini：",
+                                      "information:名称修改成功"};
+        QCOMPARE(shown.join(QLatin1Char('|')), expected.join(QLatin1Char('|')));
+        QCOMPARE(storedNames(), QStringList({"仓库02", "总仓"}));
+        QCOMPARE(m_session->settings().defaultCK, QStringLiteral("总仓"));
+        QVERIFY(!dialog.isVisible());
+        if (iniWritable)
+            QCOMPARE(qv::Settings::load(m_home->path()).defaultCK, QStringLiteral("总仓"));
     }
 
     void exportToFile()

@@ -31,6 +31,7 @@
 #include <QTimer>
 #include "ModalDriver.h"
 
+#include <QUrl>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -792,7 +793,7 @@ private Q_SLOTS:
         QTest::newRow("mmAbout") << "TfrmAbout"
                                  << "关于";
         QTest::newRow("mmHelp") << "TfrmHelp"
-                                << "操作说明";
+                                << "操作说明"; // when no browser takes the manual's address
     }
 
     void modalEntries()
@@ -800,6 +801,7 @@ private Q_SLOTS:
         QFETCH(QString, dialog);
         QFETCH(QString, title);
         MainWindow& main = openMain();
+        main.setUrlOpener([](const QUrl&) { return false; });
         QString statement;
         QString details;
         ModalDriver driver([&](QDialog* d) {
@@ -847,14 +849,35 @@ private Q_SLOTS:
         QCOMPARE(calls, (QStringList{"password", "lock", "6 计量单位管理", "11 出库类型管理"}));
         main.runMenuEntry(QStringLiteral("mmSysSet"));
         QCOMPARE(m_messenger.last(), QStringLiteral("打开窗体失败。"));
+    }
 
-        // Web site and chat only inform: nothing goes to the network.
+    // The manual, the web site and the support chat go to the desktop with the addresses of the settings.
+    void addressesOpenThroughTheDesktop()
+    {
+        MainWindow& main = openMain();
+        qv::Settings& s = m_session->settings();
+        const qv::Settings kept = s;
+        const qv::Settings defaults;
+        QVERIFY(QUrl(defaults.helpUrl).isValid() && QUrl(defaults.webUrl).isValid() &&
+                QUrl(defaults.qqUrl).scheme() == QStringLiteral("tencent"));
+        s.helpUrl = QStringLiteral("https://example.org/manual/");
+        s.webUrl = QStringLiteral("https://example.org/");
+        s.qqUrl = QStringLiteral("tencent://message/?uin=123&Menu=yes");
+        QStringList opened;
+        main.setUrlOpener([&](const QUrl& url) {
+            opened << url.toString();
+            return true;
+        });
         m_messenger.clear();
-        main.runMenuEntry(QStringLiteral("mmUrl"));
+        for (const char* entry : {"mmHelp", "mmUrl", "QQQQ1"})
+            QVERIFY(main.runMenuEntry(QString::fromLatin1(entry)));
+        QCOMPARE(opened, QStringList({s.helpUrl, s.webUrl, s.qqUrl}));
+        QVERIFY(m_messenger.shown.isEmpty());
+        // Without a QQ client the chat says what it needs.
+        main.setUrlOpener([](const QUrl&) { return false; });
         main.runMenuEntry(QStringLiteral("QQQQ1"));
-        QCOMPARE(m_messenger.shown.size(), 2);
-        QCOMPARE(m_messenger.shown.at(0).kind, QStringLiteral("information"));
-        QCOMPARE(m_messenger.shown.at(1).kind, QStringLiteral("information"));
+        QCOMPARE(m_messenger.lastKind(), QStringLiteral("information"));
+        s = kept;
     }
 
     void exitDialog_data()

@@ -7,9 +7,11 @@ class QSocketNotifier;
 
 namespace qv {
 
-// Turns SIGTERM, SIGINT and SIGHUP into an orderly end on the user interface thread (the embedded
-// database engine would otherwise swallow them). Install it after the account set is open, so that it
-// comes after the engine's own handlers.
+// The program's one door to process signals (the only POSIX calls of the start-up): turns SIGTERM, SIGINT
+// and SIGHUP into a call of `onSignal` on the user interface thread, also while a modal dialog runs its
+// own event loop. Create it first thing, so that a signal ends the program at every stage; the embedded
+// database engine puts its own handlers in place when it attaches, so call rearm() once the account set
+// is open.
 class TerminationSignals : public QObject
 {
     Q_OBJECT
@@ -21,6 +23,9 @@ public:
     // user interface thread again.
     static void blockInNewThreads();
     ~TerminationSignals() override;
+
+    // Puts the handlers back in place (after the database engine installed its own).
+    void rearm();
 
 private:
     static void handler(int);

@@ -1,4 +1,4 @@
-#include "app/TerminationSignals.h"
+#include "core/TerminationSignals.h"
 
 #include <QSocketNotifier>
 #include <csignal>
@@ -38,6 +38,13 @@ TerminationSignals::TerminationSignals(std::function<void()> onSignal, QObject* 
         if (::read(s_fds[1], &c, 1) > 0 && m_onSignal)
             m_onSignal();
     });
+    rearm();
+}
+
+void TerminationSignals::rearm()
+{
+    if (!m_notifier)
+        return;
     struct sigaction sa = {};
     sa.sa_handler = &TerminationSignals::handler;
     sigemptyset(&sa.sa_mask);

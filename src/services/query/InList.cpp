@@ -1,0 +1,26 @@
+#include "services/query/InList.h"
+
+#include <algorithm>
+
+namespace qv {
+
+QString InList::marks(qsizetype n)
+{
+    QStringList m;
+    m.fill(QStringLiteral("?"), n);
+    return m.join(QLatin1Char(','));
+}
+
+QList<db::Params> InList::slices(const QStringList& codes, qsizetype size)
+{
+    QList<db::Params> out;
+    for (qsizetype from = 0; from < codes.size(); from += size) {
+        db::Params slice;
+        for (qsizetype i = from; i < std::min(codes.size(), from + size); ++i)
+            slice.append(codes.at(i).trimmed());
+        out.append(slice);
+    }
+    return out;
+}
+
+} // namespace qv
