@@ -794,7 +794,7 @@ private Q_SLOTS:
         QCOMPARE(shownCodes(*list), QStringList({"S00007", "S00008"}));
         // Ready for the next record: boxes empty, the next code proposed.
         QCoreApplication::processEvents();
-        QVERIFY(dialog.mode() == RecordDialog::Mode::New);
+        QVERIFY(dialog.mode() == qv::RecordDialog::Mode::New);
         QCOMPARE(child<QLineEdit>(&dialog, "edtName")->text(), QString());
         QCOMPARE(dialog.codeEdit()->text(), QStringLiteral("S00009"));
         QVERIFY(!dialog.codeEdit()->isEnabled());
