@@ -1,6 +1,10 @@
 #include "CsvReader.h"
 #include "TestSupport.h"
 #include "data/Connection.h"
+#include "services/basedata/EmployeeStore.h"
+#include "services/basedata/PartnerStore.h"
+#include "services/basedata/ProductStore.h"
+#include "services/session/Session.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -190,20 +194,38 @@ void TestQvkcBaseData::initTestCase()
     m_partnerClass = addClass("ZlCustomClass", "客户");
     m_employeeClass = addClass("ZlEmployeeClass", "销售部");
     QVERIFY(!QTest::currentTestFailed());
-    // Rows that the refusals below collide with, and the texts that the searches look for.
-    const QList<QStringList> seeds = {
-        {"product", "add", "已有商品", "--code", "Z900", "--class", m_productClass},
-        {"product", "add", "另一商品", "--code", "Z901", "--class", m_productClass},
-        {"product", "add", "含'引号%百分", "--code", "Q1", "--class", m_productClass},
-        {"product", "add", "含引号百分", "--code", "Q2", "--class", m_productClass},
-        {"product", "add", "含_引号百分", "--code", "Q3", "--class", m_productClass},
-        {"partner", "add", "已有单位", "--code", "Z900", "--class", m_partnerClass},
-        {"partner", "add", "单位'50%", "--code", "Q1", "--class", m_partnerClass},
-        {"partner", "add", "单位50", "--code", "Q2", "--class", m_partnerClass},
-        {"employee", "add", "已有员工", "--code", "Z900", "--class", m_employeeClass, "--sex", "女性"},
-    };
-    for (const QStringList& s : seeds)
-        runOk(s);
+    // Rows that the refusals below collide with, and the texts that the searches look for, stored through
+    // the services directly (the add commands themselves are checked by addThenList).
+    qv::Session session(m_home.path());
+    session.openLocal(QStringLiteral("我的账套"));
+    qv::db::Connection& con = session.connection();
+    const std::pair<const char*, const char*> products[] = {{"Z900", "已有商品"},
+                                                            {"Z901", "另一商品"},
+                                                            {"Q1", "含'引号%百分"},
+                                                            {"Q2", "含引号百分"},
+                                                            {"Q3", "含_引号百分"}};
+    for (const auto& [code, name] : products) {
+        qv::Product p;
+        p.code = QString::fromUtf8(code);
+        p.name = QString::fromUtf8(name);
+        p.classId = m_productClass.toLongLong();
+        qv::ProductStore(con).add(p, QStringLiteral("admin"), {});
+    }
+    const std::pair<const char*, const char*> partners[] = {
+        {"Z900", "已有单位"}, {"Q1", "单位'50%"}, {"Q2", "单位50"}};
+    for (const auto& [code, name] : partners) {
+        qv::Partner k;
+        k.code = QString::fromUtf8(code);
+        k.name = QString::fromUtf8(name);
+        k.classId = m_partnerClass.toLongLong();
+        qv::PartnerStore(con).add(k, QStringLiteral("admin"));
+    }
+    qv::Employee e;
+    e.code = QStringLiteral("Z900");
+    e.name = QStringLiteral("已有员工");
+    e.sex = QStringLiteral("女性");
+    e.classId = m_employeeClass.toLongLong();
+    qv::EmployeeStore(con).add(e, QStringLiteral("admin"));
 }
 
 void TestQvkcBaseData::addThenList_data()
