@@ -408,15 +408,19 @@ private Q_SLOTS:
 
     void refreshShowsTheCurrentMonth()
     {
-        const QString now = store(BillKind::Transfer);
+        const QDate storedOn = QDate::currentDate();
+        const QString now = store(BillKind::Transfer, storedOn);
         const QString old = store(BillKind::Transfer, QDate(2024, 3, 3));
         auto list = open(BillKind::Transfer);
         searchRange(*list, QDate(2024, 3, 1), QDate(2024, 3, 31));
         QCOMPARE(codes(*list), QStringList{old});
         list->findChild<QRadioButton*>("btnNotSh")->click();
         tool(list.get(), "btnRefresh")->click();
-        QCOMPARE(codes(*list), QStringList{now});
-        QCOMPARE(list->searchObj().beginDate, BillSearch::monthOf(QDate::currentDate()).beginDate);
+        // The month of the refresh; only when a month ended meanwhile is the bill stored before it not shown.
+        const QDate shownFrom = list->searchObj().beginDate;
+        const bool sameMonth = shownFrom == BillSearch::monthOf(storedOn).beginDate;
+        QCOMPARE(shownFrom, BillSearch::monthOf(sameMonth ? storedOn : QDate::currentDate()).beginDate);
+        QCOMPARE(codes(*list), sameMonth ? QStringList{now} : QStringList{});
         // The pickers keep the old range.
         QCOMPARE(list->findChild<QDateEdit*>("dt1")->date(), QDate(2024, 3, 1));
         QVERIFY(list->findChild<QRadioButton*>("btnNotSh")->isChecked());
