@@ -620,16 +620,19 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("sum");
         QTest::addColumn<qint64>("difference");
         QTest::addColumn<int>("order");
+        QTest::addColumn<int>("signOfA");
         QTest::newRow("positive") << "1.5"
-                                  << "2.25" << qint64(37500) << qint64(-7500) << -1;
+                                  << "2.25" << qint64(37500) << qint64(-7500) << -1 << 1;
         QTest::newRow("equal") << "-1"
-                               << "-1" << qint64(-20000) << qint64(0) << 0;
+                               << "-1" << qint64(-20000) << qint64(0) << 0 << -1;
         QTest::newRow("opposite") << "0.0001"
-                                  << "-0.0001" << qint64(0) << qint64(2) << 1;
+                                  << "-0.0001" << qint64(0) << qint64(2) << 1 << 1;
+        QTest::newRow("zero") << "0"
+                              << "-0.0001" << qint64(-1) << qint64(1) << 1 << 0;
         QTest::newRow("up to max") << "922337203685477.5806"
-                                   << "0.0001" << kMaxRaw << kMaxRaw - 2 << 1;
+                                   << "0.0001" << kMaxRaw << kMaxRaw - 2 << 1 << 1;
         QTest::newRow("down to min") << "-922337203685477.5807"
-                                     << "0.0001" << kMinRaw + 2 << kMinRaw << -1;
+                                     << "0.0001" << kMinRaw + 2 << kMinRaw << -1 << -1;
     }
     void arithmetic()
     {
@@ -638,6 +641,7 @@ private Q_SLOTS:
         QFETCH(qint64, sum);
         QFETCH(qint64, difference);
         QFETCH(int, order);
+        QFETCH(int, signOfA);
         const Decimal x = d(a);
         const Decimal y = d(b);
         QCOMPARE((x + y).raw(), sum);
@@ -653,8 +657,8 @@ private Q_SLOTS:
         QCOMPARE(x < y, order < 0);
         QCOMPARE(x > y, order > 0);
         QCOMPARE(x <= y, order <= 0);
-        QCOMPARE(x.sign(), (x.raw() > 0) - (x.raw() < 0));
-        QCOMPARE(x.isZero(), x.raw() == 0);
+        QCOMPARE(x.sign(), signOfA);
+        QCOMPARE(x.isZero(), signOfA == 0);
     }
 
     void unaryAndAbs_data()

@@ -61,9 +61,13 @@ private Q_SLOTS:
     {
         // A process that has ended leaves its lock file behind, as a crash would.
         QProcess p;
-        p.start("true");
+        p.start("cat");
+        QVERIFY(p.waitForStarted());
+        const qint64 deadPid = p.processId(); // read while it runs: an ended process has none
+        QVERIFY(deadPid > 0);
+        p.closeWriteChannel();
         QVERIFY(p.waitForFinished());
-        const qint64 deadPid = p.processId() ? p.processId() : 999999;
+        QCOMPARE(p.exitCode(), 0);
         SingleInstance probe;
         QFile f(probe.lockPath());
         QVERIFY(f.open(QIODevice::WriteOnly));

@@ -1,5 +1,7 @@
 #include "FirebirdServer.h"
 
+#include "PortLease.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -8,7 +10,6 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <firebird/Interface.h>
 #include <signal.h>
@@ -22,9 +23,6 @@ namespace {
 
 constexpr int kStartTimeoutMs = 20000;
 constexpr int kToolTimeoutMs = 60000;
-// A clean shutdown takes one to two seconds. Firebird 3.0.11 has a start-up race in which the server's
-// shutdown thread misses SIGTERM for good (fixed upstream only later), so it is killed after this grace.
-constexpr int kStopGraceMs = 5000;
 constexpr int kPortAttempts = 3;
 
 std::runtime_error failure(const QString& text)
@@ -78,14 +76,6 @@ QString makePassword()
     for (int i = 0; i < 24; ++i)
         s += alphabet.at(QRandomGenerator::system()->bounded(int(alphabet.size())));
     return s;
-}
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        throw failure("no free port on 127.0.0.1: " + probe.errorString());
-    return probe.serverPort();
 }
 
 // Inodes of the sockets listening on `port` (IPv4 and IPv6 tables of this network namespace).
@@ -315,7 +305,9 @@ void FirebirdServer::start()
         }
     }
     for (int attempt = 0; attempt < kPortAttempts; ++attempt) {
-        m_port = m_fixedPort ? m_fixedPort : freePort();
+        m_lease.reset();
+        m_lease = m_fixedPort ? std::make_unique<PortLease>(m_fixedPort) : std::make_unique<PortLease>();
+        m_port = m_lease->port();
         writeConfig();
         if (!m_passwordSet) {
             setSysdbaPassword();
@@ -329,6 +321,7 @@ void FirebirdServer::start()
         out.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(out.readAll()).trimmed() : QString();
     const int exitCode = m_process ? m_process->exitCode() : -1;
     m_process.reset();
+    m_lease.reset();
     m_port = 0;
     throw failure(QStringLiteral("%1 exited (code %2) before it listened, %3 times; its output: %4; "
                                  "the server's own log lies in the system's Firebird log folder")
@@ -342,14 +335,14 @@ void FirebirdServer::stop()
 {
     if (!m_process)
         return;
+    // Everything the server holds is thrown away with the folder, so it is not given time to shut down
+    // cleanly (which takes a second or two, and Firebird 3.0.11 may even miss SIGTERM for good).
     if (m_process->state() != QProcess::NotRunning) {
-        m_process->terminate();
-        if (!m_process->waitForFinished(kStopGraceMs)) {
-            m_process->kill();
-            m_process->waitForFinished();
-        }
+        m_process->kill();
+        m_process->waitForFinished();
     }
     m_process.reset();
+    m_lease.reset();
     m_port = 0;
 }
 

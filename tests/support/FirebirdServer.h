@@ -11,11 +11,13 @@ class QTemporaryDir;
 
 namespace qvtest {
 
+class PortLease;
+
 // A private Firebird 3 server for the tests of the network mode. It lives in a temporary folder of its
 // own: its own firebird.conf, a private copy of the security database with a SYSDBA password made up for
-// this run, its own lock and sort folders, listening on 127.0.0.1 only, on a port that was free. The
-// system's server, configuration and security database are never touched. The destructor stops the
-// server and removes the folder.
+// this run, its own lock and sort folders, listening on 127.0.0.1 only, on a port that the test holds for
+// the server's whole life (PortLease). The system's server, configuration and security database are
+// never touched. The destructor stops the server and removes the folder.
 class FirebirdServer
 {
 public:
@@ -27,9 +29,10 @@ public:
     // Prepares the folder and starts the server; returns once it accepts connections. Throws
     // std::runtime_error with the reason when the server cannot be made to run.
     void start();
-    // Listens on this port instead of a free one (for clients whose server port is fixed).
+    // Listens on this port instead of a leased one (for clients whose server port is fixed); start()
+    // waits while another test process holds it.
     void setFixedPort(quint16 port) { m_fixedPort = port; }
-    // Stops the server (SIGTERM, SIGKILL when it does not go in time); the folder stays until destruction.
+    // Stops the server at once (SIGKILL: its databases are throwaway); the folder stays until destruction.
     void stop();
     bool isRunning() const;
 
@@ -53,6 +56,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QProcess> m_process;
+    std::unique_ptr<PortLease> m_lease;
     QString m_serverBinary;
     QString m_isqlBinary;
     bool m_passwordSet = false;

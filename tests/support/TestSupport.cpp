@@ -24,6 +24,11 @@ QString TempHome::file(const QString& relative) const
     return path() + relative;
 }
 
+bool isDaySince(const QDate& date, const QDate& since)
+{
+    return date.isValid() && date >= since && date <= QDate::currentDate();
+}
+
 QString createAccountSet(const TempHome& home, const QString& name)
 {
     static QTemporaryDir templateDir(QDir::tempPath() + "/qvtest-template-XXXXXX");

@@ -3,6 +3,7 @@
 #include "services/accountsets/LocalAccountSets.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -87,9 +88,10 @@ QList<QStringList> listedAccountSets(const qvtest::TempHome& home, QString* prob
     return rows;
 }
 
-QString today()
+// Whether `text` is the date of a day between `since` and now (two days when midnight passed meanwhile).
+bool isDateSince(const QString& text, const QDate& since)
 {
-    return QDate::currentDate().toString(Qt::ISODate);
+    return qvtest::isDaySince(QDate::fromString(text, Qt::ISODate), since);
 }
 
 } // namespace
@@ -108,7 +110,24 @@ private Q_SLOTS:
     void refusedNames();
     void initOnEmptyHome();
     void registryHeldByAnotherProcess();
+
+private:
+    // A data folder with the template and an empty registry, made once and copied where a test needs one.
+    void copyPreparedDataFolder(const QString& programFolder);
+    std::unique_ptr<qvtest::TempHome> m_prepared;
 };
+
+void TestQvkc::copyPreparedDataFolder(const QString& programFolder)
+{
+    if (!m_prepared) {
+        m_prepared = std::make_unique<qvtest::TempHome>();
+        qv::LocalAccountSets(m_prepared->path(), QStringLiteral("888")).ensureInstalled();
+    }
+    QDir().mkpath(programFolder + "data");
+    const QDir source(m_prepared->file("data"));
+    for (const QString& f : source.entryList(QDir::Files))
+        QVERIFY(QFile::copy(source.filePath(f), programFolder + "data/" + f));
+}
 
 void TestQvkc::commandLines_data()
 {
@@ -217,6 +236,7 @@ void TestQvkc::createThenList()
     qvtest::TempHome home;
     const QString name = QStringLiteral("门店A");
     const QString note = QStringLiteral("总店, \"一号\"\n二楼");
+    const QDate day = QDate::currentDate();
     const Outcome created = runQvkc({"accountset", "create", name, "--home", home.path(), "--note", note});
     QVERIFY2(created.status == 0, qPrintable(created.err));
     QCOMPARE(created.out, QStringLiteral("建立账套成功。\n"));
@@ -227,7 +247,9 @@ void TestQvkc::createThenList()
     QString problem;
     const QList<QStringList> rows = listedAccountSets(home, &problem);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    QCOMPARE(rows, (QList<QStringList>{{name, today(), note}}));
+    QCOMPARE(rows.size(), 1);
+    QVERIFY2(isDateSince(rows[0][1], day), qPrintable(rows[0][1]));
+    QCOMPARE(rows, (QList<QStringList>{{name, rows[0][1], note}}));
 
     // "--home" may stand anywhere, also as "--home=DIR".
     const Outcome csv = runIn(home, {"accountset", "list"});
@@ -242,8 +264,9 @@ void TestQvkc::createThenList()
     QCOMPARE(again.status, 1);
     QCOMPARE(again.out, QString());
     QCOMPARE(again.err, QStringLiteral("该账套文件已存在，请重新输入。\n"));
-    QCOMPARE(listedAccountSets(home, &problem).size(), 1);
-    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    const Outcome listed = runIn(home, {"accountset", "list"});
+    QVERIFY2(listed.status == 0, qPrintable(listed.err));
+    QCOMPARE(listed.out, csv.out);
 }
 
 void TestQvkc::refusedNames_data()
@@ -271,6 +294,10 @@ void TestQvkc::refusedNames()
     qvtest::TempHome home;
     QDir(home.path()).mkdir("inner");
     const QString inner = home.file("inner/");
+    copyPreparedDataFolder(inner);
+    if (QTest::currentTestFailed())
+        return;
+    const QStringList innerBefore = QDir(inner + "data").entryList(QDir::Files);
     const QStringList before = QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     const Outcome o = runQvkc({"--home", inner, "accountset", "create", name});
     QCOMPARE(o.status, 1);
@@ -279,6 +306,7 @@ void TestQvkc::refusedNames()
     // Nothing was written beside the program folder, and nothing was registered.
     QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     QVERIFY(!QFileInfo::exists(inner + "x.FDB"));
+    QCOMPARE(QDir(inner + "data").entryList(QDir::Files), innerBefore);
     const Outcome list = runQvkc({"--home", inner, "accountset", "list"});
     QVERIFY2(list.status == 0, qPrintable(list.err));
     QCOMPARE(parseCsv(list.out), QList<QStringList>{kCsvHeader});
@@ -288,7 +316,8 @@ void TestQvkc::initOnEmptyHome()
 {
     qvtest::TempHome parent;
     const QString fresh = parent.file("fresh/");
-    const QString expected = qv::LocalAccountSets::kDefaultName;
+    const QString expected = QStringLiteral("我的账套");
+    const QDate day = QDate::currentDate();
     for (int round = 0; round < 2; ++round) { // a second init finds the folder ready and changes nothing
         const Outcome o = runQvkc({"init", "--home", fresh});
         QVERIFY2(o.status == 0, qPrintable(o.err));
@@ -301,7 +330,7 @@ void TestQvkc::initOnEmptyHome()
         const QList<QStringList> rows = parseCsv(list.out);
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[1].first(), expected);
-        QCOMPARE(rows[1][1], today());
+        QVERIFY2(isDateSince(rows[1][1], day), qPrintable(rows[1][1]));
     }
 }
 

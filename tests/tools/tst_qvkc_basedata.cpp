@@ -1,10 +1,10 @@
 #include "CsvReader.h"
 #include "TestSupport.h"
-#include "services/basedata/ClassTreeService.h"
+#include "data/Connection.h"
 #include "services/basedata/EmployeeStore.h"
 #include "services/basedata/PartnerStore.h"
 #include "services/basedata/ProductStore.h"
-#include "services/basedata/WarehouseStore.h"
+#include "services/session/Session.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -67,7 +67,12 @@ private Q_SLOTS:
 private:
     Outcome run(const QStringList& arguments) const;
     Outcome runOk(const QStringList& arguments) const; // fails the test unless it exits 0 without errors
-    Listing list(const QStringList& arguments) const;
+    // A list in CSV; with `alsoJson` a second start lists in JSON too, which must agree. Each kind of list
+    // is compared in both formats once.
+    Listing list(const QStringList& arguments, bool alsoJson = false) const;
+    // For each {table, column, value}: "table.column=value: n", n the number of rows holding the value,
+    // read from the account set itself through one attachment (between starts).
+    QStringList storedRows(const QList<QStringList>& checks) const;
     QString addClass(const QString& table, const QString& name, qint64 parent = 0) const;
 
     qvtest::TempHome m_home;
@@ -106,13 +111,12 @@ Outcome TestQvkcBaseData::runOk(const QStringList& arguments) const
     return o;
 }
 
-Listing TestQvkcBaseData::list(const QStringList& arguments) const
+Listing TestQvkcBaseData::list(const QStringList& arguments, bool alsoJson) const
 {
     Listing l;
     const Outcome csv = run(arguments);
-    const Outcome json = run(arguments + QStringList{QStringLiteral("--format"), QStringLiteral("json")});
-    if (csv.status != 0 || json.status != 0 || !csv.err.isEmpty() || !json.err.isEmpty()) {
-        l.problem = QStringLiteral("list failed: ") + csv.err + json.err;
+    if (csv.status != 0 || !csv.err.isEmpty()) {
+        l.problem = QStringLiteral("list failed: ") + csv.err;
         return l;
     }
     l.rows = parseCsv(csv.out);
@@ -121,6 +125,13 @@ Listing TestQvkcBaseData::list(const QStringList& arguments) const
         return l;
     }
     l.header = l.rows.takeFirst();
+    if (!alsoJson)
+        return l;
+    const Outcome json = run(arguments + QStringList{QStringLiteral("--format"), QStringLiteral("json")});
+    if (json.status != 0 || !json.err.isEmpty()) {
+        l.problem = QStringLiteral("JSON list failed: ") + json.err;
+        return l;
+    }
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(json.out.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isArray()) {
@@ -144,6 +155,25 @@ Listing TestQvkcBaseData::list(const QStringList& arguments) const
     return l;
 }
 
+QStringList TestQvkcBaseData::storedRows(const QList<QStringList>& checks) const
+{
+    qv::db::ConnectionParams p;
+    p.database = m_home.file(QStringLiteral("data/我的账套.FDB"));
+    qv::db::Connection con(p);
+    con.open();
+    // The names come from this test's own table; the engine keeps the file only while `con` is open.
+    QStringList out;
+    for (const QStringList& c : checks) {
+        const qint64 n =
+            con.queryOne(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2=?").arg(c[0], c[1]), {c[2]})
+                ->at(0)
+                .toInteger();
+        out << QStringLiteral("%1.%2=%3: %4").arg(c[0], c[1], c[2]).arg(n);
+    }
+    con.close();
+    return out;
+}
+
 QString TestQvkcBaseData::addClass(const QString& table, const QString& name, qint64 parent) const
 {
     QStringList arguments{"class", "add", table, name};
@@ -164,20 +194,38 @@ void TestQvkcBaseData::initTestCase()
     m_partnerClass = addClass("ZlCustomClass", "客户");
     m_employeeClass = addClass("ZlEmployeeClass", "销售部");
     QVERIFY(!QTest::currentTestFailed());
-    // Rows that the refusals below collide with, and the texts that the searches look for.
-    const QList<QStringList> seeds = {
-        {"product", "add", "已有商品", "--code", "Z900", "--class", m_productClass},
-        {"product", "add", "另一商品", "--code", "Z901", "--class", m_productClass},
-        {"product", "add", "含'引号%百分", "--code", "Q1", "--class", m_productClass},
-        {"product", "add", "含引号百分", "--code", "Q2", "--class", m_productClass},
-        {"product", "add", "含_引号百分", "--code", "Q3", "--class", m_productClass},
-        {"partner", "add", "已有单位", "--code", "Z900", "--class", m_partnerClass},
-        {"partner", "add", "单位'50%", "--code", "Q1", "--class", m_partnerClass},
-        {"partner", "add", "单位50", "--code", "Q2", "--class", m_partnerClass},
-        {"employee", "add", "已有员工", "--code", "Z900", "--class", m_employeeClass, "--sex", "女性"},
-    };
-    for (const QStringList& s : seeds)
-        runOk(s);
+    // Rows that the refusals below collide with, and the texts that the searches look for, stored through
+    // the services directly (the add commands themselves are checked by addThenList).
+    qv::Session session(m_home.path());
+    session.openLocal(QStringLiteral("我的账套"));
+    qv::db::Connection& con = session.connection();
+    const std::pair<const char*, const char*> products[] = {{"Z900", "已有商品"},
+                                                            {"Z901", "另一商品"},
+                                                            {"Q1", "含'引号%百分"},
+                                                            {"Q2", "含引号百分"},
+                                                            {"Q3", "含_引号百分"}};
+    for (const auto& [code, name] : products) {
+        qv::Product p;
+        p.code = QString::fromUtf8(code);
+        p.name = QString::fromUtf8(name);
+        p.classId = m_productClass.toLongLong();
+        qv::ProductStore(con).add(p, QStringLiteral("admin"), {});
+    }
+    const std::pair<const char*, const char*> partners[] = {
+        {"Z900", "已有单位"}, {"Q1", "单位'50%"}, {"Q2", "单位50"}};
+    for (const auto& [code, name] : partners) {
+        qv::Partner k;
+        k.code = QString::fromUtf8(code);
+        k.name = QString::fromUtf8(name);
+        k.classId = m_partnerClass.toLongLong();
+        qv::PartnerStore(con).add(k, QStringLiteral("admin"));
+    }
+    qv::Employee e;
+    e.code = QStringLiteral("Z900");
+    e.name = QStringLiteral("已有员工");
+    e.sex = QStringLiteral("女性");
+    e.classId = m_employeeClass.toLongLong();
+    qv::EmployeeStore(con).add(e, QStringLiteral("admin"));
 }
 
 void TestQvkcBaseData::addThenList_data()
@@ -187,6 +235,7 @@ void TestQvkcBaseData::addThenList_data()
     QTest::addColumn<QStringList>("listing");
     QTest::addColumn<QStringList>("columns");
     QTest::addColumn<QList<QStringList>>("added"); // the rows that the adds put into the listing
+    QTest::addColumn<bool>("alsoJson");            // the listing after the adds also in JSON
 
     const QString pc = m_productClass;
     QTest::newRow("product")
@@ -197,36 +246,39 @@ void TestQvkcBaseData::addThenList_data()
         << QStringList{"product", "list", "--page-size", "100"}
         << QStringList{"code", "name", "model", "unit", "brand", "color", "class", "in_use", "imcode", "note"}
         << QList<QStringList>{{"P001", "平垫片", "", "", "", "银", pc, "true", "PDP", ""},
-                              {"P002", "六角螺丝", "M6", "个", "宝钢", "", pc, "true", "LJLS", "a, \"b\""}};
+                              {"P002", "六角螺丝", "M6", "个", "宝钢", "", pc, "true", "LJLS", "a, \"b\""}}
+        << true;
     QTest::newRow("product found by its code")
         << QList<QStringList>{{"product", "add", "旧螺母", "--code", "P003", "--class", pc}}
         << QStringList{"商品已保存：P003\n"}
         << QStringList{"product", "list", "--search", "P003", "--field", "SPCODE"}
-        << QStringList{"code", "name"} << QList<QStringList>{{"P003", "旧螺母"}};
+        << QStringList{"code", "name"} << QList<QStringList>{{"P003", "旧螺母"}} << false;
     QTest::newRow("partner")
         << QList<QStringList>{{"partner", "add", "华东贸易", "--code", "K001", "--class", m_partnerClass,
                                "--contact", "李四", "--phone", "021-1234", "--state", "stopped"}}
         << QStringList{"往来单位已保存：K001\n"} << QStringList{"partner", "list", "--page-size", "100"}
         << QStringList{"code", "name", "contact", "phone", "class", "in_use", "imcode"}
-        << QList<QStringList>{{"K001", "华东贸易", "李四", "021-1234", m_partnerClass, "false", "HDMY"}};
+        << QList<QStringList>{{"K001", "华东贸易", "李四", "021-1234", m_partnerClass, "false", "HDMY"}}
+        << true;
     QTest::newRow("employee")
         << QList<QStringList>{{"employee", "add", "王五", "--code", "E001", "--class", m_employeeClass,
                                "--sex", "男性", "--in-date", "2026-03-01", "--phone", "139"}}
         << QStringList{"员工资料已保存：E001\n"} << QStringList{"employee", "list", "--page-size", "100"}
         << QStringList{"code", "name", "sex", "phone", "class", "in_date", "in_service", "imcode"}
-        << QList<QStringList>{{"E001", "王五", "男性", "139", m_employeeClass, "2026-03-01", "true", "WW"}};
+        << QList<QStringList>{{"E001", "王五", "男性", "139", m_employeeClass, "2026-03-01", "true", "WW"}}
+        << true;
     QTest::newRow("employee who left, hidden from the in-service list")
         << QList<QStringList>{{"employee", "add", "赵六", "--code", "E002", "--class", m_employeeClass,
                                "--sex", "女性", "--state", "left"}}
         << QStringList{"员工资料已保存：E002\n"}
         << QStringList{"employee", "list", "--in-service-only", "yes", "--page-size", "100"}
-        << QStringList{"code"} << QList<QStringList>{};
+        << QStringList{"code"} << QList<QStringList>{} << false;
     QTest::newRow("lookup") << QList<QStringList>{{"lookup", "add", "1", "湖蓝色"},
                                                   {"lookup", "add", "1", "墨绿色"}}
                             << QStringList{"已新增：湖蓝色（商品颜色管理）\n",
                                            "已新增：墨绿色（商品颜色管理）\n"}
                             << QStringList{"lookup", "list", "1"} << QStringList{"name", "kind"}
-                            << QList<QStringList>{{"湖蓝色", "1"}, {"墨绿色", "1"}};
+                            << QList<QStringList>{{"湖蓝色", "1"}, {"墨绿色", "1"}} << true;
 }
 
 // Lists before and after the adds: what the adds put in is exactly the expected rows, in list order.
@@ -237,6 +289,7 @@ void TestQvkcBaseData::addThenList()
     QFETCH(QStringList, listing);
     QFETCH(QStringList, columns);
     QFETCH(QList<QStringList>, added);
+    QFETCH(bool, alsoJson);
     const Listing before = list(listing);
     QVERIFY2(before.problem.isEmpty(), qPrintable(before.problem));
     for (int i = 0; i < adds.size(); ++i) {
@@ -244,7 +297,7 @@ void TestQvkcBaseData::addThenList()
         QVERIFY(!QTest::currentTestFailed());
         QCOMPARE(o.out, printed[i]);
     }
-    const Listing after = list(listing);
+    const Listing after = list(listing, alsoJson);
     QVERIFY2(after.problem.isEmpty(), qPrintable(after.problem));
     QList<QStringList> rows = after.project(columns);
     for (const QStringList& old : before.project(columns))
@@ -269,7 +322,7 @@ void TestQvkcBaseData::classTree()
     const QString second = addClass(table, "第二个顶层");
     QVERIFY(!QTest::currentTestFailed());
     QVERIFY(child.toLongLong() > top.toLongLong() && second.toLongLong() > child.toLongLong());
-    const Listing l = list({"class", "list", table});
+    const Listing l = list({"class", "list", table}, table == QLatin1String("ZlSpClass"));
     QVERIFY2(l.problem.isEmpty(), qPrintable(l.problem));
     QCOMPARE(l.header, (QStringList{"id", "parent_id", "name", "level"}));
     QList<QStringList> mine;
@@ -291,41 +344,39 @@ void TestQvkcBaseData::refusals_data()
     const QString ec = m_employeeClass;
     QTest::newRow("product code taken")
         << QStringList{"product", "add", "新商品", "--code", "Z900", "--class", pc}
-        << qv::ProductStore::kCodeTaken;
+        << "注：商品编号具有唯一性，不能重复。系统已存在了相同的商品资料编码，请重新录入。";
     QTest::newRow("product without class")
-        << QStringList{"product", "add", "新商品", "--code", "R1"} << qv::ProductStore::kClassBlank;
+        << QStringList{"product", "add", "新商品", "--code", "R1"} << "该商品所属类别不能为空。";
     QTest::newRow("product blank name")
-        << QStringList{"product", "add", "  ", "--code", "R1", "--class", pc} << qv::ProductStore::kNameBlank;
+        << QStringList{"product", "add", "  ", "--code", "R1", "--class", pc} << "商品名称不能为空。";
     QTest::newRow("product rename onto a taken code")
-        << QStringList{"product", "rename-code", "Z900", "Z901"} << qv::ProductStore::kNewCodeTaken;
+        << QStringList{"product", "rename-code", "Z900", "Z901"} << "系统已存在该编码，请输入另一个。";
     QTest::newRow("partner code taken")
         << QStringList{"partner", "add", "新单位", "--code", "Z900", "--class", kc}
-        << qv::PartnerStore::kCodeTaken;
+        << "系统已存在相同的编码，请重新录入。";
     QTest::newRow("partner without class")
-        << QStringList{"partner", "add", "新单位", "--code", "R1"} << qv::PartnerStore::kClassBlank;
+        << QStringList{"partner", "add", "新单位", "--code", "R1"} << "所属分类不能为空。";
     QTest::newRow("employee code taken")
         << QStringList{"employee", "add", "新员工", "--code", "Z900", "--class", ec, "--sex", "男性"}
-        << qv::EmployeeStore::kCodeTaken;
+        << "系统已存在相同的工号。";
     QTest::newRow("employee without sex")
-        << QStringList{"employee", "add", "新员工", "--code", "R1", "--class", ec}
-        << qv::EmployeeStore::kSexBlank;
+        << QStringList{"employee", "add", "新员工", "--code", "R1", "--class", ec} << "请选择性别。";
     QTest::newRow("employee without class")
-        << QStringList{"employee", "add", "新员工", "--code", "R1", "--sex", "男性"}
-        << qv::EmployeeStore::kClassBlank;
+        << QStringList{"employee", "add", "新员工", "--code", "R1", "--sex", "男性"} << "请选择所属分类。";
     QTest::newRow("product in a missing class")
         << QStringList{"product", "add", "新商品", "--code", "R1", "--class", "99"}
-        << qv::ProductStore::kClassMissing;
+        << "该商品所属类别不存在，请重新选择。";
     QTest::newRow("partner in a missing class")
         << QStringList{"partner", "add", "新单位", "--code", "R1", "--class", "99"}
-        << qv::PartnerStore::kClassMissing;
+        << "所属分类不存在，请重新选择。";
     QTest::newRow("employee in a missing class")
         << QStringList{"employee", "add", "新员工", "--code", "R1", "--class", "99", "--sex", "男性"}
-        << qv::EmployeeStore::kClassMissing;
+        << "所属分类不存在，请重新选择。";
     QTest::newRow("class under a missing parent")
         << QStringList{"class", "add", "ZlSpClass", "新分类", "--parent", "99"}
-        << qv::ClassTreeService::kParentMissing;
+        << "上级分类不存在，请刷新分类后重新选择。";
     QTest::newRow("warehouse without keeper")
-        << QStringList{"warehouse", "add", "新仓库"} << qv::WarehouseStore::kKeeperBlank;
+        << QStringList{"warehouse", "add", "新仓库"} << "仓管员不能为空。";
 }
 
 void TestQvkcBaseData::refusals()
@@ -336,17 +387,23 @@ void TestQvkcBaseData::refusals()
     QCOMPARE(o.status, 1);
     QCOMPARE(o.out, QString());
     QCOMPARE(o.err, message + '\n');
-    // Nothing was stored under the code that the refused adds asked for.
-    const QString group = arguments.first();
-    if (group == QLatin1String("product") || group == QLatin1String("partner") ||
-        group == QLatin1String("employee")) {
-        const QString field = group == QLatin1String("product")   ? "SPCODE"
-                              : group == QLatin1String("partner") ? "CUSCODE"
-                                                                  : "EMPCODE";
-        const Listing l = list({group, "list", "--field", field, "--search", "R1", "--match", "equals"});
-        QVERIFY2(l.problem.isEmpty(), qPrintable(l.problem));
-        QCOMPARE(l.rows.size(), 0);
-    }
+    // Nothing was stored under the code or name that the refused adds asked for, and the codes they
+    // collided with still name the rows they named.
+    QCOMPARE(
+        storedRows({{"ZLSPINFO", "SPCODE", "R1"},
+                    {"ZLCUSTOM", "CUSCODE", "R1"},
+                    {"ZLEMPLOYEE", "EMPCODE", "R1"},
+                    {"ZLCKINFO", "CKNAME", "新仓库"},
+                    {"ZLSPINFO", "SPNAME", "新商品"},
+                    {"ZLCUSTOM", "CUSNAME", "新单位"},
+                    {"ZLEMPLOYEE", "EMPNAME", "新员工"},
+                    {"ZLSPINFO", "SPNAME", "已有商品"},
+                    {"ZLSPINFO", "SPCODE", "Z900"},
+                    {"ZLSPINFO", "SPCODE", "Z901"}}),
+        (QStringList{"ZLSPINFO.SPCODE=R1: 0", "ZLCUSTOM.CUSCODE=R1: 0", "ZLEMPLOYEE.EMPCODE=R1: 0",
+                     "ZLCKINFO.CKNAME=新仓库: 0", "ZLSPINFO.SPNAME=新商品: 0", "ZLCUSTOM.CUSNAME=新单位: 0",
+                     "ZLEMPLOYEE.EMPNAME=新员工: 0", "ZLSPINFO.SPNAME=已有商品: 1", "ZLSPINFO.SPCODE=Z900: 1",
+                     "ZLSPINFO.SPCODE=Z901: 1"}));
 }
 
 void TestQvkcBaseData::searchIsPlainText_data()
@@ -417,7 +474,7 @@ void TestQvkcBaseData::warehouseDefaultFollowsRename()
     QCOMPARE(runOk({"warehouse", "add", "二号仓", "--keeper", "李四", "--phone", "88"}).out,
              QStringLiteral("仓库已保存：二号仓\n"));
     const QStringList columns = {"name", "keeper", "phone", "default"};
-    Listing l = list({"warehouse", "list"});
+    Listing l = list({"warehouse", "list"}, true);
     QVERIFY2(l.problem.isEmpty(), qPrintable(l.problem));
     QList<QStringList> rows = l.project(columns);
     QVERIFY(rows.contains(QStringList{"一号仓", "张三", "", "true"}));

@@ -15,13 +15,20 @@ void ensureSodium()
 }
 } // namespace
 
+PasswordHash::Cost PasswordHash::cost()
+{
+    return qEnvironmentVariableIntValue(kMinimalCostVariable) == 1 ? Cost::Minimal : Cost::Interactive;
+}
+
 QString PasswordHash::hash(const QString& secret)
 {
     ensureSodium();
     const QByteArray pw = secret.toUtf8();
+    const bool minimal = cost() == Cost::Minimal;
+    const unsigned long long ops = minimal ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
+    const size_t mem = minimal ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE;
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, pw.constData(), quint64(pw.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    if (crypto_pwhash_str(out, pw.constData(), quint64(pw.size()), ops, mem) != 0)
         throw Error(QStringLiteral("密码加密失败：内存不足"));
     return QString::fromLatin1(out);
 }

@@ -10,6 +10,16 @@ namespace qv {
 class PasswordHash
 {
 public:
+    // The work that one new hash costs. Interactive is what every stored password gets; Minimal is
+    // libsodium's lowest cost and exists only so that test runs, which hash hundreds of throwaway
+    // passwords, stay fast. A hash records its own cost, so verify() accepts both kinds.
+    enum class Cost { Interactive, Minimal };
+    // The single switch: the environment variable QV_TEST_MINIMAL_HASH_COST set to 1 in the
+    // environment of a process (the test runner sets it for every test program and the tools they
+    // start) selects Minimal; anything else selects Interactive.
+    static inline const char* const kMinimalCostVariable = "QV_TEST_MINIMAL_HASH_COST";
+    static Cost cost();
+
     static QString hash(const QString& secret);
     static bool isHash(const QString& stored);
     // True when `secret` matches `stored` (a hash, or legacy clear text compared exactly).

@@ -37,12 +37,13 @@ private Q_SLOTS:
         QVERIFY(sets.ensureInstalled());
         QVERIFY(!sets.ensureInstalled());
         QVERIFY(sets.list().isEmpty());
+        const QDate day = QDate::currentDate();
         sets.create(" abc ", " 说明 ");
         const auto list = sets.list();
         QCOMPARE(list.size(), 1);
         QCOMPARE(list[0].name, QStringLiteral("abc"));
         QCOMPARE(list[0].note, QStringLiteral("说明"));
-        QCOMPARE(list[0].created, QDate::currentDate());
+        QVERIFY2(qvtest::isDaySince(list[0].created, day), qPrintable(list[0].created.toString()));
         QVERIFY(QFile::exists(home.file("data/abc.FDB")));
         const QString pw = sets.registry().queryOne("SELECT DBPWD FROM MUTILDBTABLE")->text("DBPWD");
         QVERIFY(PasswordHash::isHash(pw) && PasswordHash::verify(pw, "888"));
@@ -95,8 +96,8 @@ private Q_SLOTS:
         sets.remove("abc", "x1");
         QVERIFY(!QFile::exists(home.file("data/abc.FDB")));
         QVERIFY(sets.list().isEmpty());
-        QCOMPARE(sets.ensureDefaultAccountSet(), LocalAccountSets::kDefaultName);
-        QCOMPARE(sets.ensureDefaultAccountSet(), LocalAccountSets::kDefaultName);
+        QCOMPARE(sets.ensureDefaultAccountSet(), QStringLiteral("我的账套"));
+        QCOMPARE(sets.ensureDefaultAccountSet(), QStringLiteral("我的账套"));
         QCOMPARE(sets.list().size(), 1);
     }
 
@@ -122,6 +123,35 @@ private Q_SLOTS:
         QVERIFY(!h.holds("nothere"));
         QVERIFY(h.answer("bak../../etc/passwd").startsWith(QStringLiteral("账套不存在")));
         QCOMPARE(h.answer("rm -rf"), QStringLiteral("未知的命令。"));
+    }
+
+    // A file of the data folder that is a link to a file elsewhere is not one of the service's account
+    // sets; the backup commands ("bak" and "DBK") answer only for files that really lie in the folder.
+    void serviceRefusesLinksLeadingOut()
+    {
+        QVERIFY(QDir().mkpath(home.file("linked/data")));
+        QVERIFY(QDir().mkpath(home.file("linked/elsewhere")));
+        for (const char* name : {"linked/data/shop.FDB", "linked/elsewhere/secret.FDB"}) {
+            QFile f(home.file(QString::fromLatin1(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QFile::link(home.file("linked/elsewhere/secret.FDB"), home.file("linked/data/evil.FDB")));
+        QVERIFY(QFile::link(home.file("linked/data"), home.file("linked/folder-link")));
+
+        for (const char* folder : {"linked/data", "linked/folder-link"}) {
+            const AccountServiceHandler h(home.file(QString::fromLatin1(folder)));
+            QVERIFY(h.holds("shop"));
+            QVERIFY(!h.holds("evil"));
+            QVERIFY(!h.holds("secret"));
+            QCOMPARE(h.answer("bakshop"), QStringLiteral("服务器暂不支持该备份命令。"));
+            QCOMPARE(h.answer("DBKshop"), QStringLiteral("服务器暂不支持该备份命令。"));
+            QCOMPARE(h.answer("DBK shop "), QStringLiteral("服务器暂不支持该备份命令。"));
+            QCOMPARE(h.answer("bakevil"), QStringLiteral("账套不存在：evil"));
+            QCOMPARE(h.answer("DBKevil"), QStringLiteral("账套不存在：evil"));
+            QCOMPARE(h.answer("DBKnothere"), QStringLiteral("账套不存在：nothere"));
+            QCOMPARE(h.answer("DBK../elsewhere/secret"), QStringLiteral("账套不存在：../elsewhere/secret"));
+            QCOMPARE(h.answer("dbkshop"), QStringLiteral("未知的命令。"));
+        }
     }
 };
 

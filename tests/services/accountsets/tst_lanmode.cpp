@@ -1,14 +1,15 @@
+#include "AccountService.h"
 #include "FirebirdServer.h"
+#include "PortLease.h"
 #include "TestSupport.h"
 #include "core/Error.h"
 #include "data/DatabaseBuilder.h"
 #include "services/accountsets/AccountServiceClient.h"
-#include "services/session/LoginService.h"
 #include "services/accountsets/RemoteAccountSets.h"
+#include "services/session/LoginService.h"
 #include "services/session/Session.h"
 
 #include <QProcess>
-#include <QTcpServer>
 #include <QtTest>
 
 using namespace qv;
@@ -25,13 +26,6 @@ class TestLanMode : public QObject
     quint16 servicePort = 0;
     Settings settings;
 
-    static quint16 freePort()
-    {
-        QTcpServer s;
-        s.listen(QHostAddress::LocalHost, 0);
-        return s.serverPort();
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -41,14 +35,11 @@ private Q_SLOTS:
         db::Connection reg(server.params("Mutildb.FDB"));
         reg.open();
         reg.exec("INSERT INTO MUTILDBTABLE (DBNAME, DBDATE, DBPWD, DBNOTE) VALUES (?, ?, ?, ?)",
-                 {"shop", QDate::currentDate(), "", "门店"});
+                 {"shop", QDate(2024, 5, 6), "", "门店"});
 
-        servicePort = freePort();
-        accountd.start(QV_ACCOUNTD_BINARY, {"--data", server.dataDir(), "--port", QString::number(servicePort)});
-        QVERIFY(accountd.waitForStarted());
-        QByteArray out;
-        QTRY_VERIFY2_WITH_TIMEOUT((out += accountd.readAllStandardOutput()).contains("serving"),
-                                  qPrintable(out + accountd.readAllStandardError()), 10000);
+        QString problem;
+        servicePort = qvtest::startAccountService(accountd, QV_ACCOUNTD_BINARY, server.dataDir(), &problem);
+        QVERIFY2(servicePort != 0, qPrintable(problem));
 
         settings = Settings::load(home.path());
         settings.serverIP = server.host();
@@ -109,7 +100,9 @@ private Q_SLOTS:
         } catch (const Error& e) {
             QVERIFY(e.message().startsWith(QStringLiteral("连接到远程服务器失败。")));
         }
-        RemoteAccountSets noService(RemoteAccountSets::Mode::Lan, settings, freePort());
+        // A port that this test holds and nothing listens on.
+        const qvtest::PortLease unused;
+        RemoteAccountSets noService(RemoteAccountSets::Mode::Lan, settings, unused.port());
         QVERIFY_THROWS_EXCEPTION(Error, noService.connect());
     }
 
@@ -129,16 +122,15 @@ private Q_SLOTS:
         reg.exec("INSERT INTO ZLCUSTOM (IID, UKEY) VALUES (?, ?)", {1, key});
         reg.exec("INSERT INTO ZLCUSTOM (IID, UKEY) VALUES (?, ?)", {2, "someone else"});
         reg.exec("INSERT INTO MUTILDBTABLE (DBNAME, DBDATE, DBPWD, DBNOTE, UID) VALUES (?, ?, ?, ?, ?)",
-                 {"c1", QDate::currentDate(), "", "mine", 1});
+                 {"c1", QDate(2024, 5, 6), "", "mine", 1});
         reg.exec("INSERT INTO MUTILDBTABLE (DBNAME, DBDATE, DBPWD, DBNOTE, UID) VALUES (?, ?, ?, ?, ?)",
-                 {"other", QDate::currentDate(), "", "not mine", 2});
+                 {"other", QDate(2024, 5, 6), "", "not mine", 2});
 
         QProcess service;
-        const quint16 port = freePort();
-        service.start(QV_ACCOUNTD_BINARY, {"--data", cloud.dataDir(), "--port", QString::number(port)});
-        QVERIFY(service.waitForStarted());
-        QByteArray out;
-        QTRY_VERIFY_WITH_TIMEOUT((out += service.readAllStandardOutput()).contains("serving"), 10000);
+        QString problem;
+        const quint16 port =
+            qvtest::startAccountService(service, QV_ACCOUNTD_BINARY, cloud.dataDir(), &problem);
+        QVERIFY2(port != 0, qPrintable(problem));
 
         Settings s = settings;
         s.ukey = key;

@@ -54,6 +54,35 @@ class TestProductStore : public QObject
         return out;
     }
 
+    // Every column of a product by name, so that a comparison names the column that differs.
+    static QStringList fields(const Product& p)
+    {
+        return {"code=" + p.code,
+                "name=" + p.name,
+                "barcode=" + p.barcode,
+                "model=" + p.model,
+                "brand=" + p.brand,
+                "color=" + p.color,
+                "unit=" + p.unit,
+                "note=" + p.note,
+                "classId=" + (p.classId ? QString::number(*p.classId) : QStringLiteral("none")),
+                "inPrice=" + p.inPrice.toString(),
+                "outPrice=" + p.outPrice.toString(),
+                "high=" + p.high.toString(),
+                "low=" + p.low.toString(),
+                QStringLiteral("inUse=") + (p.inUse ? "true" : "false"),
+                "imCode=" + p.imCode,
+                "inputDate=" + p.inputDate,
+                "lastDate=" + p.lastDate,
+                "operMan=" + p.operMan};
+    }
+    QString stockCopy(const QString& code)
+    {
+        return text("SELECT SPNAME || '|' || SPKG || '|' || SPDW || '|' || SPSN || '|' || SPPINPAI || '|' || "
+                    "SPCOLOR FROM STOCKINFO WHERE SPCODE=?",
+                    {code});
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -198,6 +227,67 @@ private Q_SLOTS:
         QCOMPARE(text("SELECT OPERMAN FROM ZLSPINFO WHERE SPCODE='S1'"), QStringLiteral("李四"));
     }
 
+    // An update writes each column into its own place and leaves the code, the input time and every
+    // other product alone, also one whose code starts with the updated one.
+    void updateWritesEveryColumn()
+    {
+        const qint64 other = ClassTreeService(con()).addClass(ClassTreeService::Tree::Product, 0, "蔬菜");
+        ProductStore store(con());
+        Product p = product("S1", "苹果", "小号");
+        p.barcode = "6901";
+        p.brand = "甲牌";
+        p.color = "红";
+        p.unit = "个";
+        p.note = "旧";
+        p.inPrice = Decimal::parse("1.1");
+        p.outPrice = Decimal::parse("2.2");
+        p.high = Decimal::parse("30");
+        p.low = Decimal::parse("3");
+        store.add(p, "张三", {});
+        Product neighbour = product("S10", "香蕉", "大号");
+        neighbour.inPrice = Decimal::parse("4.4");
+        store.add(neighbour, "张三", {});
+        for (const char* code : {"S1", "S10"})
+            con().exec(
+                "INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, SPQTY) "
+                "VALUES ('一号库', ?, '旧名', '旧规格', '旧单位', '旧条码', '旧品牌', '旧颜色', 1)",
+                {QString::fromLatin1(code)});
+        con().exec("UPDATE ZLSPINFO SET INPUTDATE='2020-01-02 03:04:05', LASTDATE='2020-01-02 03:04:05'");
+        const Product neighbourBefore = *store.find("S10");
+
+        Product changed = *store.find("S1");
+        changed.name = "青苹果";
+        changed.barcode = "6902";
+        changed.model = "中号";
+        changed.brand = "乙牌";
+        changed.color = "绿";
+        changed.unit = "箱";
+        changed.note = "新";
+        changed.classId = other;
+        changed.inPrice = Decimal::parse("5.55");
+        changed.outPrice = Decimal::parse("7.77");
+        changed.high = Decimal::parse("90");
+        changed.low = Decimal::parse("9");
+        changed.inUse = false;
+        changed.inputDate = "1999-09-09 09:09:09";
+        store.update(changed, " 李四 ", {});
+
+        const Product got = *store.find("S1");
+        QVERIFY2(QDateTime::fromString(got.lastDate, "yyyy-MM-dd hh:mm:ss").isValid(),
+                 qPrintable(got.lastDate));
+        QVERIFY(got.lastDate != QLatin1String("2020-01-02 03:04:05"));
+        QCOMPARE(
+            fields(got),
+            (QStringList{"code=S1", "name=青苹果", "barcode=6902", "model=中号", "brand=乙牌", "color=绿",
+                         "unit=箱", "note=新", "classId=" + QString::number(other), "inPrice=5.5500",
+                         "outPrice=7.7700", "high=90.0000", "low=9.0000", "inUse=false", "imCode=QPG",
+                         "inputDate=2020-01-02 03:04:05", "lastDate=" + got.lastDate, "operMan=李四"}));
+        QCOMPARE(stockCopy("S1"), QStringLiteral("青苹果|中号|箱|6902|乙牌|绿"));
+        QCOMPARE(fields(*store.find("S10")), fields(neighbourBefore));
+        QCOMPARE(stockCopy("S10"), QStringLiteral("旧名|旧规格|旧单位|旧条码|旧品牌|旧颜色"));
+        QCOMPARE(count("SELECT COUNT(*) FROM ZLSPINFO"), 2);
+    }
+
     void useCheck_data()
     {
         QTest::addColumn<QString>("insert");
@@ -251,9 +341,13 @@ private Q_SLOTS:
     {
         addProduct("A", "苹果");
         addProduct("B", "梨");
+        addProduct("AB", "桃"); // starts with the renamed code: must keep its code everywhere
         for (const char* table : {"BUSBILL_2", "DBBILL_2", "PDBILL_2"})
-            con().exec(QStringLiteral("INSERT INTO %1 (BILLCODE, SPCODE) VALUES ('X', 'A')").arg(table));
+            for (const char* code : {"A", "AB"})
+                con().exec(QStringLiteral("INSERT INTO %1 (BILLCODE, SPCODE) VALUES ('X', ?)").arg(table),
+                           {QString::fromLatin1(code)});
         con().exec("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY) VALUES ('一号库', 'A', 3)");
+        con().exec("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY) VALUES ('一号库', 'AB', 4)");
         ProductStore store(con());
 
         // To an existing code: refused before anything changes.
@@ -272,7 +366,15 @@ private Q_SLOTS:
         for (const char* table : {"BUSBILL_2", "DBBILL_2", "PDBILL_2", "STOCKINFO", "ZLSPINFO"}) {
             QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SPCODE='C'").arg(table)), 1);
             QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SPCODE='A'").arg(table)), 0);
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SPCODE='AB'").arg(table)), 1);
+            QCOMPARE(
+                count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SPCODE STARTING WITH 'C'").arg(table)),
+                1);
         }
+        QCOMPARE(text("SELECT SPNAME FROM ZLSPINFO WHERE SPCODE='AB'"), QStringLiteral("桃"));
+        QCOMPARE(text("SELECT SPNAME FROM ZLSPINFO WHERE SPCODE='C'"), QStringLiteral("苹果"));
+        QCOMPARE(con().queryOne("SELECT SPQTY FROM STOCKINFO WHERE SPCODE='AB'")->decimal("SPQTY"),
+                 Decimal::fromInt(4));
     }
 
     void renameCodeRollsBackOnFailure()

@@ -17,9 +17,19 @@ class TestDataServices : public QObject
 {
     Q_OBJECT
 
-    qvtest::TempHome home;
-    Session* session = nullptr;
+    std::unique_ptr<qvtest::TempHome> home;
+    std::unique_ptr<Session> session;
     Connection& con() { return session->connection(); }
+
+    // Products S00001 … S000nn.
+    void addProducts(int n)
+    {
+        QList<Params> rows;
+        for (int i = 1; i <= n; ++i)
+            rows.append({QStringLiteral("S%1").arg(i, 5, 10, QLatin1Char('0'))});
+        con().transact(
+            [&](Transaction& t) { t.execBatch("INSERT INTO ZLSPINFO (SPCODE) VALUES (?)", rows); });
+    }
 
     QString nextCode(BillKind k, QDate d)
     {
@@ -29,14 +39,20 @@ class TestDataServices : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
+    // Every function works on an account set of its own.
+    void init()
     {
-        qvtest::createAccountSet(home, "set");
-        session = new Session(home.path());
+        home = std::make_unique<qvtest::TempHome>();
+        qvtest::createAccountSet(*home, "set");
+        session = std::make_unique<Session>(home->path());
         session->openLocal("set");
         session->initVar();
     }
-    void cleanupTestCase() { delete session; }
+    void cleanup()
+    {
+        session.reset();
+        home.reset();
+    }
 
     void billCodes()
     {
@@ -88,10 +104,7 @@ private Q_SLOTS:
             return c;
         };
         QCOMPARE(next(AutoCodeKind::Product).code, QStringLiteral("S00001"));
-        QList<Params> rows;
-        for (int i = 1; i <= 17; ++i)
-            rows.append({QStringLiteral("S%1").arg(i, 5, 10, QLatin1Char('0'))});
-        con().transact([&](Transaction& t) { t.execBatch("INSERT INTO ZLSPINFO (SPCODE) VALUES (?)", rows); });
+        addProducts(17);
         QCOMPARE(next(AutoCodeKind::Product).code, QStringLiteral("S00018"));
         QCOMPARE(next(AutoCodeKind::Partner).code, QStringLiteral("K00001"));
         con().exec("INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME) VALUES (?, ?)", {"Eabcde", "张三"});
@@ -125,6 +138,7 @@ private Q_SLOTS:
 
     void lookupsAndLog()
     {
+        addProducts(3);
         DataServices ds(con());
         QVERIFY(ds.haveValue("ZLSPINFO", "SPCODE", " S00003 "));
         QVERIFY(!ds.haveValue("ZLSPINFO", "SPCODE", "S0000"));
@@ -261,8 +275,8 @@ private Q_SLOTS:
 
     void initVarClearsMissingDefaults()
     {
-        Settings::writeValue(home.path(), "SysSet", "DefaultCK", "已删除的仓库");
-        Settings::writeValue(home.path(), "SysSet", "DefaultEmp", "李四");
+        Settings::writeValue(home->path(), "SysSet", "DefaultCK", "已删除的仓库");
+        Settings::writeValue(home->path(), "SysSet", "DefaultEmp", "李四");
         con().exec("INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME) VALUES (?, ?)", {"E1", "李四"});
         con().exec("UPDATE ZLCOMPANY SET COMPANYNAME=?", {"  示范商贸  "});
         session->initVar();
@@ -270,7 +284,7 @@ private Q_SLOTS:
         QCOMPARE(session->settings().defaultEmp, QStringLiteral("李四"));
         QCOMPARE(session->company().name, QStringLiteral("示范商贸"));
         // The file keeps what the user set.
-        QCOMPARE(Settings::load(home.path()).defaultCK, QStringLiteral("已删除的仓库"));
+        QCOMPARE(Settings::load(home->path()).defaultCK, QStringLiteral("已删除的仓库"));
     }
 
     void fieldCaptions()
@@ -290,6 +304,7 @@ private Q_SLOTS:
 
     void pagingAndCalculatedFields()
     {
+        addProducts(17);
         session->settings().iPageSize = 5;
         const Rows p0 = session->pageQuery("SELECT SPCODE FROM ZLSPINFO WHERE SPCODE STARTING WITH ? ORDER BY SPCODE",
                                            {"S"}, 0);

@@ -47,6 +47,40 @@ private Q_SLOTS:
         QVERIFY(PasswordHash::verify("", ""));      // legacy clear text
     }
 
+    // The program hashes at libsodium's interactive cost (Argon2id, 64 MiB, two passes); only a process
+    // started with the test switch hashes at the lowest cost. Both kinds verify.
+    void hashCost_data()
+    {
+        QTest::addColumn<QByteArray>("switchValue"); // empty: variable not set
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("program") << QByteArray() << "$argon2id$v=19$m=65536,t=2,p=1$";
+        QTest::newRow("switch set to 0") << QByteArray("0") << "$argon2id$v=19$m=65536,t=2,p=1$";
+        QTest::newRow("switch set to yes") << QByteArray("yes") << "$argon2id$v=19$m=65536,t=2,p=1$";
+        QTest::newRow("test switch") << QByteArray("1") << "$argon2id$v=19$m=8,t=1,p=1$";
+    }
+    void hashCost()
+    {
+        QFETCH(QByteArray, switchValue);
+        QFETCH(QString, prefix);
+        const char* name = PasswordHash::kMinimalCostVariable;
+        const QByteArray saved = qgetenv(name);
+        const bool wasSet = qEnvironmentVariableIsSet(name);
+        if (switchValue.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, switchValue);
+        const QString h = PasswordHash::hash("secret");
+        if (wasSet)
+            qputenv(name, saved);
+        else
+            qunsetenv(name);
+        QVERIFY2(h.startsWith(prefix), qPrintable(h));
+        QCOMPARE(h.size(), prefix.size() + 22 + 1 + 43); // 16 bytes of salt, 32 of hash, base64 unpadded
+        QVERIFY(PasswordHash::verify(h, "secret"));
+        QVERIFY(!PasswordHash::verify(h, "secreT"));
+        QVERIFY(!PasswordHash::verify(h, ""));
+    }
+
     void loginRules()
     {
         LoginService s(con);
@@ -114,6 +148,21 @@ private Q_SLOTS:
         admin.load(con, "Admin");
         QVERIFY(admin.isAdmin());
         QVERIFY(admin.menuItemEnabled("mmSXCH"));
+    }
+
+    // The stored value typed as the password is refused, by the hash check and by the login.
+    void storedHashIsNoPassword()
+    {
+        const QString h = PasswordHash::hash("secret");
+        QVERIFY(!PasswordHash::verify(h, h));
+        QVERIFY(!PasswordHash::verify(h, " " + h));
+        con.exec("INSERT INTO ZLUSERINFO (USERCODE, USERNAME, USERPASSWORD, USESTATE) VALUES (?, ?, ?, ?)",
+                 {"E00003", "王六", h, 1});
+        LoginService s(con);
+        QVERIFY(!s.login("王六", h).ok);
+        QCOMPARE(stored("E00003", "USERPASSWORD"), h);
+        QVERIFY(s.login("王六", "secret").ok);
+        QCOMPARE(stored("E00003", "USERPASSWORD"), h); // a hash is kept as it is
     }
 };
 

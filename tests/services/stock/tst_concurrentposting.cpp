@@ -1,17 +1,20 @@
+#include "AccountService.h"
 #include "FirebirdServer.h"
 #include "TestSupport.h"
 #include "data/DatabaseBuilder.h"
 #include "services/bills/BillJson.h"
 #include "services/bills/BillStore.h"
-#include "services/stock/StockPosting.h"
 #include "services/session/Settings.h"
+#include "services/stock/StockPosting.h"
 
+#include <QEventLoop>
 #include <QProcess>
 #include <QSet>
-#include <QTcpServer>
 #include <QThread>
-#include <atomic>
+#include <QTimer>
 #include <QtTest>
+#include <atomic>
+#include <functional>
 
 using namespace qv;
 
@@ -28,39 +31,81 @@ class TestConcurrentPosting : public QObject
     quint16 servicePort = 0;
     std::unique_ptr<db::Connection> con;
 
-    static quint16 freePort()
-    {
-        QTcpServer s;
-        s.listen(QHostAddress::LocalHost, 0);
-        return s.serverPort();
-    }
     QStringList serverArgs() const
     {
         return {"--server", QStringLiteral("%1/%2").arg(server.host()).arg(server.port()),
                 "--service-port", QString::number(servicePort)};
     }
-    // Starts one shell per worker that runs its qvkc commands one after another.
-    QList<QProcess*> runWorkers(const QList<QStringList>& commandsPerWorker)
+
+    // One qvkc command as it ended.
+    struct Run
     {
-        QList<QProcess*> workers;
-        for (const QStringList& commands : commandsPerWorker) {
-            QString script;
-            for (const QString& c : commands) {
-                QStringList words{QStringLiteral(QVKC_BINARY), "--home", home.path()};
-                words << c.split(' ') << serverArgs();
-                for (QString& w : words)
-                    w = "'" + w + "'";
-                script += words.join(' ') + " || true\n";
+        QString command;
+        int exitCode = -1;
+        bool normalExit = false;
+        QString out;
+        QString err;
+        bool ok() const { return normalExit && exitCode == 0 && err.isEmpty(); }
+        QString describe() const
+        {
+            return QStringLiteral("%1 → %2 %3")
+                .arg(command, normalExit ? QString::number(exitCode) : "crashed", err.trimmed());
+        }
+    };
+
+    // Runs each worker's qvkc commands one after another, the workers side by side, and returns how
+    // every command ended. A worker still busy after five minutes is killed and named in `hung`.
+    QList<Run> runWorkers(const QList<QStringList>& commandsPerWorker, QStringList* hung)
+    {
+        QList<Run> runs;
+        QEventLoop loop;
+        QList<QProcess*> current(commandsPerWorker.size(), nullptr);
+        int busy = int(commandsPerWorker.size());
+        std::function<void(int, int)> startNext = [&](int w, int i) {
+            current[w] = nullptr;
+            if (i == commandsPerWorker[w].size()) {
+                if (--busy == 0)
+                    loop.quit();
+                return;
             }
-            auto* p = new QProcess(this);
-            p->start("/bin/sh", {"-c", script});
-            workers.append(p);
+            const QString command = commandsPerWorker[w][i];
+            auto* p = new QProcess(&loop);
+            current[w] = p;
+            connect(p, &QProcess::finished, &loop,
+                    [&, p, w, i, command](int code, QProcess::ExitStatus status) {
+                        runs.append({command, code, status == QProcess::NormalExit,
+                                     QString::fromUtf8(p->readAllStandardOutput()),
+                                     QString::fromUtf8(p->readAllStandardError())});
+                        p->deleteLater();
+                        startNext(w, i + 1);
+                    });
+            connect(p, &QProcess::errorOccurred, &loop, [&, p, w, i, command](QProcess::ProcessError e) {
+                if (e != QProcess::FailedToStart)
+                    return;
+                runs.append({command, -1, false, {}, p->errorString()});
+                p->deleteLater();
+                startNext(w, i + 1);
+            });
+            p->start(QStringLiteral(QVKC_BINARY),
+                     QStringList{"--home", home.path()} + command.split(' ') + serverArgs());
+        };
+        for (int w = 0; w < commandsPerWorker.size(); ++w)
+            startNext(w, 0);
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+        deadline.start(300000);
+        if (busy > 0)
+            loop.exec();
+        for (int w = 0; w < current.size(); ++w) {
+            if (QProcess* p = current[w]) {
+                hung->append(QStringLiteral("worker %1: %2").arg(w).arg(p->arguments().join(' ')));
+                p->disconnect();
+                p->kill();
+                p->waitForFinished();
+            }
         }
-        for (QProcess* p : workers) {
-            if (!p->waitForFinished(300000))
-                qWarning() << "worker did not finish";
-        }
-        return workers;
+        return runs;
     }
     QString saveBill(BillKind kind, const QJsonObject& json)
     {
@@ -76,13 +121,10 @@ private Q_SLOTS:
         db::Connection reg(server.params("Mutildb.FDB"));
         reg.open();
         reg.exec("INSERT INTO MUTILDBTABLE (DBNAME, DBDATE, DBPWD, DBNOTE) VALUES (?, ?, ?, ?)",
-                 {"shop", QDate::currentDate(), "", "门店"});
-        servicePort = freePort();
-        accountd.start(QV_ACCOUNTD_BINARY, {"--data", server.dataDir(), "--port", QString::number(servicePort)});
-        QVERIFY(accountd.waitForStarted());
-        QByteArray out;
-        QTRY_VERIFY2_WITH_TIMEOUT((out += accountd.readAllStandardOutput()).contains("serving"),
-                                  qPrintable(out + accountd.readAllStandardError()), 10000);
+                 {"shop", QDate(2024, 5, 6), "", "门店"});
+        QString problem;
+        servicePort = qvtest::startAccountService(accountd, QV_ACCOUNTD_BINARY, server.dataDir(), &problem);
+        QVERIFY2(servicePort != 0, qPrintable(problem));
         Settings::writeValue(home.path(), "Servercfg", "PWD", QString::fromLatin1(server.password().toUtf8().toBase64()));
         Settings::writeValue(home.path(), "Servercfg", "LoginName", "SYSDBA");
 
@@ -133,12 +175,27 @@ private Q_SLOTS:
                 commands << "bill audit " + codes.at(i);
             work.append(commands);
         }
-        const QList<QProcess*> workers = runWorkers(work);
-        QString errors;
-        for (QProcess* p : workers) {
-            QCOMPARE(p->exitStatus(), QProcess::NormalExit);
-            errors += QString::fromUtf8(p->readAllStandardError());
+        QStringList hung;
+        const QList<Run> runs = runWorkers(work, &hung);
+        QVERIFY2(hung.isEmpty(), qPrintable(hung.join('\n')));
+        // A worker may find a bill already in the state it asks for (another worker was first); any other
+        // refusal or failure is a fault.
+        QStringList failures;
+        int done = 0;
+        for (const Run& r : runs) {
+            const QString err = r.err.trimmed();
+            if (r.ok())
+                ++done;
+            else if (!r.normalExit || r.exitCode != 1 ||
+                     (err != StockPosting::kAlreadyAudited && err != StockPosting::kAlreadyUnaudited))
+                failures << r.describe();
         }
+        qsizetype commands = 0;
+        for (const QStringList& w : work)
+            commands += w.size();
+        QCOMPARE(runs.size(), commands);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+        QVERIFY(done > 0);
 
         // Stock must equal the sum of the audited bills' movements.
         QMap<QString, Decimal> expected;
@@ -169,7 +226,7 @@ private Q_SLOTS:
                 actual[r.text("CKNAME") + "/" + r.text("SPCODE")] = r.decimal("SPQTY");
         for (auto it = expected.begin(); it != expected.end();)
             it = it.value().isZero() ? expected.erase(it) : std::next(it);
-        QVERIFY2(!expected.isEmpty(), qPrintable("no bill ended audited: " + errors.left(2000)));
+        QVERIFY2(!expected.isEmpty(), "no bill ended audited");
         QCOMPARE(actual, expected);
     }
 
@@ -217,10 +274,16 @@ private Q_SLOTS:
         file.close();
         const int before = int(con->queryOne("SELECT COUNT(*) FROM BUSBILL WHERE BILLTYPE='RK'")->at(0).toInteger());
         QList<QStringList> work(4, QStringList(5, "bill add RK " + file.fileName()));
-        const QList<QProcess*> workers = runWorkers(work);
-        QStringList printed;
-        for (QProcess* p : workers)
-            printed += QString::fromUtf8(p->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QStringList hung;
+        const QList<Run> runs = runWorkers(work, &hung);
+        QVERIFY2(hung.isEmpty(), qPrintable(hung.join('\n')));
+        QStringList printed, failures;
+        for (const Run& r : runs) {
+            if (!r.ok())
+                failures << r.describe();
+            printed += r.out.split('\n', Qt::SkipEmptyParts);
+        }
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
         QCOMPARE(printed.size(), 20);
         QCOMPARE(QSet<QString>(printed.begin(), printed.end()).size(), 20);
         QCOMPARE(int(con->queryOne("SELECT COUNT(*) FROM BUSBILL WHERE BILLTYPE='RK'")->at(0).toInteger()), before + 20);

@@ -1,10 +1,12 @@
 #include "TestSupport.h"
 #include "core/Error.h"
+#include "data/Transaction.h"
 #include "services/bills/BillStore.h"
 #include "services/session/Session.h"
 #include "services/stock/StockPosting.h"
 
 #include <QRandomGenerator>
+#include <QThread>
 #include <QtTest>
 
 using namespace qv;
@@ -77,6 +79,35 @@ class TestStockPosting : public QObject
             return QStringLiteral("-");
         return r->decimal("SPQTY").toString() + "|" +
                (r->isNull("SPPRICE") ? QStringLiteral("null") : r->decimal("SPPRICE").toString());
+    }
+
+    // The product columns that posting copies into a stock row: "name|model|unit|barcode|brand|colour".
+    QString described(const QString& ck, const QString& code)
+    {
+        const auto r = con().queryOne(QStringLiteral("SELECT SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR "
+                                                     "FROM STOCKINFO WHERE CKNAME=? AND SPCODE=?"),
+                                      {ck, code});
+        if (!r)
+            return QStringLiteral("-");
+        QStringList parts;
+        for (const char* c : {"SPNAME", "SPKG", "SPDW", "SPSN", "SPPINPAI", "SPCOLOR"})
+            parts << r->text(QString::fromLatin1(c)).trimmed();
+        return parts.join('|');
+    }
+    static BillLine describedLine(const QString& code, const char* qty, const char* price, const QString& tag)
+    {
+        BillLine l = line(code, qty, price);
+        l.spName = "名称" + tag;
+        l.spKg = "规格" + tag;
+        l.spDw = "单位" + tag;
+        l.spSn = "条码" + tag;
+        l.spPinpai = "品牌" + tag;
+        l.spColor = "颜色" + tag;
+        return l;
+    }
+    bool audited(BillKind kind, const QString& code)
+    {
+        return BillStore(con()).load(kind, code)->header.isSh;
     }
 
 private Q_SLOTS:
@@ -305,6 +336,151 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(Error, BillStore(con()).saveNew(b, "admin"));
         QCOMPARE(con().queryOne("SELECT COUNT(*) FROM BUSBILL")->at(0).toInteger(), 0);
         QCOMPARE(con().queryOne("SELECT COUNT(*) FROM BUSBILL_2")->at(0).toInteger(), 0);
+    }
+
+    // A bill of more products than one stock read asks for at a time, half of them (spread over both
+    // reads) already in stock.
+    void manyProducts_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("audited");   // an old product, a new one
+        QTest::addColumn<QString>("unaudited"); // the same two after the un-audit
+        QTest::newRow("stock-in") << int(BillKind::StockIn) << "12.0000|5.5000,2.0000|8.0000"
+                                  << "10.0000|5.0000,0.0000|8.0000";
+        QTest::newRow("stock-out") << int(BillKind::StockOut) << "8.0000|5.0000,-2.0000|null"
+                                   << "10.0000|5.0000,0.0000|null";
+    }
+    void manyProducts()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, audited);
+        QFETCH(QString, unaudited);
+        const BillKind k = BillKind(kind);
+        QStringList codes;
+        for (int i = 1; i <= 70; ++i)
+            codes << QStringLiteral("M%1").arg(i, 3, 10, QLatin1Char('0'));
+        QList<BillLine> old;
+        for (int i = 0; i < codes.size(); i += 2)
+            old << line(codes.at(i), "10", "5", "50");
+        audit(BillKind::StockIn, save(BillKind::StockIn, "总仓", old));
+        QCOMPARE(con().queryOne("SELECT COUNT(*) FROM STOCKINFO")->at(0).toInteger(), 35);
+
+        QList<BillLine> lines;
+        for (const QString& c : codes)
+            lines << line(c, "2", "8", "16");
+        const QString bill = save(k, "总仓", lines);
+        auto expectAll = [&](const QString& pair) {
+            const QStringList wanted = pair.split(',');
+            QStringList got, expected;
+            for (int i = 0; i < codes.size(); ++i) {
+                got << codes.at(i) + "=" + stock("总仓", codes.at(i));
+                expected << codes.at(i) + "=" + wanted.at(i % 2);
+            }
+            QCOMPARE(got, expected);
+        };
+        audit(k, bill);
+        expectAll(audited);
+        QCOMPARE(con().queryOne("SELECT COUNT(*) FROM STOCKINFO")->at(0).toInteger(), 70);
+        unaudit(k, bill);
+        expectAll(unaudited);
+        QCOMPARE(con().queryOne("SELECT COUNT(*) FROM STOCKINFO")->at(0).toInteger(), 70);
+    }
+
+    // The descriptive product columns of a stock row come from the bill line, when the row is made and
+    // each time a posting changes it, on both sides of a transfer.
+    void stockRowsTakeTheProductColumns()
+    {
+        audit(BillKind::StockIn, save(BillKind::StockIn, "A仓", {describedLine("P1", "5", "2", "一")}));
+        QCOMPARE(described("A仓", "P1"), QStringLiteral("名称一|规格一|单位一|条码一|品牌一|颜色一"));
+        audit(BillKind::StockOut, save(BillKind::StockOut, "A仓", {describedLine("P1", "1", "2", "二")}));
+        QCOMPARE(described("A仓", "P1"), QStringLiteral("名称二|规格二|单位二|条码二|品牌二|颜色二"));
+        audit(BillKind::StockIn, save(BillKind::StockIn, "A仓", {describedLine("P1", "1", "2", "三")}));
+        QCOMPARE(described("A仓", "P1"), QStringLiteral("名称三|规格三|单位三|条码三|品牌三|颜色三"));
+        const QString t = save(BillKind::Transfer, "A仓", {describedLine("P1", "1", "2", "四")}, "B仓");
+        audit(BillKind::Transfer, t);
+        QCOMPARE(described("A仓", "P1"), QStringLiteral("名称四|规格四|单位四|条码四|品牌四|颜色四"));
+        QCOMPARE(described("B仓", "P1"), QStringLiteral("名称四|规格四|单位四|条码四|品牌四|颜色四"));
+        BillLine counted = describedLine("P1", "2", "0", "五");
+        counted.sysQty = d("1");
+        counted.countedQty = d("3");
+        audit(BillKind::StockCount, save(BillKind::StockCount, "B仓", {counted}));
+        QCOMPARE(described("B仓", "P1"), QStringLiteral("名称五|规格五|单位五|条码五|品牌五|颜色五"));
+        QCOMPARE(described("A仓", "P1"), QStringLiteral("名称四|规格四|单位四|条码四|品牌四|颜色四"));
+        QCOMPARE(stock("A仓", "P1"), QStringLiteral("4.0000|2.0000"));
+        QCOMPARE(stock("B仓", "P1"), QStringLiteral("3.0000|2.0000"));
+    }
+
+    // Another client holds an uncommitted change of the stock row that an audit is about to update, and
+    // commits it while the audit waits for the row. The audit then starts again from the committed
+    // values; allowed only one attempt, it fails and leaves the other client's stock as it is.
+    void auditWaitsThenRetries_data()
+    {
+        QTest::addColumn<int>("maxAttempts");
+        QTest::addColumn<bool>("done");
+        QTest::addColumn<int>("attempts");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("second attempt") << 8 << true << 2 << "20.0000|11.5000";
+        QTest::newRow("one attempt allowed") << 1 << false << 1 << "15.0000|12.0000";
+    }
+    void auditWaitsThenRetries()
+    {
+        QFETCH(int, maxAttempts);
+        QFETCH(bool, done);
+        QFETCH(int, attempts);
+        QFETCH(QString, after);
+        audit(BillKind::StockIn, save(BillKind::StockIn, "总仓", {line("P1", "10", "12", "120")}));
+        const QString bill = save(BillKind::StockIn, "总仓", {line("P1", "5", "10", "50")});
+
+        Connection other(con().params());
+        other.open();
+        const qint64 otherId =
+            other.queryOne("SELECT CURRENT_CONNECTION AS C FROM RDB$DATABASE")->integer("C");
+        auto holding = std::make_unique<Transaction>(other);
+        QCOMPARE(
+            holding->exec("UPDATE STOCKINFO SET SPQTY=SPQTY+5 WHERE CKNAME=? AND SPCODE=?", {"总仓", "P1"}),
+            qint64(1));
+
+        StockPosting::Outcome outcome;
+        QString threadError;
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            try {
+                Connection mine(con().params());
+                mine.open();
+                StockPosting posting(mine);
+                posting.maxAttempts = maxAttempts;
+                outcome = posting.audit(BillKind::StockIn, bill, "admin");
+            } catch (const Error& e) {
+                threadError = e.message();
+            }
+        }));
+        worker->start();
+        // The audit's stock update waits for the row that `holding` changed.
+        Connection watcher(con().params());
+        watcher.open();
+        auto waiting = [&] {
+            return watcher
+                       .queryOne("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE=1 "
+                                 "AND MON$ATTACHMENT_ID<>CURRENT_CONNECTION AND MON$ATTACHMENT_ID<>? "
+                                 "AND MON$SQL_TEXT STARTING WITH 'UPDATE STOCKINFO'",
+                                 {otherId})
+                       ->at(0)
+                       .toInteger() == 1;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(waiting() || worker->isFinished(), 20000);
+        QVERIFY2(!worker->isFinished(),
+                 qPrintable("the audit did not wait: " + outcome.message + threadError));
+        holding->commit();
+        QVERIFY(worker->wait(60000));
+        QCOMPARE(threadError, QString());
+        QVERIFY2(outcome.ok() == done, qPrintable(outcome.message));
+        QCOMPARE(outcome.attempts, attempts);
+        if (!done) {
+            QCOMPARE(outcome.status, StockPosting::Status::Failed);
+            QVERIFY2(outcome.message.startsWith(QStringLiteral("单据审核失败。")),
+                     qPrintable(outcome.message));
+        }
+        QCOMPARE(stock("总仓", "P1"), after);
+        QCOMPARE(audited(BillKind::StockIn, bill), done);
     }
 
     // Random audits and un-audits of random bills: the stock always equals the sum of what the audited

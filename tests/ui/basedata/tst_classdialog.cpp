@@ -433,12 +433,31 @@ private Q_SLOTS:
 
     void deleteDoesNothingForAnotherTable()
     {
+        con().exec("INSERT INTO ZLTYPE (TYPENAME, TYPE) VALUES (?, ?)", {QStringLiteral("湖蓝色"), 1});
+        // Every row of the class tables and of the table named, as "table:id/parent/name".
+        auto rows = [&] {
+            QStringList out;
+            for (const char* table : {"ZLSPCLASS", "ZLCUSTOMCLASS", "ZLEMPLOYEECLASS"})
+                for (const auto& r :
+                     con().query(QStringLiteral("SELECT ID || '/' || COALESCE(PARENTID, '') || '/' || "
+                                                "CLASSNAME AS R FROM %1 ORDER BY ID")
+                                     .arg(QLatin1String(table))))
+                    out << QString::fromLatin1(table) + ':' + r.text("R");
+            for (const auto& r : con().query("SELECT ID || '/' || TYPENAME AS R FROM ZLTYPE ORDER BY ID"))
+                out << "ZLTYPE:" + r.text("R");
+            return out;
+        };
+        const QStringList before = rows();
+        QVERIFY(before.size() >= 2);
         ClassDialog dialog(*m_session, m_messenger);
         dialog.load(QStringLiteral("ZLTYPE"));
         m_messenger.clear();
         m_messenger.answers.enqueue(true);
         button(dialog, "btnNo")->click();
         QVERIFY(m_messenger.shown.isEmpty());
+        QCOMPARE(rows(), before);
+        QCOMPARE(nodeCount(dialog), 1);
+        con().exec("DELETE FROM ZLTYPE");
     }
 
     void partnerTree()

@@ -200,13 +200,14 @@ private Q_SLOTS:
         QFETCH(QString, focus);
         addEmployee(QStringLiteral("E00001"), QStringLiteral("张三"), m_sales);
         EmployeeDialog dialog(*m_session, m_messenger);
+        const QDate preparedOn = QDate::currentDate();
         dialog.prepareAddRecord();
         dialog.show();
         dialog.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         QCOMPARE(child<QComboBox>(&dialog, "cbbSex")->currentText(), QStringLiteral("男性"));
         QCOMPARE(child<QComboBox>(&dialog, "cbbState")->currentText(), QStringLiteral("在职"));
-        QCOMPARE(child<QDateEdit>(&dialog, "dDate")->date(), QDate::currentDate());
+        QVERIFY(qvtest::isDaySince(child<QDateEdit>(&dialog, "dDate")->date(), preparedOn));
         dialog.codeEdit()->setText(code);
         child<QLineEdit>(&dialog, "edtName")->setText(name);
         if (withClass)

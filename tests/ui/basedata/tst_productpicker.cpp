@@ -387,7 +387,12 @@ private Q_SLOTS:
 
     void recentPrices()
     {
-        const QDate today = QDate::currentDate();
+        // The dialog offers the month of the day it opens (the earlier day, should midnight pass meanwhile).
+        const QDate openedOn = QDate::currentDate();
+        RecentPriceDialog dialog(*m_session, m_messenger);
+        const QDate today = dialog.fromEdit()->date() == QDate(openedOn.year(), openedOn.month(), 1)
+                                ? openedOn
+                                : QDate::currentDate();
         const QDate first(today.year(), today.month(), 1);
         const QDate last(today.year(), today.month(), today.daysInMonth());
         addBill(QStringLiteral("RK.1"), QStringLiteral("RK"), QStringLiteral("K1"), first,
@@ -403,7 +408,6 @@ private Q_SLOTS:
         addBill(QStringLiteral("RK.5"), QStringLiteral("RK"), QStringLiteral("K1"), first,
                 QStringLiteral("S2"), QStringLiteral("7"));
 
-        RecentPriceDialog dialog(*m_session, m_messenger);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("近期价格比较"));
         QCOMPARE(dialog.fromEdit()->date(), first);
         QCOMPARE(dialog.toEdit()->date(), last);

@@ -171,6 +171,7 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(QString, module);
         QFETCH(bool, business);
+        const QDate openedOn = QDate::currentDate();
         auto list = open(kind);
         QCOMPARE(list->windowTitle(), title);
         QCOMPARE(list->moduleMenuName(), module);
@@ -201,9 +202,11 @@ private Q_SLOTS:
         QCOMPARE(list->findChild<QAction*>("N9")->text(), QStringLiteral("表格列设置"));
         QCOMPARE(list->findChild<QAction*>("mmDefault")->text(), QStringLiteral("恢复默认表格列宽度"));
 
-        // The search panel with the current month.
-        const QDate today = QDate::currentDate();
-        QCOMPARE(list->findChild<QDateEdit*>("dt1")->date(), QDate(today.year(), today.month(), 1));
+        // The search panel with the current month (of the day the list opened, should midnight have passed).
+        const QDate shownFrom = list->findChild<QDateEdit*>("dt1")->date();
+        const QDate today =
+            shownFrom == QDate(openedOn.year(), openedOn.month(), 1) ? openedOn : QDate::currentDate();
+        QCOMPARE(shownFrom, QDate(today.year(), today.month(), 1));
         QCOMPARE(list->findChild<QDateEdit*>("dt2")->date(),
                  QDate(today.year(), today.month(), today.daysInMonth()));
         QCOMPARE(list->searchObj().state, BillState::All);
@@ -236,7 +239,7 @@ private Q_SLOTS:
         QTest::addColumn<QDate>("begin");
         QTest::addColumn<int>("year");
         const QDate b(2024, 3, 15);
-        const int now = QDate::currentDate().year();
+        const int now = 2026; // the year of the fixed "today" that yearShortcuts passes
         QTest::newRow("上一年") << "上一年" << b << 2023;
         QTest::newRow("下一年") << "下一年" << b << 2025;
         QTest::newRow("今年") << "今年" << b << now;
@@ -248,7 +251,7 @@ private Q_SLOTS:
         QFETCH(QString, item);
         QFETCH(QDate, begin);
         QFETCH(int, year);
-        const auto [from, to] = BillListPage::yearRange(item, begin, QDate::currentDate());
+        const auto [from, to] = BillListPage::yearRange(item, begin, QDate(2026, 1, 1));
         QCOMPARE(from, QDate(year, 1, 1));
         QCOMPARE(to, QDate(year, 12, 31));
     }
@@ -405,15 +408,19 @@ private Q_SLOTS:
 
     void refreshShowsTheCurrentMonth()
     {
-        const QString now = store(BillKind::Transfer);
+        const QDate storedOn = QDate::currentDate();
+        const QString now = store(BillKind::Transfer, storedOn);
         const QString old = store(BillKind::Transfer, QDate(2024, 3, 3));
         auto list = open(BillKind::Transfer);
         searchRange(*list, QDate(2024, 3, 1), QDate(2024, 3, 31));
         QCOMPARE(codes(*list), QStringList{old});
         list->findChild<QRadioButton*>("btnNotSh")->click();
         tool(list.get(), "btnRefresh")->click();
-        QCOMPARE(codes(*list), QStringList{now});
-        QCOMPARE(list->searchObj().beginDate, BillSearch::monthOf(QDate::currentDate()).beginDate);
+        // The month of the refresh; only when a month ended meanwhile is the bill stored before it not shown.
+        const QDate shownFrom = list->searchObj().beginDate;
+        const bool sameMonth = shownFrom == BillSearch::monthOf(storedOn).beginDate;
+        QCOMPARE(shownFrom, BillSearch::monthOf(sameMonth ? storedOn : QDate::currentDate()).beginDate);
+        QCOMPARE(codes(*list), sameMonth ? QStringList{now} : QStringList{});
         // The pickers keep the old range.
         QCOMPARE(list->findChild<QDateEdit*>("dt1")->date(), QDate(2024, 3, 1));
         QVERIFY(list->findChild<QRadioButton*>("btnNotSh")->isChecked());
@@ -632,13 +639,22 @@ private Q_SLOTS:
         tool(list.get(), "btnPrint")->click();
         QCOMPARE(m_messenger.lastKind(), QStringLiteral("information"));
         QCOMPARE(m_messenger.last(), QStringLiteral("单据打印功能尚未完成，将在后续版本中提供。"));
-        // A disabled button blocks its pop-up entry.
+        // A disabled button blocks its pop-up entry: nothing is shown, stored or posted.
+        auto state = [&] {
+            return con()
+                .queryOne("SELECT COUNT(*) || '/' || SUM(IIF(ISSH, 1, 0)) || '/' || "
+                          "(SELECT COUNT(*) FROM STOCKINFO) AS S FROM BUSBILL")
+                ->text("S");
+        };
+        const QString before = state();
+        QCOMPARE(before, QStringLiteral("1/0/0"));
         m_messenger.clear();
         tool(list.get(), "btnAdd")->setEnabled(false);
         list->findChild<QAction*>("N13")->trigger();
         tool(list.get(), "btnSh")->setEnabled(false);
         list->findChild<QAction*>("N10")->trigger();
         QVERIFY(m_messenger.shown.isEmpty());
+        QCOMPARE(state(), before);
     }
 
     // The operator's rights switch buttons off, and with them their entries and the double click.

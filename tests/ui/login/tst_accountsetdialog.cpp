@@ -68,10 +68,23 @@ QStringList shownLog(const ScriptedMessenger& msg)
 // each has its file and the default password "888"). kBlank adds a registry row with a blank name.
 std::unique_ptr<TempHome> makeHome(const QStringList& names)
 {
+    // The template and the empty registry are made once and copied into each new folder.
+    static const TempHome prepared;
+    static const bool installed = [] {
+        qvtest::createAccountSet(prepared, LocalAccountSets::kTemplateName);
+        return LocalAccountSets(prepared.path(), QStringLiteral("888")).ensureInstalled();
+    }();
+    Q_UNUSED(installed);
     auto home = std::make_unique<TempHome>();
-    qvtest::createAccountSet(*home, LocalAccountSets::kTemplateName);
+    QDir().mkpath(home->file("data"));
+    const QDir source(prepared.file("data"));
+    for (const QString& f : source.entryList(QDir::Files)) {
+        if (!QFile::copy(source.filePath(f), home->file("data/" + f)))
+            qFatal("cannot copy the prepared %s", qPrintable(f));
+    }
     LocalAccountSets sets(home->path(), QStringLiteral("888"));
-    sets.ensureInstalled();
+    if (sets.ensureInstalled())
+        qFatal("the prepared data folder was incomplete");
     for (const QString& name : names) {
         if (name == kBlank)
             sets.registry().exec(
@@ -154,6 +167,7 @@ private Q_SLOTS:
 
 void TstSelectDB::listAndLayout()
 {
+    const QDate day = QDate::currentDate();
     auto home = makeHome({QStringLiteral("abc"), QStringLiteral("仓库二")});
     ScriptedMessenger msg;
     AccountSetDialog dlg(msg, home->path(), 326, Settings{});
@@ -175,7 +189,8 @@ void TstSelectDB::listAndLayout()
     }
     QCOMPARE(grid->model()->rowCount(), 2);
     QCOMPARE(grid->model()->index(1, 0).data().toString(), QStringLiteral("仓库二"));
-    QCOMPARE(grid->model()->index(1, 1).data().toString(), QDate::currentDate().toString("yyyy-MM-dd"));
+    const QString shownDay = grid->model()->index(1, 1).data().toString();
+    QVERIFY2(qvtest::isDaySince(QDate::fromString(shownDay, "yyyy-MM-dd"), day), qPrintable(shownDay));
     QCOMPARE(grid->model()->index(1, 2).data().toString(), QStringLiteral("说明 仓库二"));
     QCOMPARE(grid->currentIndex().row(), 0); // the first row is current after loading
 
@@ -284,6 +299,7 @@ void TstSelectDB::addDialog()
     QFETCH(QString, expectedLog);
     QFETCH(QString, created);
 
+    const QDate day = QDate::currentDate();
     auto home = makeHome({QStringLiteral("abc")});
     QVERIFY(QFile::copy(home->file("data/abc.FDB"), home->file("data/VEVARO.FDB.FDB")));
     LocalAccountSets sets(home->path(), QStringLiteral("888"));
@@ -329,7 +345,7 @@ void TstSelectDB::addDialog()
         QCOMPARE(list.size(), 2);
         QCOMPARE(list[1].name, created);
         QCOMPARE(list[1].note, QStringLiteral("备注\nx"));
-        QCOMPARE(list[1].created, QDate::currentDate());
+        QVERIFY2(qvtest::isDaySince(list[1].created, day), qPrintable(list[1].created.toString()));
         QVERIFY(passwordIs(*home, created, QStringLiteral("888")));
     }
 }

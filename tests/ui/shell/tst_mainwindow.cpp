@@ -5,17 +5,18 @@
 #include "services/session/Session.h"
 #include "services/session/Settings.h"
 #include "ui/dialogs/DialogTitleStrip.h"
-#include "ui/widgets/FlatPanelButton.h"
-#include "ui/widgets/FormUtil.h"
-#include "ui/shell/PageHost.h"
-#include "ui/widgets/PictureButton.h"
 #include "ui/shell/ExitDialog.h"
+#include "ui/shell/HomePage.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/ModulePage.h"
 #include "ui/shell/NotBuiltPage.h"
+#include "ui/shell/PageHost.h"
 #include "ui/shell/StartTipDialog.h"
-#include "ui/shell/HomePage.h"
+#include "ui/widgets/FlatPanelButton.h"
+#include "ui/widgets/FormUtil.h"
+#include "ui/widgets/PictureButton.h"
 
+#include "ModalDriver.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -29,16 +30,16 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTimer>
-#include "ModalDriver.h"
 
+#include <QDeadlineTimer>
 #include <QUrl>
 #include <QtTest>
 #include <functional>
 #include <memory>
 
-using qv::PageHost;
-using qv::MainWindow;
 using qv::HomePage;
+using qv::MainWindow;
+using qv::PageHost;
 
 namespace {
 
@@ -91,6 +92,19 @@ void saveShot(QWidget* widget, const QString& name)
         return;
     QDir().mkpath(QStringLiteral("/tmp/qv-shots"));
     QVERIFY(widget->grab().save(QStringLiteral("/tmp/qv-shots/%1.png").arg(name)));
+}
+
+// Runs the work queued so far: posted events and zero-time timers started before this call (the main
+// window's start notices come that way). Whatever they open modally has then been seen.
+void runQueuedWork()
+{
+    bool reached = false;
+    QTimer::singleShot(0, [&reached] { reached = true; });
+    QDeadlineTimer deadline(20000);
+    while (!reached && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (!reached)
+        qFatal("queued work did not run");
 }
 
 } // namespace
@@ -735,12 +749,9 @@ private Q_SLOTS:
         MainWindow& main = openMain();
         QCOMPARE(main.statusBar()->objectName(), QStringLiteral("sbMain"));
         const QStringList texts = {
-            QStringLiteral("当前帐套：test"),
-            QStringLiteral("操作员：[admin]系统管理员"),
-            QStringLiteral("    点击这里联系咨询"),
-            QString(),
-            QStringLiteral("程序版本：") + qv::FormUtil::versionText(),
-            modeText,
+            QStringLiteral("当前帐套：test"),       QStringLiteral("操作员：[admin]系统管理员"),
+            QStringLiteral("    点击这里联系咨询"), QString(),
+            QStringLiteral("程序版本：0.1.0.1"),    modeText,
         };
         const int widths[] = {200, 220, 220, 220, 230, 100};
         for (int i = 0; i < 6; ++i) {
@@ -753,9 +764,7 @@ private Q_SLOTS:
         QCOMPARE(main.statusPanel(3)->cursor().shape(), Qt::PointingHandCursor);
         QCOMPARE(main.statusPanel(0)->cursor().shape(), Qt::ArrowCursor);
         QVERIFY(main.findChild<QLabel*>(QStringLiteral("Image1")));
-        QCOMPARE(main.windowTitle(), QStringLiteral("Quorvane库存管理软件 ") +
-                                         qv::FormUtil::shortVersionText() +
-                                         QStringLiteral(" - 【我的公司】"));
+        QCOMPARE(main.windowTitle(), QStringLiteral("Quorvane库存管理软件 0.1 - 【我的公司】"));
         if (mode == qv::Session::Local)
             saveShot(&main, QStringLiteral("main-home"));
 
@@ -766,7 +775,7 @@ private Q_SLOTS:
         QVERIFY(!driver.timedOut());
         ModalDriver idle([](QDialog* d) { d->reject(); });
         QTest::mouseClick(main.statusPanel(4), Qt::LeftButton);
-        QTest::qWait(50);
+        runQueuedWork();
         QCOMPARE(idle.seen(), QString());
     }
 
@@ -819,7 +828,7 @@ private Q_SLOTS:
         if (dialog == QLatin1String("TfrmNotBuiltDialog"))
             QCOMPARE(statement, qv::NotBuiltPage::statement());
         if (dialog == QLatin1String("TfrmAbout")) {
-            QVERIFY(details.contains(qv::FormUtil::versionText()));
+            QVERIFY(details.contains(QStringLiteral("0.1.0.1")));
             QVERIFY(details.contains(QString::fromLatin1(qVersion())));
             // The release number agrees with the one the client library names in its own text.
             const auto m =
@@ -992,12 +1001,15 @@ private Q_SLOTS:
         QCOMPARE(m_session->settings().helpTip, 0);
         QCOMPARE(qv::Settings::load(m_home->path()).helpTip, 0);
 
-        // Shown once per run: showing the window again brings no tip.
+        // Shown once per run: showing the window again brings no tip, even with the setting asking for it.
+        m_session->settings().helpTip = 1;
         ModalDriver none([](QDialog* d) { d->reject(); });
         m_main->hide();
         m_main->show();
-        QTest::qWait(50);
+        runQueuedWork();
         QCOMPARE(none.seen(), QString());
+        QCOMPARE(m_session->settings().helpTip, 1);
+        QCOMPARE(qv::Settings::load(m_home->path()).helpTip, 0);
     }
 
     void startTipKeepsTheSettingUnlessTicked_data()

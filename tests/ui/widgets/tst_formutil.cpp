@@ -49,10 +49,11 @@ private Q_SLOTS:
         auto* edit = new QLineEdit("x", &form);
         auto* memo = new QPlainTextEdit("y", &form);
         auto* date = new QDateEdit(QDate(2000, 1, 1), &form);
+        const QDate clearedOn = QDate::currentDate();
         FormUtil::clearInputs(&form);
         QVERIFY(edit->text().isEmpty());
         QVERIFY(memo->toPlainText().isEmpty());
-        QCOMPARE(date->date(), QDate::currentDate());
+        QVERIFY2(qvtest::isDaySince(date->date(), clearedOn), qPrintable(date->date().toString()));
     }
 
     void exportFollowsWhatTheGridShows()
@@ -90,8 +91,9 @@ private Q_SLOTS:
 
     void versionTexts()
     {
-        QCOMPARE(FormUtil::versionText().count('.'), 3);
-        QCOMPARE(FormUtil::shortVersionText(), FormUtil::versionText().section('.', 0, 1));
+        // The project's version (major.minor.release.build); the short text is major.minor.
+        QCOMPARE(FormUtil::versionText(), QStringLiteral("0.1.0.1"));
+        QCOMPARE(FormUtil::shortVersionText(), QStringLiteral("0.1"));
     }
 };
 
