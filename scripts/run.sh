@@ -11,7 +11,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/build-env.sh"
 bash "$QV_ROOT/scripts/install-deps.sh"
 
 build_dir=$QV_ROOT/build-release
-cmake -S "$QV_ROOT" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake -S "$QV_ROOT" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TEST_SEAMS=OFF
 cmake --build "$build_dir" -j "$QV_JOBS" --target quorvane
 
 home_dir=${1:-$HOME/.local/share/Quorvane}

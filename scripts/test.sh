@@ -10,7 +10,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/build-env.sh"
 bash "$QV_ROOT/scripts/install-deps.sh"
 
 build_dir=$QV_ROOT/build
-cmake -S "$QV_ROOT" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_WERROR=ON
+cmake -S "$QV_ROOT" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_WERROR=ON -DQV_TEST_SEAMS=ON
 cmake --build "$build_dir" -j "$QV_JOBS"
 
 # A run that finds no test is an error, not a pass.

@@ -17,7 +17,20 @@ void ensureSodium()
 
 PasswordHash::Cost PasswordHash::cost()
 {
+#ifdef QV_TEST_SEAMS
     return qEnvironmentVariableIntValue(kMinimalCostVariable) == 1 ? Cost::Minimal : Cost::Interactive;
+#else
+    return Cost::Interactive; // a build for users never weakens new hashes
+#endif
+}
+
+bool PasswordHash::hasTestSwitch()
+{
+#ifdef QV_TEST_SEAMS
+    return true;
+#else
+    return false;
+#endif
 }
 
 QString PasswordHash::hash(const QString& secret)

@@ -14,11 +14,14 @@ public:
     // libsodium's lowest cost and exists only so that test runs, which hash hundreds of throwaway
     // passwords, stay fast. A hash records its own cost, so verify() accepts both kinds.
     enum class Cost { Interactive, Minimal };
-    // The single switch: the environment variable QV_TEST_MINIMAL_HASH_COST set to 1 in the
-    // environment of a process (the test runner sets it for every test program and the tools they
-    // start) selects Minimal; anything else selects Interactive.
+    // The single switch: in a test build (QV_TEST_SEAMS), the environment variable
+    // QV_TEST_MINIMAL_HASH_COST set to 1 in the environment of a process (the test runner sets it for
+    // every test program and the tools they start) selects Minimal; anything else, and every other
+    // build, selects Interactive.
     static inline const char* const kMinimalCostVariable = "QV_TEST_MINIMAL_HASH_COST";
     static Cost cost();
+    // Whether this build has the switch at all (test builds only).
+    static bool hasTestSwitch();
 
     static QString hash(const QString& secret);
     static bool isHash(const QString& stored);

@@ -19,7 +19,8 @@ class TestLogin : public QObject
 
     QString stored(const QString& code, const QString& column)
     {
-        return con.queryOne(QStringLiteral("SELECT %1 FROM ZLUSERINFO WHERE USERCODE=?").arg(column), {code})->text(column);
+        return con.queryOne(QStringLiteral("SELECT %1 FROM ZLUSERINFO WHERE USERCODE=?").arg(column), {code})
+            ->text(column);
     }
 
 private Q_SLOTS:
@@ -56,7 +57,10 @@ private Q_SLOTS:
         QTest::newRow("program") << QByteArray() << "$argon2id$v=19$m=65536,t=2,p=1$";
         QTest::newRow("switch set to 0") << QByteArray("0") << "$argon2id$v=19$m=65536,t=2,p=1$";
         QTest::newRow("switch set to yes") << QByteArray("yes") << "$argon2id$v=19$m=65536,t=2,p=1$";
-        QTest::newRow("test switch") << QByteArray("1") << "$argon2id$v=19$m=8,t=1,p=1$";
+        // only a test build has the switch; any other build ignores it
+        QTest::newRow("test switch") << QByteArray("1")
+                                     << (PasswordHash::hasTestSwitch() ? "$argon2id$v=19$m=8,t=1,p=1$"
+                                                                       : "$argon2id$v=19$m=65536,t=2,p=1$");
     }
     void hashCost()
     {
@@ -80,6 +84,9 @@ private Q_SLOTS:
         QVERIFY(!PasswordHash::verify(h, "secreT"));
         QVERIFY(!PasswordHash::verify(h, ""));
     }
+
+    // The suite runs on a test build: without the switch every test program would hash at full cost.
+    void suiteRunsOnATestBuild() { QVERIFY(PasswordHash::hasTestSwitch()); }
 
     void loginRules()
     {
@@ -125,11 +132,14 @@ private Q_SLOTS:
 
     void moduleRights()
     {
-        con.exec("INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, CANPOP) "
-                 "SELECT ?, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, 1 FROM ZLFUNMODULE",
-                 {"E00001"});
-        con.exec("UPDATE ZLUSERMODULE SET CANPOP=0 WHERE USERCODE=? AND MODULEENNAME=?", {"E00001", "mmSXCH"});
-        con.exec("UPDATE ZLUSERMODULE SET CANPOP=2 WHERE USERCODE=? AND MODULEENNAME=?", {"E00001", "mmCKJH"});
+        con.exec(
+            "INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, CANPOP) "
+            "SELECT ?, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, 1 FROM ZLFUNMODULE",
+            {"E00001"});
+        con.exec("UPDATE ZLUSERMODULE SET CANPOP=0 WHERE USERCODE=? AND MODULEENNAME=?",
+                 {"E00001", "mmSXCH"});
+        con.exec("UPDATE ZLUSERMODULE SET CANPOP=2 WHERE USERCODE=? AND MODULEENNAME=?",
+                 {"E00001", "mmCKJH"});
         con.exec("UPDATE ZLUSERMODULE SET CANPOP=0 WHERE USERCODE=? AND MODULEENNAME=? AND UPKEY=("
                  "SELECT MAINKEY FROM ZLFUNMODULE WHERE MODULEENNAME='mmCKJH')",
                  {"E00001", "btnDel"});
