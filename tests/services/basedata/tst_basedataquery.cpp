@@ -111,7 +111,7 @@ private Q_SLOTS:
             BaseDataQuery::listStatement(table, f);
             QFAIL("accepted a day that does not exist");
         } catch (const Error& e) {
-            QCOMPARE(e.message(), BaseDataQuery::kBadDate);
+            QCOMPARE(e.message(), QStringLiteral("日期非法，请重新输入。格式如：2011-01-01"));
             QCOMPARE(e.kind(), Error::Kind::Invalid);
         }
     }

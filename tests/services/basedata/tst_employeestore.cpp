@@ -73,19 +73,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("refusal");
         QTest::newRow("blank number") << " "
                                       << "李四"
-                                      << "男性" << true << EmployeeStore::kCodeBlank;
+                                      << "男性" << true << QStringLiteral("工号不能为空。");
         QTest::newRow("blank name") << "E2"
                                     << ""
-                                    << "男性" << true << EmployeeStore::kNameBlank;
+                                    << "男性" << true << QStringLiteral("姓名不能为空。");
         QTest::newRow("blank sex") << "E2"
                                    << "李四"
-                                   << " " << true << EmployeeStore::kSexBlank;
+                                   << " " << true << QStringLiteral("请选择性别。");
         QTest::newRow("no department") << "E2"
                                        << "李四"
-                                       << "女性" << false << EmployeeStore::kClassBlank;
+                                       << "女性" << false << QStringLiteral("请选择所属分类。");
         QTest::newRow("number taken") << " E1 "
                                       << "李四"
-                                      << "女性" << true << EmployeeStore::kCodeTaken;
+                                      << "女性" << true << QStringLiteral("系统已存在相同的工号。");
         QTest::newRow("new") << "E2"
                              << "李四"
                              << "女性" << true << QString();
@@ -134,7 +134,8 @@ private Q_SLOTS:
         con().exec("INSERT INTO ZLCKINFO (CKNAME, CKMAN) VALUES ('一号库', '张三')");
         Employee e = *store.find("E1");
         e.code = "E2";
-        QCOMPARE(refusalOf([&] { store.update("E1", e, "tester"); }), EmployeeStore::kCodeTakenOnEdit);
+        QCOMPARE(refusalOf([&] { store.update("E1", e, "tester"); }),
+                 QStringLiteral("系统已存在相同工号，请重新输入。"));
         QVERIFY(store.find("E1"));
         e.code = "E9";
         e.name = "张三丰";
@@ -221,9 +222,10 @@ private Q_SLOTS:
         EmployeeStore store(con());
         Employee e = employee("E1", "张三");
         e.classId = dept + 100;
-        QCOMPARE(refusalOf([&] { store.add(e, "tester"); }), EmployeeStore::kClassMissing);
+        QCOMPARE(refusalOf([&] { store.add(e, "tester"); }), QStringLiteral("所属分类不存在，请重新选择。"));
         store.add(employee("E1", "张三"), "tester");
-        QCOMPARE(refusalOf([&] { store.update("E1", e, "tester"); }), EmployeeStore::kClassMissing);
+        QCOMPARE(refusalOf([&] { store.update("E1", e, "tester"); }),
+                 QStringLiteral("所属分类不存在，请重新选择。"));
         QCOMPARE(store.find("E1")->classId, dept);
     }
 };

@@ -69,13 +69,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("withClass");
         QTest::addColumn<QString>("refusal");
         QTest::newRow("blank code") << " "
-                                    << "乙公司" << true << PartnerStore::kCodeBlank;
+                                    << "乙公司" << true << QStringLiteral("编码不能为空。");
         QTest::newRow("blank name") << "K2"
-                                    << " " << true << PartnerStore::kNameBlank;
+                                    << " " << true << QStringLiteral("名称不能为空。");
         QTest::newRow("no class") << "K2"
-                                  << "乙公司" << false << PartnerStore::kClassBlank;
+                                  << "乙公司" << false << QStringLiteral("所属分类不能为空。");
         QTest::newRow("code taken") << " K1 "
-                                    << "乙公司" << true << PartnerStore::kCodeTaken;
+                                    << "乙公司" << true
+                                    << QStringLiteral("系统已存在相同的编码，请重新录入。");
         QTest::newRow("same name is fine") << "K2"
                                            << "甲公司" << true << QString();
     }
@@ -155,7 +156,8 @@ private Q_SLOTS:
         store.add(partner("K1", "甲公司"), "tester");
         store.add(partner("K2", "乙公司"), "tester");
         con().exec("INSERT INTO BUSBILL (BILLCODE, CUSCODE, CUSNAME) VALUES ('CK.1', 'K1', '旧名')");
-        QCOMPARE(refusalOf([&] { store.renameCode("K1", "K2", "tester"); }), PartnerStore::kNewCodeTaken);
+        QCOMPARE(refusalOf([&] { store.renameCode("K1", "K2", "tester"); }),
+                 QStringLiteral("系统已存在该编码，请输入另一个。"));
         QVERIFY(!store.renameCode("K1", " ", "tester"));
         QVERIFY(store.renameCode("K1", " K8 ", "tester"));
         QCOMPARE(count("SELECT COUNT(*) FROM BUSBILL WHERE CUSCODE='K8' AND CUSNAME='旧名'"), 1);
@@ -172,10 +174,11 @@ private Q_SLOTS:
         PartnerStore store(con());
         Partner p = partner("K1", "华东");
         p.classId = cls + 100;
-        QCOMPARE(refusalOf([&] { store.add(p, "tester"); }), PartnerStore::kClassMissing);
+        QCOMPARE(refusalOf([&] { store.add(p, "tester"); }), QStringLiteral("所属分类不存在，请重新选择。"));
         QCOMPARE(count("SELECT COUNT(*) FROM ZLCUSTOM"), 0);
         store.add(partner("K1", "华东"), "tester");
-        QCOMPARE(refusalOf([&] { store.update(p, "tester"); }), PartnerStore::kClassMissing);
+        QCOMPARE(refusalOf([&] { store.update(p, "tester"); }),
+                 QStringLiteral("所属分类不存在，请重新选择。"));
         QCOMPARE(store.find("K1")->classId, cls);
     }
 

@@ -110,25 +110,31 @@ private Q_SLOTS:
         // An existing product S1 "苹果" with model "大号" is in the table for every row.
         QTest::newRow("blank code") << " "
                                     << "梨"
-                                    << "" << true << false << false << ProductStore::kCodeBlank;
+                                    << "" << true << false << false << QStringLiteral("商品编码不能为空。");
         QTest::newRow("blank name") << "S2"
                                     << "  "
-                                    << "" << true << false << false << ProductStore::kNameBlank;
+                                    << "" << true << false << false << QStringLiteral("商品名称不能为空。");
         QTest::newRow("no class") << "S2"
                                   << "梨"
-                                  << "" << false << false << false << ProductStore::kClassBlank;
-        QTest::newRow("code taken, trimmed") << " S1 "
-                                             << "梨"
-                                             << "" << true << false << false << ProductStore::kCodeTaken;
-        QTest::newRow("same name refused") << "S2"
-                                           << " 苹果"
-                                           << "" << true << true << false << ProductStore::kSameName;
+                                  << "" << false << false << false
+                                  << QStringLiteral("该商品所属类别不能为空。");
+        QTest::newRow("code taken, trimmed")
+            << " S1 "
+            << "梨"
+            << "" << true << false << false
+            << QStringLiteral(
+                   "注：商品编号具有唯一性，不能重复。系统已存在了相同的商品资料编码，请重新录入。");
+        QTest::newRow("same name refused")
+            << "S2"
+            << " 苹果"
+            << "" << true << true << false << QStringLiteral("已存在相同商品名称， 不能录入。");
         QTest::newRow("same name allowed") << "S2"
                                            << "苹果"
                                            << "" << true << false << false << QString();
-        QTest::newRow("same model refused") << "S2"
-                                            << "梨"
-                                            << "大号" << true << false << true << ProductStore::kSameModel;
+        QTest::newRow("same model refused")
+            << "S2"
+            << "梨"
+            << "大号" << true << false << true << QStringLiteral("已存在相同商品规格， 不能录入。");
         QTest::newRow("same model allowed") << "S2"
                                             << "梨"
                                             << "大号" << true << false << false << QString();
@@ -357,7 +363,7 @@ private Q_SLOTS:
         } catch (const Error& e) {
             refusal = e.message();
         }
-        QCOMPARE(refusal, ProductStore::kNewCodeTaken);
+        QCOMPARE(refusal, QStringLiteral("系统已存在该编码，请输入另一个。"));
         QVERIFY(!store.renameCode("A", "  ", "tester"));
         QCOMPARE(count("SELECT COUNT(*) FROM BUSBILL_2 WHERE SPCODE='A'"), 1);
 
@@ -473,11 +479,14 @@ private Q_SLOTS:
             }
             return QString();
         };
-        QCOMPARE(refusal([&] { store.add(p, "tester", {}); }), ProductStore::kClassMissing);
+        QCOMPARE(refusal([&] { store.add(p, "tester", {}); }),
+                 QStringLiteral("该商品所属类别不存在，请重新选择。"));
         QCOMPARE(count("SELECT COUNT(*) FROM ZLSPINFO"), 0);
         addProduct("S1", "苹果");
-        QCOMPARE(refusal([&] { store.update(p, "tester", {}); }), ProductStore::kClassMissing);
-        QCOMPARE(refusal([&] { store.setClass({"S1"}, cls + 100); }), ProductStore::kClassMissing);
+        QCOMPARE(refusal([&] { store.update(p, "tester", {}); }),
+                 QStringLiteral("该商品所属类别不存在，请重新选择。"));
+        QCOMPARE(refusal([&] { store.setClass({"S1"}, cls + 100); }),
+                 QStringLiteral("该商品所属类别不存在，请重新选择。"));
         QCOMPARE(store.find("S1")->classId, cls);
     }
 

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 #include "core/Error.h"
-#include "services/session/Session.h"
 #include "services/basedata/WarehouseStore.h"
+#include "services/session/Session.h"
 
 #include <QtTest>
 
@@ -57,11 +57,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("keeper");
         QTest::addColumn<QString>("refusal");
         QTest::newRow("blank name") << "  "
-                                    << "王五" << WarehouseStore::kNameBlank;
+                                    << "王五" << QStringLiteral("仓库名称不能为空。");
         QTest::newRow("blank keeper") << "二号库"
-                                      << " " << WarehouseStore::kKeeperBlank;
-        QTest::newRow("name taken, trimmed") << " 一号库 "
-                                             << "王五" << WarehouseStore::kNameTaken;
+                                      << " " << QStringLiteral("仓管员不能为空。");
+        QTest::newRow("name taken, trimmed")
+            << " 一号库 "
+            << "王五" << QStringLiteral("已存在该仓库名称，请重新输入一个。");
         QTest::newRow("new") << " 二号库 "
                              << " 赵六 " << QString();
     }
@@ -153,7 +154,8 @@ private Q_SLOTS:
         con().exec("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY) VALUES ('一号库', 'S1', 2)");
         WarehouseStore store(con());
 
-        QCOMPARE(refusalOf([&] { store.rename("一号库", "二号库", {}); }), WarehouseStore::kNewNameTaken);
+        QCOMPARE(refusalOf([&] { store.rename("一号库", "二号库", {}); }),
+                 QStringLiteral("系统已存在该名称，请输入另一个。"));
         QCOMPARE(store.rename("一号库", "  ", "一号库"), QStringLiteral("一号库"));
         QCOMPARE(count("SELECT COUNT(*) FROM STOCKINFO WHERE CKNAME='一号库'"), 1);
 

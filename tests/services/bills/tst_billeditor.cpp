@@ -271,7 +271,10 @@ private Q_SLOTS:
         con().exec("DELETE FROM BUSBILL_2 WHERE BILLCODE=?", {code});
         BillEditor::PostResult r = editor.audit(BillKind::StockIn, code, From::EntryForm);
         QVERIFY(!r.ok);
-        QCOMPARE(r.notice, (Notice{Box::Warning, BillEditor::kLinesNotSaved}));
+        QCOMPARE(
+            r.notice,
+            (Notice{Box::Warning,
+                    QStringLiteral("单据明细信息保存失败，不能审核，请在单据列表界面删除本单据后重新录入")}));
         QCOMPARE(stockQty("A仓", "P1"), QStringLiteral("-"));
         // the list reaches the posting, which reports the missing lines itself
         r = editor.audit(BillKind::StockIn, code, From::BillList);
@@ -287,7 +290,7 @@ private Q_SLOTS:
         QCOMPARE(con().queryOne("SELECT SHMAN FROM BUSBILL WHERE BILLCODE=?", {second})->text("SHMAN"),
                  QStringLiteral("admin"));
         r = editor.audit(BillKind::StockIn, second, From::BillList);
-        QCOMPARE(r.notice, (Notice{Box::Warning, StockPosting::kAlreadyAudited}));
+        QCOMPARE(r.notice, (Notice{Box::Warning, QStringLiteral("单据已经处于审核状态，不需执行此操作。")}));
         r = editor.unaudit(BillKind::StockIn, second, From::BillList);
         QVERIFY(r.ok);
         QCOMPARE(r.notice, (Notice{Box::Information, QStringLiteral("去审核成功")}));

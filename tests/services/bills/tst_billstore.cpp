@@ -365,7 +365,7 @@ private Q_SLOTS:
             store.saveEdit(empty, "v");
             QFAIL("an edit without lines was accepted");
         } catch (const Error& e) {
-            QCOMPARE(e.message(), BillStore::kNoLines);
+            QCOMPARE(e.message(), QStringLiteral("单据明细信息为空，不能保存。"));
         }
         compareStored(*store.load(BillKind::StockOut, code), before);
 
@@ -375,7 +375,7 @@ private Q_SLOTS:
             store.saveEdit(missing, "v");
             QFAIL("an edit of a missing bill was accepted");
         } catch (const Error& e) {
-            QCOMPARE(e.message(), BillStore::kNotFound);
+            QCOMPARE(e.message(), QStringLiteral("单据不存在，原因：没保存或已被删除。"));
         }
         QVERIFY(!store.load(BillKind::StockOut, "CK.20240506-00009"));
         compareStored(*store.load(BillKind::StockOut, code), before);

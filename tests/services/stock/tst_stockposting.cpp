@@ -73,8 +73,8 @@ class TestStockPosting : public QObject
     // "qty|price" of a stock row ("-" for a missing row, price "null" when empty).
     QString stock(const QString& ck, const QString& code)
     {
-        const auto r = con().queryOne(QStringLiteral("SELECT SPQTY, SPPRICE FROM STOCKINFO WHERE CKNAME=? AND SPCODE=?"),
-                                      {ck, code});
+        const auto r = con().queryOne(
+            QStringLiteral("SELECT SPQTY, SPPRICE FROM STOCKINFO WHERE CKNAME=? AND SPCODE=?"), {ck, code});
         if (!r)
             return QStringLiteral("-");
         return r->decimal("SPQTY").toString() + "|" +
@@ -134,17 +134,83 @@ private Q_SLOTS:
         QTest::addColumn<QString>("m");
         QTest::addColumn<QString>("q1");
         QTest::addColumn<QString>("p1");
-        QTest::newRow("onto nothing takes the unit cost") << false << "0" << "0" << "10" << "12" << "120" << "10" << "12";
-        QTest::newRow("onto zero ignores the amount") << false << "0" << "7" << "10" << "12" << "999" << "10" << "12";
-        QTest::newRow("average 170/15") << false << "10" << "12" << "5" << "10" << "50" << "15" << "11.3333";
-        QTest::newRow("reverse 11.99995 to even") << true << "15" << "11.3333" << "5" << "10" << "50" << "10" << "12";
-        QTest::newRow("negative stock averages with p0 0") << false << "-5" << "0" << "10" << "12" << "120" << "5" << "24";
-        QTest::newRow("to exactly zero keeps cost") << false << "-10" << "7" << "10" << "3" << "30" << "0" << "7";
-        QTest::newRow("reverse to zero keeps cost") << true << "5" << "12" << "5" << "12" << "60" << "0" << "12";
-        QTest::newRow("reverse from zero takes unit cost") << true << "0" << "9" << "5" << "12" << "60" << "-5" << "12";
-        QTest::newRow("half even down") << false << "1" << "0.0001" << "1" << "0" << "0" << "2" << "0";
-        QTest::newRow("half even up") << false << "1" << "0.0003" << "1" << "0" << "0" << "2" << "0.0002";
-        QTest::newRow("no rounding of p0*q0") << false << "3" << "0.3333" << "0" << "0" << "0.0001" << "3" << "0.3333";
+        QTest::newRow("onto nothing takes the unit cost") << false << "0"
+                                                          << "0"
+                                                          << "10"
+                                                          << "12"
+                                                          << "120"
+                                                          << "10"
+                                                          << "12";
+        QTest::newRow("onto zero ignores the amount") << false << "0"
+                                                      << "7"
+                                                      << "10"
+                                                      << "12"
+                                                      << "999"
+                                                      << "10"
+                                                      << "12";
+        QTest::newRow("average 170/15") << false << "10"
+                                        << "12"
+                                        << "5"
+                                        << "10"
+                                        << "50"
+                                        << "15"
+                                        << "11.3333";
+        QTest::newRow("reverse 11.99995 to even") << true << "15"
+                                                  << "11.3333"
+                                                  << "5"
+                                                  << "10"
+                                                  << "50"
+                                                  << "10"
+                                                  << "12";
+        QTest::newRow("negative stock averages with p0 0") << false << "-5"
+                                                           << "0"
+                                                           << "10"
+                                                           << "12"
+                                                           << "120"
+                                                           << "5"
+                                                           << "24";
+        QTest::newRow("to exactly zero keeps cost") << false << "-10"
+                                                    << "7"
+                                                    << "10"
+                                                    << "3"
+                                                    << "30"
+                                                    << "0"
+                                                    << "7";
+        QTest::newRow("reverse to zero keeps cost") << true << "5"
+                                                    << "12"
+                                                    << "5"
+                                                    << "12"
+                                                    << "60"
+                                                    << "0"
+                                                    << "12";
+        QTest::newRow("reverse from zero takes unit cost") << true << "0"
+                                                           << "9"
+                                                           << "5"
+                                                           << "12"
+                                                           << "60"
+                                                           << "-5"
+                                                           << "12";
+        QTest::newRow("half even down") << false << "1"
+                                        << "0.0001"
+                                        << "1"
+                                        << "0"
+                                        << "0"
+                                        << "2"
+                                        << "0";
+        QTest::newRow("half even up") << false << "1"
+                                      << "0.0003"
+                                      << "1"
+                                      << "0"
+                                      << "0"
+                                      << "2"
+                                      << "0.0002";
+        QTest::newRow("no rounding of p0*q0") << false << "3"
+                                              << "0.3333"
+                                              << "0"
+                                              << "0"
+                                              << "0.0001"
+                                              << "3"
+                                              << "0.3333";
     }
     void costRules()
     {
@@ -158,7 +224,8 @@ private Q_SLOTS:
         QFETCH(QString, p1);
         const StockPosting::Stock before{Decimal::parse(q0), Decimal::parse(p0)};
         const StockPosting::Stock after =
-            reverse ? StockPosting::reverseReceipt(before, Decimal::parse(dq), Decimal::parse(u), Decimal::parse(m))
+            reverse ? StockPosting::reverseReceipt(before, Decimal::parse(dq), Decimal::parse(u),
+                                                   Decimal::parse(m))
                     : StockPosting::receipt(before, Decimal::parse(dq), Decimal::parse(u), Decimal::parse(m));
         QCOMPARE(after.qty, Decimal::parse(q1));
         QCOMPARE(after.price, Decimal::parse(p1));
@@ -195,7 +262,8 @@ private Q_SLOTS:
 
     void repeatedProductInsertsThenUpdates()
     {
-        const QString in = save(BillKind::StockIn, "总仓", {line("P1", "2", "10", "20"), line("P1", "3", "20", "60")});
+        const QString in =
+            save(BillKind::StockIn, "总仓", {line("P1", "2", "10", "20"), line("P1", "3", "20", "60")});
         audit(BillKind::StockIn, in);
         QCOMPARE(stock("总仓", "P1"), QStringLiteral("5.0000|16.0000"));
         unaudit(BillKind::StockIn, in);
@@ -276,10 +344,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("due");
         QTest::addColumn<QString>("paid");
         QTest::addColumn<bool>("settled");
-        QTest::newRow("equal") << "100" << "100" << true;
-        QTest::newRow("part paid") << "100" << "99.9999" << false;
-        QTest::newRow("both empty") << "" << "" << true;
-        QTest::newRow("one empty") << "100" << "" << false;
+        QTest::newRow("equal") << "100"
+                               << "100" << true;
+        QTest::newRow("part paid") << "100"
+                                   << "99.9999" << false;
+        QTest::newRow("both empty") << ""
+                                    << "" << true;
+        QTest::newRow("one empty") << "100"
+                                   << "" << false;
     }
     void settledFlag()
     {
@@ -291,18 +363,20 @@ private Q_SLOTS:
                    {due.isEmpty() ? Value() : Value(Decimal::parse(due)),
                     paid.isEmpty() ? Value() : Value(Decimal::parse(paid)), code});
         audit(BillKind::StockOut, code);
-        QCOMPARE(con().queryOne("SELECT ISOVER FROM BUSBILL WHERE BILLCODE=?", {code})->boolean("ISOVER"), settled);
+        QCOMPARE(con().queryOne("SELECT ISOVER FROM BUSBILL WHERE BILLCODE=?", {code})->boolean("ISOVER"),
+                 settled);
     }
 
     void refusals()
     {
         const QString code = save(BillKind::StockIn, "总仓", {line("P1", "1", "1")});
         StockPosting posting(con());
-        QCOMPARE(posting.unaudit(BillKind::StockIn, code, "admin").message, StockPosting::kAlreadyUnaudited);
+        QCOMPARE(posting.unaudit(BillKind::StockIn, code, "admin").message,
+                 QStringLiteral("单据已经处于去审核状态，不需执行此操作。"));
         audit(BillKind::StockIn, code);
         const StockPosting::Outcome again = posting.audit(BillKind::StockIn, code, "admin");
         QCOMPARE(again.status, StockPosting::Status::AlreadyInState);
-        QCOMPARE(again.message, StockPosting::kAlreadyAudited);
+        QCOMPARE(again.message, QStringLiteral("单据已经处于审核状态，不需执行此操作。"));
         QCOMPARE(stock("总仓", "P1"), QStringLiteral("1.0000|1.0000"));
         // audited bills are neither edited nor deleted
         Bill b = *BillStore(con()).load(BillKind::StockIn, code);
@@ -310,19 +384,21 @@ private Q_SLOTS:
             BillStore(con()).saveEdit(b, "admin");
             QFAIL("edit of an audited bill was accepted");
         } catch (const Error& e) {
-            QCOMPARE(e.message(), BillStore::kAuditedNoEdit);
+            QCOMPARE(e.message(), QStringLiteral("单据已审核不能修改，请点击去审后再修改。"));
         }
         try {
             BillStore(con()).remove(BillKind::StockIn, code);
             QFAIL("delete of an audited bill was accepted");
         } catch (const Error& e) {
-            QCOMPARE(e.message(), BillStore::kAuditedNoDelete);
+            QCOMPARE(e.message(), QStringLiteral("单据已审核不能删除，请点击去审后再删除。"));
         }
         // a bill whose lines are gone cannot be posted
         unaudit(BillKind::StockIn, code);
         con().exec("DELETE FROM BUSBILL_2 WHERE BILLCODE=?", {code});
-        QCOMPARE(posting.audit(BillKind::StockIn, code, "admin").message, StockPosting::kNoLinesAudit);
-        QCOMPARE(posting.audit(BillKind::StockIn, "RK.nothing", "admin").status, StockPosting::Status::NoBill);
+        QCOMPARE(posting.audit(BillKind::StockIn, code, "admin").message,
+                 QStringLiteral("没有单据明细信息，审核失败。"));
+        QCOMPARE(posting.audit(BillKind::StockIn, "RK.nothing", "admin").status,
+                 StockPosting::Status::NoBill);
     }
 
     void failedLineWriteLeavesNothing()
@@ -503,7 +579,8 @@ private Q_SLOTS:
             const int n = 1 + rng.bounded(4);
             for (int j = 0; j < n; ++j) {
                 BillLine l = line(products.at(rng.bounded(products.size())), "1");
-                l.qty = Decimal::fromRaw((1 + rng.bounded(200000)) * (kind == BillKind::StockCount && rng.bounded(2) ? -1 : 1));
+                l.qty = Decimal::fromRaw((1 + rng.bounded(200000)) *
+                                         (kind == BillKind::StockCount && rng.bounded(2) ? -1 : 1));
                 l.price = Decimal::fromRaw(rng.bounded(500000));
                 l.discPrice = l.price;
                 l.amount = l.qty.mul(l.price, Decimal::Rounding::HalfEven);

@@ -6,17 +6,17 @@
 #include "core/ImCode.h"
 #include "services/basedata/ClassTreeService.h"
 #include "services/basedata/EmployeeStore.h"
+#include "services/basedata/WarehouseStore.h"
 #include "services/session/Session.h"
 #include "services/session/Settings.h"
-#include "services/basedata/WarehouseStore.h"
+#include "ui/basedata/EmployeeDialog.h"
+#include "ui/basedata/EmployeeListPage.h"
+#include "ui/basedata/EmployeePickerDialog.h"
+#include "ui/basedata/WarehouseDialog.h"
 #include "ui/widgets/ClassTreeView.h"
 #include "ui/widgets/GridModel.h"
 #include "ui/widgets/GridView.h"
 #include "ui/widgets/PopupComboBox.h"
-#include "ui/basedata/WarehouseDialog.h"
-#include "ui/basedata/EmployeeDialog.h"
-#include "ui/basedata/EmployeePickerDialog.h"
-#include "ui/basedata/EmployeeListPage.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -34,8 +34,8 @@
 #include <memory>
 
 using qv::EmployeeDialog;
-using qv::EmployeePickerDialog;
 using qv::EmployeeListPage;
+using qv::EmployeePickerDialog;
 using qvtest::child;
 using qvtest::findNode;
 using qvtest::saveShot;
@@ -366,7 +366,7 @@ private Q_SLOTS:
         m_messenger.answers.enqueue(answer);
         list->button(QStringLiteral("btnDel"))->click();
         QCOMPARE(m_messenger.shown.size(), 1);
-        QCOMPARE(m_messenger.last(), EmployeeListPage::kDeleteQuestion);
+        QCOMPARE(m_messenger.last(), QStringLiteral("是否真的要删除该员工资料。"));
         QCOMPARE(m_messenger.shown.last().title, QStringLiteral("系统询问"));
         QCOMPARE(storedCodes(), left);
         QCOMPARE(codes(list->grid()->model()), left);
@@ -379,9 +379,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("message");
-        QTest::newRow("change") << QStringLiteral("btnMod") << EmployeeListPage::kEmpty;
-        QTest::newRow("delete") << QStringLiteral("btnDel") << EmployeeListPage::kEmpty;
-        QTest::newRow("quick codes") << QStringLiteral("N9") << EmployeeListPage::kEmptyQuickCodes;
+        QTest::newRow("change") << QStringLiteral("btnMod") << QStringLiteral("当前没有员工记录。");
+        QTest::newRow("delete") << QStringLiteral("btnDel") << QStringLiteral("当前没有员工记录。");
+        QTest::newRow("quick codes") << QStringLiteral("N9") << QStringLiteral("当前没有职员记录。");
     }
     void emptyList()
     {
@@ -403,7 +403,7 @@ private Q_SLOTS:
         con().exec(QStringLiteral("UPDATE ZLEMPLOYEE SET IMCODE='X'"));
         auto list = openList();
         child<QAction>(list.get(), "N9")->trigger();
-        QCOMPARE(m_messenger.last(), EmployeeListPage::kQuickCodesDone);
+        QCOMPARE(m_messenger.last(), QStringLiteral("生成拼音简码成功。刷新数据后可看到效果"));
         const auto r = con().queryOne(QStringLiteral("SELECT IMCODE FROM ZLEMPLOYEE WHERE EMPCODE='E00002'"));
         QCOMPARE(r->text(QStringLiteral("IMCODE")).trimmed(), qv::imCode(QStringLiteral("李四")));
         QCOMPARE(cell(*list, 1, "IMCODE"), QStringLiteral("X"));
@@ -453,7 +453,7 @@ private Q_SLOTS:
         QCOMPARE(picker.rowCount(), 0);
         child<QToolButton>(&picker, "btnSelect")->click();
         QCOMPARE(m_messenger.lastKind(), QStringLiteral("warning"));
-        QCOMPARE(m_messenger.last(), EmployeePickerDialog::kEmpty);
+        QCOMPARE(m_messenger.last(), QStringLiteral("没有职员信息。"));
         QVERIFY(!picker.m_chosen);
     }
 

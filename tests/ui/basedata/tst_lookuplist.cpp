@@ -5,10 +5,10 @@
 
 #include "services/basedata/LookupStore.h"
 #include "services/session/Session.h"
-#include "ui/widgets/GridModel.h"
-#include "ui/widgets/GridView.h"
 #include "ui/basedata/LookupEntryDialog.h"
 #include "ui/basedata/LookupListDialog.h"
+#include "ui/widgets/GridModel.h"
+#include "ui/widgets/GridView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,9 +20,9 @@
 #include <QtTest>
 #include <memory>
 
-using qv::LookupStore;
 using qv::LookupEntryDialog;
 using qv::LookupListDialog;
+using qv::LookupStore;
 using qvtest::ModalDriver;
 using qvtest::saveShot;
 
@@ -299,7 +299,7 @@ private Q_SLOTS:
         entry.nameEdit()->setText(QStringLiteral("新名称"));
         button(&entry, "btnSave")->click();
         QCOMPARE(m_messenger.lastKind(), QStringLiteral("warning"));
-        QCOMPARE(m_messenger.last(), QStringLiteral("提示：") + LookupStore::kNotFound);
+        QCOMPARE(m_messenger.last(), QStringLiteral("提示：") + QStringLiteral("该项目不存在。"));
         QVERIFY(entry.isVisible());
         QCOMPARE(entry.nameEdit()->text(), QStringLiteral("新名称"));
         QCOMPARE(shown(*window).first(), QStringLiteral("采购入库"));

@@ -8,13 +8,13 @@
 #include "services/basedata/PartnerStore.h"
 #include "services/session/Session.h"
 #include "services/session/Settings.h"
+#include "ui/basedata/PartnerDialog.h"
+#include "ui/basedata/PartnerListPage.h"
+#include "ui/basedata/PartnerPickerDialog.h"
 #include "ui/widgets/ClassTreeView.h"
 #include "ui/widgets/GridModel.h"
 #include "ui/widgets/GridView.h"
 #include "ui/widgets/PopupComboBox.h"
-#include "ui/basedata/PartnerDialog.h"
-#include "ui/basedata/PartnerPickerDialog.h"
-#include "ui/basedata/PartnerListPage.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -36,8 +36,8 @@ using qvtest::saveShot;
 Q_DECLARE_METATYPE(std::optional<QString>)
 
 using qv::PartnerDialog;
-using qv::PartnerPickerDialog;
 using qv::PartnerListPage;
+using qv::PartnerPickerDialog;
 using Tree = qv::ClassTreeService::Tree;
 
 class TstPartnerList : public QObject, private qvtest::SessionFixture
@@ -255,8 +255,9 @@ private Q_SLOTS:
         QTest::newRow("code taken") << QStringLiteral(" K00001 ") << QStringLiteral("甲") << true << 0
                                     << QStringLiteral("系统已存在相同的编码，请重新录入。")
                                     << QStringLiteral("edtCode");
-        QTest::newRow("stop refused") << QStringLiteral("K9") << QStringLiteral("甲") << true << 1
-                                      << PartnerDialog::kStopQuestion << QString();
+        QTest::newRow("stop refused")
+            << QStringLiteral("K9") << QStringLiteral("甲") << true << 1
+            << QStringLiteral("是否要停用该信息？停用后在业务单据中将不能使用本信息，继续吗？") << QString();
     }
     void validation()
     {
@@ -411,8 +412,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("message");
-        QTest::newRow("change") << QStringLiteral("btnMod") << PartnerListPage::kEmptyEdit;
-        QTest::newRow("delete") << QStringLiteral("btnDel") << PartnerListPage::kEmptyDelete;
+        QTest::newRow("change") << QStringLiteral("btnMod") << QStringLiteral("当前没有往来单位资料记录。");
+        QTest::newRow("delete") << QStringLiteral("btnDel") << QStringLiteral("当前没有记录。");
     }
     void editOrDeleteEmptyList()
     {
@@ -431,12 +432,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("answer");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QStringList>("left");
-        QTest::newRow("named on a bill") << true << true << qv::PartnerStore::kInUse
-                                         << QStringList{"K00001", "K00002", "K00003", "K00004"};
-        QTest::newRow("answered no") << false << false << PartnerListPage::kDeleteQuestion
+        QTest::newRow("named on a bill")
+            << true << true << QStringLiteral("该往来单位已经开始使用，不能删除，如不使用请修改为停用状态。")
+            << QStringList{"K00001", "K00002", "K00003", "K00004"};
+        QTest::newRow("answered no") << false << false << QStringLiteral("是否真的要删除当前选中的信息。")
                                      << QStringList{"K00001", "K00002", "K00003", "K00004"};
-        QTest::newRow("answered yes")
-            << false << true << PartnerListPage::kDeleteQuestion << QStringList{"K00001", "K00003", "K00004"};
+        QTest::newRow("answered yes") << false << true << QStringLiteral("是否真的要删除当前选中的信息。")
+                                      << QStringList{"K00001", "K00003", "K00004"};
     }
     void remove()
     {
@@ -466,8 +468,10 @@ private Q_SLOTS:
         QTest::newRow("blank") << std::optional<QString>(QStringLiteral("  ")) << QString()
                                << QStringLiteral("K00002");
         QTest::newRow("taken") << std::optional<QString>(QStringLiteral("K00001"))
-                               << qv::PartnerStore::kNewCodeTaken << QStringLiteral("K00002");
-        QTest::newRow("renamed") << std::optional<QString>(QStringLiteral("KX-2")) << PartnerDialog::kRenamed
+                               << QStringLiteral("系统已存在该编码，请输入另一个。")
+                               << QStringLiteral("K00002");
+        QTest::newRow("renamed") << std::optional<QString>(QStringLiteral("KX-2"))
+                                 << QStringLiteral("编码修改成功，刷新往来单位资料窗口将会看到已修改的编码。")
                                  << QStringLiteral("KX-2");
     }
     void renameCode()
@@ -508,7 +512,7 @@ private Q_SLOTS:
         list->grid()->table()->selectRow(2);
         child<QAction>(list.get(), "N9")->trigger();
         QCOMPARE(m_messenger.lastKind(), QStringLiteral("information"));
-        QCOMPARE(m_messenger.last(), PartnerListPage::kQuickCodesDone);
+        QCOMPARE(m_messenger.last(), QStringLiteral("生成拼音简码成功。刷新后可看到效果"));
         const auto r = con().queryOne(QStringLiteral("SELECT IMCODE FROM ZLCUSTOM WHERE CUSCODE='K00001'"));
         QCOMPARE(r->text(QStringLiteral("IMCODE")).trimmed(), qv::imCode(QStringLiteral("华新公司")));
         // Not reopened: the new codes show after a refresh; the cursor is back on the first row.
@@ -520,7 +524,7 @@ private Q_SLOTS:
         m_messenger.clear();
         child<QAction>(list.get(), "N9")->trigger();
         QCOMPARE(m_messenger.lastKind(), QStringLiteral("warning"));
-        QCOMPARE(m_messenger.last(), PartnerListPage::kEmptyQuickCodes);
+        QCOMPARE(m_messenger.last(), QStringLiteral("当前没有往来单位记录。"));
     }
 
     // The picker offers partners in use only; the key search keeps case.
@@ -655,7 +659,7 @@ private Q_SLOTS:
         picker.load();
         picker.selectClicked();
         QCOMPARE(m_messenger.lastKind(), QStringLiteral("warning"));
-        QCOMPARE(m_messenger.last(), PartnerPickerDialog::kEmpty);
+        QCOMPARE(m_messenger.last(), QStringLiteral("没有客户信息。"));
         QVERIFY(!picker.m_chosen);
     }
 };

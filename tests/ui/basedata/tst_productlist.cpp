@@ -375,7 +375,8 @@ private Q_SLOTS:
         QVERIFY(!model->isCheckable());
         child<QCheckBox>(list.get(), "CheckBox1")->click();
         QVERIFY(model->isCheckable());
-        QCOMPARE(m_messenger.last(), ProductListPage::kBatchHint);
+        QCOMPARE(m_messenger.last(),
+                 QStringLiteral("多项选择后可以点击工具条的【更多】按钮执行批量操作菜单或批量删除"));
         QCOMPARE(m_messenger.lastKind(), QStringLiteral("information"));
         QVERIFY(child<QRadioButton>(list.get(), "RadioButton1")->isVisible());
         QVERIFY(child<QRadioButton>(list.get(), "RadioButton2")->isVisible());
@@ -402,8 +403,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("values"); // S1, S2, S3 afterwards
         QTest::addColumn<QStringList>("shown");  // kind:message, in order
 
-        const QString pageQ = QStringLiteral("question:") + ProductListPage::kPageQuestion;
-        const QString batchQ = QStringLiteral("question:") + ProductListPage::kBatchQuestion;
+        const QString pageQ = QStringLiteral("question:") +
+                              QStringLiteral("是否执行批量操作，执行后将对当前表格中的数据进行设置。");
+        const QString batchQ =
+            QStringLiteral("question:") + QStringLiteral("是否真的要操作当前选中的商品资料。");
         QTest::newRow("stop page") << "N11" << false << QList<int>() << QList<bool>{true}
                                    << std::optional<QString>() << ""
                                    << "SPSTATE" << QStringList({"0", "0", "1"})
@@ -418,7 +421,7 @@ private Q_SLOTS:
         QTest::newRow("stop nothing ticked")
             << "N11" << true << QList<int>() << QList<bool>{true} << std::optional<QString>() << ""
             << "SPSTATE" << QStringList({"1", "1", "1"})
-            << QStringList({QStringLiteral("information:") + ProductListPage::kChooseToChange});
+            << QStringList({QStringLiteral("information:") + QStringLiteral("请选择需要操作的商品。")});
         QTest::newRow("high page") << "N16" << false << QList<int>() << QList<bool>{true}
                                    << std::optional<QString>("12.5") << ""
                                    << "SPHI" << QStringList({"12.50", "12.50", "0.00"})
@@ -441,7 +444,8 @@ private Q_SLOTS:
                                     << std::optional<QString>() << "drink"
                                     << "CLASSID" << QStringList({"drink", "drink", "food"})
                                     << QStringList(
-                                           {QStringLiteral("question:") + ProductListPage::kPageClassQuestion,
+                                           {QStringLiteral("question:") +
+                                                QStringLiteral("是否对当前表格中的商品批量设置分类？"),
                                             "information:已设置成功"});
         QTest::newRow("class ticked")
             << "N18" << true << QList<int>{0, 1} << QList<bool>{true} << std::optional<QString>() << "drink"
@@ -503,7 +507,8 @@ private Q_SLOTS:
         for (const char* name : {"N9", "N11", "N15", "N16", "N17", "N18"}) {
             m_messenger.clear();
             entry(list.get(), name)->trigger();
-            QCOMPARE(messages(), QStringList({QStringLiteral("warning:") + ProductListPage::kEmpty}));
+            QCOMPARE(messages(),
+                     QStringList({QStringLiteral("warning:") + QStringLiteral("当前没有商品记录。")}));
         }
         QCOMPARE(list->classAsked, 0);
     }
@@ -531,8 +536,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("answer");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QStringList>("remaining");
-        const QString askDelete = QStringLiteral("question:") + ProductListPage::kDeleteQuestion;
-        const QString inUse = QStringLiteral("warning:") + qv::ProductStore::kInUse;
+        const QString askDelete =
+            QStringLiteral("question:") + QStringLiteral("是否真的要删除当前选中的商品资料。");
+        const QString inUse = QStringLiteral("warning:") +
+                              QStringLiteral("该商品已经开始使用，不能删除，如不使用请修改为停用状态。");
         QTest::newRow("on a stock-in bill")
             << "INSERT INTO BUSBILL_2 (BILLCODE, SPCODE) VALUES ('RK.1', 'S1')" << true
             << QStringList({inUse}) << QStringList({"S1", "S2"});
@@ -572,14 +579,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("answer");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QStringList>("remaining");
-        const QString askDelete = QStringLiteral("question:") + ProductListPage::kDeleteQuestion;
+        const QString askDelete =
+            QStringLiteral("question:") + QStringLiteral("是否真的要删除当前选中的商品资料。");
         QTest::newRow("nothing ticked")
             << QList<int>() << true
-            << QStringList({QStringLiteral("information:") + ProductListPage::kChooseToDelete})
+            << QStringList({QStringLiteral("information:") + QStringLiteral("请选择需要删除的商品。")})
             << QStringList({"S1", "S2", "S3"});
         QTest::newRow("one of them in use")
             << QList<int>{0, 2} << true
-            << QStringList({askDelete, QStringLiteral("information:") + qv::ProductStore::kSomeInUse})
+            << QStringList({askDelete, QStringLiteral("information:") +
+                                           QStringLiteral("所选商品已经在单据中录入使用，不能删除")})
             << QStringList({"S1", "S2", "S3"});
         QTest::newRow("answered no") << QList<int>{0, 1} << false << QStringList({askDelete})
                                      << QStringList({"S1", "S2", "S3"});
@@ -652,10 +661,12 @@ private Q_SLOTS:
     {
         auto list = openList();
         tool(list.get(), "btnMod")->click();
-        QCOMPARE(messages(), QStringList({QStringLiteral("warning:") + ProductListPage::kEmpty}));
+        QCOMPARE(messages(),
+                 QStringList({QStringLiteral("warning:") + QStringLiteral("当前没有商品记录。")}));
         m_messenger.clear();
         tool(list.get(), "btnDel")->click();
-        QCOMPARE(messages(), QStringList({QStringLiteral("warning:") + ProductListPage::kEmpty}));
+        QCOMPARE(messages(),
+                 QStringList({QStringLiteral("warning:") + QStringLiteral("当前没有商品记录。")}));
     }
 
     // The dialog's checks in their order; each stops the save with its warning.
@@ -674,38 +685,47 @@ private Q_SLOTS:
         auto warn = [](const QString& m) { return QStringLiteral("warning:") + m; };
         QTest::newRow("all blank") << " "
                                    << "" << false << ""
-                                   << "启用" << 0 << 0 << QStringList({warn(qv::ProductStore::kCodeBlank)})
-                                   << false;
+                                   << "启用" << 0 << 0
+                                   << QStringList({warn(QStringLiteral("商品编码不能为空。"))}) << false;
         QTest::newRow("no name") << "N1"
                                  << " " << false << ""
-                                 << "启用" << 0 << 0 << QStringList({warn(qv::ProductStore::kNameBlank)})
-                                 << false;
+                                 << "启用" << 0 << 0
+                                 << QStringList({warn(QStringLiteral("商品名称不能为空。"))}) << false;
         QTest::newRow("no class") << "N1"
                                   << "新品" << false << ""
-                                  << "启用" << 0 << 0 << QStringList({warn(qv::ProductStore::kClassBlank)})
-                                  << false;
-        QTest::newRow("code taken") << " S1 "
-                                    << "新品" << true << ""
-                                    << "启用" << 0 << 0 << QStringList({warn(qv::ProductStore::kCodeTaken)})
-                                    << false;
+                                  << "启用" << 0 << 0
+                                  << QStringList({warn(QStringLiteral("该商品所属类别不能为空。"))}) << false;
+        QTest::newRow("code taken")
+            << " S1 "
+            << "新品" << true << ""
+            << "启用" << 0 << 0
+            << QStringList({warn(QStringLiteral(
+                   "注：商品编号具有唯一性，不能重复。系统已存在了相同的商品资料编码，请重新录入。"))})
+            << false;
         QTest::newRow("same name refused")
             << "N1"
             << " 牛奶 " << true << ""
-            << "启用" << 1 << 0 << QStringList({warn(qv::ProductStore::kSameName)}) << false;
+            << "启用" << 1 << 0 << QStringList({warn(QStringLiteral("已存在相同商品名称， 不能录入。"))})
+            << false;
         QTest::newRow("same name allowed") << "N1"
                                            << "牛奶" << true << ""
                                            << "启用" << 0 << 0 << QStringList({ok}) << true;
         QTest::newRow("same model refused")
             << "N1"
             << "新品" << true << "250ML"
-            << "启用" << 0 << 1 << QStringList({warn(qv::ProductStore::kSameModel)}) << false;
+            << "启用" << 0 << 1 << QStringList({warn(QStringLiteral("已存在相同商品规格， 不能录入。"))})
+            << false;
         QTest::newRow("blank model not compared") << "N1"
                                                   << "新品" << true << ""
                                                   << "启用" << 0 << 1 << QStringList({ok}) << true;
         QTest::newRow("stopped answered no")
             << "N1"
             << "新品" << true << ""
-            << "停用" << 0 << 0 << QStringList({QStringLiteral("question:") + ProductDialog::kStopQuestion})
+            << "停用" << 0 << 0
+            << QStringList(
+                   {QStringLiteral("question:") +
+                    QStringLiteral(
+                        "是否真的要停用该商品资料？停用后将不能在业务单据中使用本商品资料，继续吗？")})
             << false;
     }
     void validation()
@@ -821,7 +841,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("databaseGone");
         QTest::addColumn<QString>("shown");
         QTest::newRow("broken sequence")
-            << false << QStringLiteral("information:") + qv::CodeService::kBrokenSequence;
+            << false
+            << QStringLiteral("information:") +
+                   QStringLiteral("获取自动编码规则失效，请去掉自动编码选项并手工输入编码即可。");
         QTest::newRow("database gone") << true << QStringLiteral("error:获取自动编码失败：");
     }
     void autoCodeUnavailable()
@@ -907,10 +929,13 @@ private Q_SLOTS:
         QTest::newRow("cancel") << std::optional<QString>() << QStringList() << "S1";
         QTest::newRow("blank") << std::optional<QString>("  ") << QStringList() << "S1";
         QTest::newRow("taken") << std::optional<QString>("S2")
-                               << QStringList({QStringLiteral("warning:") + qv::ProductStore::kNewCodeTaken})
+                               << QStringList({QStringLiteral("warning:") +
+                                               QStringLiteral("系统已存在该编码，请输入另一个。")})
                                << "S1";
         QTest::newRow("renamed") << std::optional<QString>("C1")
-                                 << QStringList({QStringLiteral("information:") + ProductDialog::kRenamed})
+                                 << QStringList({QStringLiteral("information:") +
+                                                 QStringLiteral(
+                                                     "编码修改成功，刷新商品资料窗口将会看到已修改的编码。")})
                                  << "C1";
     }
     void renameCode()

@@ -4,16 +4,16 @@
 #include "UiFixture.h"
 
 #include "services/basedata/ClassTreeService.h"
-#include "services/bills/PriceHistory.h"
 #include "services/basedata/ProductPicker.h"
 #include "services/basedata/ProductStore.h"
+#include "services/bills/PriceHistory.h"
 #include "services/session/Session.h"
 #include "services/session/Settings.h"
+#include "ui/basedata/ProductPickerDialog.h"
+#include "ui/bills/RecentPriceDialog.h"
 #include "ui/widgets/ClassTreeView.h"
 #include "ui/widgets/GridModel.h"
 #include "ui/widgets/GridView.h"
-#include "ui/bills/RecentPriceDialog.h"
-#include "ui/basedata/ProductPickerDialog.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -27,8 +27,8 @@
 #include <QtTest>
 #include <memory>
 
-using qv::RecentPriceDialog;
 using qv::ProductPickerDialog;
+using qv::RecentPriceDialog;
 using qvtest::saveShot;
 
 namespace {
@@ -162,7 +162,8 @@ private Q_SLOTS:
         QCOMPARE(model->index(0, qty).data().toString(), QStringLiteral("5.00"));
         QVERIFY(columnShown(picker, "SPQTY"));
         QVERIFY(model->isCheckable());
-        QCOMPARE(child<QLineEdit>(&picker, "edtSpKey")->text(), ProductPickerDialog::kHint);
+        QCOMPARE(child<QLineEdit>(&picker, "edtSpKey")->text(),
+                 QStringLiteral("输入编码、名称、规格、条码、拼音码等关键字按回车键搜索"));
         QCOMPARE(child<QLabel>(&picker, "lbCount")->text(), QStringLiteral("当前4条"));
         saveShot(&picker, QStringLiteral("productpicker"));
     }
@@ -239,7 +240,7 @@ private Q_SLOTS:
         // Arrow down brings the hint back and goes to the grid.
         QTest::keyClick(edit, Qt::Key_Down);
         QVERIFY(picker.isHintShown());
-        QCOMPARE(edit->text(), ProductPickerDialog::kHint);
+        QCOMPARE(edit->text(), QStringLiteral("输入编码、名称、规格、条码、拼音码等关键字按回车键搜索"));
     }
 
     void treeAndPaging()
@@ -323,7 +324,7 @@ private Q_SLOTS:
             m_messenger.clear();
             child<QToolButton>(&picker, name)->click();
             QCOMPARE(m_messenger.lastKind(), QStringLiteral("warning"));
-            QCOMPARE(m_messenger.last(), ProductPickerDialog::kEmpty);
+            QCOMPARE(m_messenger.last(), QStringLiteral("没有商品信息。"));
         }
         QVERIFY(!picker.m_chosen);
         QVERIFY(picker.isVisible());
@@ -438,7 +439,7 @@ private Q_SLOTS:
         none.setRequest({QStringLiteral("CK"), QStringLiteral("S3"), QStringLiteral("K1")});
         none.show();
         child<QPushButton>(&none, "BitBtn2")->click();
-        QCOMPARE(m_messenger.last(), RecentPriceDialog::kNothing);
+        QCOMPARE(m_messenger.last(), QStringLiteral("没有数据可选择。"));
         QCOMPARE(m_messenger.lastKind(), QStringLiteral("information"));
         QVERIFY(none.FstrPrice.isEmpty());
         QVERIFY(none.isVisible());
@@ -451,9 +452,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message"); // information box; empty: the dialog shows
         QTest::addColumn<QString>("price");
         QTest::newRow("no partner") << "S1"
-                                    << " " << qv::PriceHistory::kNoPartner << "";
+                                    << " " << QStringLiteral("请选择对方单位。") << "";
         QTest::newRow("no product") << ""
-                                    << "K1)东方公司" << qv::PriceHistory::kNoProduct << "";
+                                    << "K1)东方公司" << QStringLiteral("请选择该行的商品信息。") << "";
         QTest::newRow("chosen") << "S1"
                                 << "K1)东方公司"
                                 << ""

@@ -2,14 +2,14 @@
 #include "TestSupport.h"
 #include "UiFixture.h"
 
+#include "services/basedata/WarehouseStore.h"
 #include "services/layout/GridLayoutStore.h"
 #include "services/session/Session.h"
 #include "services/session/Settings.h"
-#include "services/basedata/WarehouseStore.h"
-#include "ui/widgets/GridModel.h"
-#include "ui/widgets/GridView.h"
 #include "ui/basedata/WarehouseDialog.h"
 #include "ui/basedata/WarehouseListPage.h"
+#include "ui/widgets/GridModel.h"
+#include "ui/widgets/GridView.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -219,7 +219,7 @@ private Q_SLOTS:
         entry(list.get(), "N2")->trigger();
         QCOMPARE(m_messenger.shown.size(), allowed ? 2 : 0);
         if (allowed)
-            QCOMPARE(m_messenger.last(), WarehouseListPage::kEmpty);
+            QCOMPARE(m_messenger.last(), QStringLiteral("当前没有仓库信息。"));
 
         // A hidden button blocks its entry even with every right.
         m_messenger.clear();
@@ -235,7 +235,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(list.get()));
         list->grid()->table()->setFocus();
         QTest::keyClick(list->grid()->table(), Qt::Key_M, Qt::ControlModifier);
-        QCOMPARE(m_messenger.last(), WarehouseListPage::kEmpty);
+        QCOMPARE(m_messenger.last(), QStringLiteral("当前没有仓库信息。"));
         m_messenger.clear();
         tool(list.get(), "btnMod")->setEnabled(false);
         QTest::keyClick(list->grid()->table(), Qt::Key_M, Qt::ControlModifier);
@@ -505,7 +505,7 @@ private Q_SLOTS:
         auto list = openList();
         tool(list.get(), "btnDel")->click();
         QCOMPARE(m_messenger.lastKind(), QStringLiteral("warning"));
-        QCOMPARE(m_messenger.last(), WarehouseListPage::kEmpty);
+        QCOMPARE(m_messenger.last(), QStringLiteral("当前没有仓库信息。"));
     }
 
     void rename_data()

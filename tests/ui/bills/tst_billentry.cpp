@@ -378,10 +378,10 @@ private Q_SLOTS:
         QTest::newRow("save and audit")
             << true << false
             << QStringList({"information:审核成功", "information:单据信息已保存并审核入账成功。"});
-        QTest::newRow("then print") << true << true
-                                    << QStringList({"information:审核成功",
-                                                    "information:单据信息已保存并审核入账成功。",
-                                                    "information:" + BillEntryDialog::kPrintPending});
+        QTest::newRow("then print")
+            << true << true
+            << QStringList({"information:审核成功", "information:单据信息已保存并审核入账成功。",
+                            "information:" + QStringLiteral("单据打印功能尚未完成，将在后续版本中提供。")});
         QTest::newRow("no audit right: only saved")
             << false << false << QStringList({"information:单据保存成功。"});
     }
@@ -631,7 +631,7 @@ private Q_SLOTS:
         QCOMPARE(messages(), QStringList({"warning:单据未保存，不能执行审核过程。"}));
         QCOMPARE(billCount("BUSBILL"), 1);
         view->printClicked();
-        QCOMPARE(m_messenger.last(), BillEntryDialog::kPrintPending);
+        QCOMPARE(m_messenger.last(), QStringLiteral("单据打印功能尚未完成，将在后续版本中提供。"));
         saveShot(view.get(), "billentry-view");
     }
 

@@ -2,16 +2,17 @@
 #include "TestSupport.h"
 
 #include "core/Error.h"
-#include "services/session/IniFile.h"
 #include "services/accountsets/LocalAccountSets.h"
+#include "services/session/IniFile.h"
 #include "services/session/Settings.h"
-#include "ui/login/AccountSetModel.h"
-#include "ui/login/NewAccountSetDialog.h"
-#include "ui/login/LanServerDialog.h"
 #include "ui/dialogs/WaitWindow.h"
 #include "ui/login/AccountSetDialog.h"
+#include "ui/login/AccountSetModel.h"
 #include "ui/login/CloudKeyDialog.h"
+#include "ui/login/LanServerDialog.h"
+#include "ui/login/NewAccountSetDialog.h"
 
+#include "ModalDriver.h"
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QDir>
@@ -22,7 +23,6 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTimer>
-#include "ModalDriver.h"
 
 #include <QtTest>
 #include <functional>
@@ -71,7 +71,7 @@ std::unique_ptr<TempHome> makeHome(const QStringList& names)
     // The template and the empty registry are made once and copied into each new folder.
     static const TempHome prepared;
     static const bool installed = [] {
-        qvtest::createAccountSet(prepared, LocalAccountSets::kTemplateName);
+        qvtest::createAccountSet(prepared, QStringLiteral("veVaro"));
         return LocalAccountSets(prepared.path(), QStringLiteral("888")).ensureInstalled();
     }();
     Q_UNUSED(installed);

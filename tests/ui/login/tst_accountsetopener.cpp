@@ -51,7 +51,8 @@ private Q_SLOTS:
                 session.initVar();
             });
         QVERIFY(opened);
-        QCOMPARE(seen, QStringList({WaitWindow::defaultText(), "0", AccountSetOpener::kLoadingSettings}));
+        QCOMPARE(seen,
+                 QStringList({WaitWindow::defaultText(), "0", QStringLiteral("正在载入软件环境信息...")}));
         QVERIFY(QFile::exists(qv::Settings::fileName(home.path())));
         QCOMPARE(WaitWindow::current(), nullptr);
         QVERIFY(messenger.shown.isEmpty());
