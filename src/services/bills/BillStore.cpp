@@ -84,6 +84,36 @@ int BillStore::insertLines(db::Transaction& tra, const Bill& bill, const QString
     return int(total);
 }
 
+namespace {
+
+// The stock-in/stock-out header's own columns in the order both the insert and the update list them:
+// MYBILLCODE, DDATE, BILLMAN, BILLNOTE, CKNAME, CUSCODE, CUSNAME, CUSADDR, CUSPHONE, CUSMAN, SHTYPE,
+// MONEYTYPE, DBILLCODE, FPCODE, BILLMONEY, BILLQTY, YHMONEY, YSMONEY, GETEDMONEY.
+db::Params businessColumns(const BillHeader& h, const QDate& day)
+{
+    return {h.myBillCode.trimmed(),
+            day,
+            h.billMan.trimmed(),
+            h.note.trimmed(),
+            h.warehouse.trimmed(),
+            h.cusCode.trimmed(),
+            h.cusName.trimmed(),
+            h.cusAddr.trimmed(),
+            h.cusPhone.trimmed(),
+            h.cusMan.trimmed(),
+            h.shType.trimmed(),
+            h.moneyType.trimmed(),
+            h.dBillCode.trimmed(),
+            h.fpCode.trimmed(),
+            h.billMoney,
+            h.billQty,
+            h.yhMoney,
+            h.ysMoney,
+            h.getedMoney};
+}
+
+} // namespace
+
 void BillStore::insertHeader(db::Transaction& tra, const Bill& bill, const QString& code,
                              const QString& operatorLogin)
 {
@@ -101,30 +131,8 @@ void BillStore::insertHeader(db::Transaction& tra, const Bill& bill, const QStri
                 "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, FALSE, FALSE, "
                 "'', "
                 "FALSE, ?)"),
-            {code,
-             h.myBillCode.trimmed(),
-             day,
-             h.billMan.trimmed(),
-             h.note.trimmed(),
-             h.warehouse.trimmed(),
-             h.cusCode.trimmed(),
-             h.cusName.trimmed(),
-             h.cusAddr.trimmed(),
-             h.cusPhone.trimmed(),
-             h.cusMan.trimmed(),
-             h.shType.trimmed(),
-             h.moneyType.trimmed(),
-             h.dBillCode.trimmed(),
-             h.fpCode.trimmed(),
-             h.billMoney,
-             h.billQty,
-             h.yhMoney,
-             h.ysMoney,
-             h.getedMoney,
-             operatorLogin.trimmed(),
-             now,
-             now,
-             BillKindInfo::of(h.kind).code});
+            db::Params{code} + businessColumns(h, day) +
+                db::Params{operatorLogin.trimmed(), now, now, BillKindInfo::of(h.kind).code});
     } else if (h.kind == BillKind::Transfer) {
         tra.exec(
             QStringLiteral("INSERT INTO DBBILL(BILLCODE, MYBILLCODE, DDATE, BILLMAN, BILLNOTE, OUTCK, INCK, "
@@ -154,28 +162,7 @@ void BillStore::updateHeader(db::Transaction& tra, const Bill& bill, const QStri
                      "CUSNAME=?, CUSADDR=?, CUSPHONE=?, CUSMAN=?, SHTYPE=?, MONEYTYPE=?, DBILLCODE=?, "
                      "FPCODE=?, BILLMONEY=?, BILLQTY=?, YHMONEY=?, YSMONEY=?, GETEDMONEY=?, OPERMAN=?, "
                      "LASTDATE=?, ISSH=FALSE, ISOVER=FALSE WHERE BILLCODE=?"),
-                 {h.myBillCode.trimmed(),
-                  day,
-                  h.billMan.trimmed(),
-                  h.note.trimmed(),
-                  h.warehouse.trimmed(),
-                  h.cusCode.trimmed(),
-                  h.cusName.trimmed(),
-                  h.cusAddr.trimmed(),
-                  h.cusPhone.trimmed(),
-                  h.cusMan.trimmed(),
-                  h.shType.trimmed(),
-                  h.moneyType.trimmed(),
-                  h.dBillCode.trimmed(),
-                  h.fpCode.trimmed(),
-                  h.billMoney,
-                  h.billQty,
-                  h.yhMoney,
-                  h.ysMoney,
-                  h.getedMoney,
-                  operatorLogin.trimmed(),
-                  now,
-                  h.billCode.trimmed()});
+                 businessColumns(h, day) + db::Params{operatorLogin.trimmed(), now, h.billCode.trimmed()});
     } else if (h.kind == BillKind::Transfer) {
         tra.exec(
             QStringLiteral("UPDATE DBBILL SET MYBILLCODE=?, DDATE=?, BILLMAN=?, BILLNOTE=?, OUTCK=?, INCK=?, "
