@@ -114,6 +114,13 @@ QString CodeService::autoPrefix(AutoCodeKind kind)
     return {};
 }
 
+CodeService::AutoCode CodeService::proposeAutoCode(db::Connection& con, AutoCodeKind kind)
+{
+    AutoCode next;
+    con.transact([&](db::Transaction& t) { next = nextAutoCode(t, kind); }, true);
+    return next;
+}
+
 CodeService::AutoCode CodeService::nextAutoCode(db::Transaction& tra, AutoCodeKind kind)
 {
     switch (kind) {

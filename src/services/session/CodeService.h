@@ -18,8 +18,8 @@ public:
     static inline const QString kBrokenSequence =
         QStringLiteral("获取自动编码规则失效，请去掉自动编码选项并手工输入编码即可。");
 
-    static QString prefix(BillKind kind);     // "RK.", "CK.", "DB.", "PD."
-    static QString table(BillKind kind);      // BUSBILL, DBBILL, PDBILL
+    static QString prefix(BillKind kind);                 // "RK.", "CK.", "DB.", "PD."
+    static QString table(BillKind kind);                  // BUSBILL, DBBILL, PDBILL
     static QString head(BillKind kind, const QDate& day); // prefix + yyyyMMdd
 
     // The next bill code of the day, computed inside `tra` so that it sees what this transaction wrote.
@@ -42,7 +42,10 @@ public:
     };
     static QString autoPrefix(AutoCodeKind kind);
     static AutoCode nextAutoCode(db::Transaction& tra, AutoCodeKind kind);
-    static AutoCode nextAutoCode(db::Transaction& tra, const QString& table, const QString& field, const QString& prefix);
+    // The code a dialog proposes, read in a read-only transaction of its own.
+    static AutoCode proposeAutoCode(db::Connection& con, AutoCodeKind kind);
+    static AutoCode nextAutoCode(db::Transaction& tra, const QString& table, const QString& field,
+                                 const QString& prefix);
 };
 
 } // namespace qv

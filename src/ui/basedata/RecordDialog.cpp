@@ -190,10 +190,8 @@ void RecordDialog::makeChoiceOnly(QComboBox* box, bool arrowsPass)
 bool RecordDialog::proposeCode(AutoCodeKind kind)
 {
     CodeService::AutoCode next;
-    const bool read = guarded(m_messenger, QStringLiteral("获取自动编码失败："), [&] {
-        m_session.connection().transact(
-            [&](db::Transaction& t) { next = CodeService::nextAutoCode(t, kind); }, true);
-    });
+    const bool read = guarded(m_messenger, QStringLiteral("获取自动编码失败："),
+                              [&] { next = CodeService::proposeAutoCode(m_session.connection(), kind); });
     m_edtCode->setText(next.code);
     if (!next.code.isEmpty())
         return true;
