@@ -45,11 +45,6 @@ QList<bool> statesMeant(const QString& column, const QString& typed, bool exact)
 
 } // namespace
 
-QString BaseDataQuery::marks(qsizetype n)
-{
-    return InList::marks(n);
-}
-
 void BaseDataQuery::addSearch(Where& where, const QString& table, const QStringList& searchFields,
                               const QString& field, const QString& value, bool exact)
 {
@@ -58,7 +53,8 @@ void BaseDataQuery::addSearch(Where& where, const QString& table, const QStringL
     if (!searchFields.contains(field.toUpper()))
         throw Error(QStringLiteral("不能按该字段查询：%1").arg(field), Error::Kind::Invalid);
     const QString col = SchemaNames::column(table, field);
-    const db::ColumnDef* def = db::Schema::accountSetTable(table)->column(col);
+    const db::TableDef* tableDef = db::Schema::accountSetTable(table);
+    const db::ColumnDef* def = tableDef ? tableDef->column(col) : nullptr;
     if (def && def->type == db::ColumnDef::Type::Boolean) {
         // A yes/no column is searched by the words the list shows for it; an empty value shows as "no".
         const QList<bool> meant = statesMeant(col, value, exact);
@@ -87,27 +83,12 @@ QList<qint64> BaseDataQuery::classScope(db::Connection& con, ClassTreeService::T
     return ClassTreeService(con).descendantsAndSelf(tree, *classId);
 }
 
-void BaseDataQuery::addClass(Where& where, db::Connection& con, ClassTreeService::Tree tree,
-                             const std::optional<qint64>& classId)
-{
-    if (!classId || *classId == 0)
-        return;
-    addClassIds(where, ClassTreeService(con).descendantsAndSelf(tree, *classId));
-}
-
 void BaseDataQuery::addClassIds(Where& where, const QList<qint64>& ids)
 {
     if (ids.isEmpty())
         return;
-    // A deep tree may hold more classes than one IN list takes: several lists joined by OR.
-    QStringList lists;
-    for (qsizetype from = 0; from < ids.size(); from += InList::kSliceSize) {
-        const qsizetype n = std::min(InList::kSliceSize, ids.size() - from);
-        lists.append(QStringLiteral("CLASSID IN (%1)").arg(marks(n)));
-        for (qsizetype i = from; i < from + n; ++i)
-            where.params.append(ids.at(i));
-    }
-    where.text += QStringLiteral(" AND (%1)").arg(lists.join(QStringLiteral(" OR ")));
+    // A deep tree may hold more classes than one IN list takes.
+    where.text += QStringLiteral(" AND ") + InList::condition(QStringLiteral("CLASSID"), ids, where.params);
 }
 
 ListStatement BaseDataQuery::listStatement(const ListTable& list, const ListFilter& filter)
@@ -173,7 +154,7 @@ int BaseDataQuery::regenerateQuickCodes(db::Connection& con, const QString& tabl
         QList<db::Params> sets;
         for (const db::Params& slice : InList::slices(codes)) {
             const QString select = QStringLiteral("SELECT %2, %3 FROM %1 WHERE %2 IN (%4)")
-                                       .arg(table, codeColumn, nameColumn, marks(slice.size()));
+                                       .arg(table, codeColumn, nameColumn, InList::marks(slice.size()));
             for (const db::Row& r : t.query(select, slice))
                 sets.append({imCode(r.text(nameColumn)).trimmed(), r.text(codeColumn).trimmed()});
         }

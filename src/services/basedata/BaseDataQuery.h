@@ -27,9 +27,6 @@ public:
         QString orderBy;          // empty: the database's order
     };
 
-    // "?,?,…" for `n` parameters.
-    static QString marks(qsizetype n);
-
     struct Where
     {
         QString text = QStringLiteral(" WHERE 1=1");
@@ -44,9 +41,6 @@ public:
                                     const std::optional<qint64>& classId);
     // Adds "CLASSID is one of `ids`"; none adds nothing.
     static void addClassIds(Where& where, const QList<qint64>& ids);
-    // Adds "CLASSID is the class or one below it"; no class or class 0 adds nothing.
-    static void addClass(Where& where, db::Connection& con, ClassTreeService::Tree tree,
-                         const std::optional<qint64>& classId);
 
     // "SELECT * FROM table" with the filter's conditions and the list's order. A field outside the list's
     // search fields and a day that is not a date are refused (Invalid); a long class list is split into

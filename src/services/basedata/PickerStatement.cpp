@@ -1,6 +1,6 @@
 #include "services/basedata/PickerStatement.h"
 
-#include "services/basedata/BaseDataQuery.h"
+#include "services/query/InList.h"
 #include "services/query/LikePattern.h"
 #include "services/query/PagedQuery.h"
 
@@ -20,10 +20,8 @@ QString PickerStatement::build(const QString& base, const QString& inUse, const 
         }
         sql += QStringLiteral(" AND (") + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     } else if (!condition.classIds.isEmpty()) {
-        sql += QStringLiteral(" AND CLASSID IN(") + BaseDataQuery::marks(condition.classIds.size()) +
-               QLatin1Char(')');
-        for (qint64 id : condition.classIds)
-            params.append(id);
+        sql += QStringLiteral(" AND ") +
+               InList::condition(QStringLiteral("CLASSID"), condition.classIds, params);
     }
     return sql + QStringLiteral(" ORDER BY ") + orderBy;
 }

@@ -1,6 +1,6 @@
 #include "services/basedata/ProductPicker.h"
 
-#include "services/basedata/BaseDataQuery.h"
+#include "services/query/InList.h"
 #include "services/query/LikePattern.h"
 #include "services/query/PagedQuery.h"
 
@@ -33,9 +33,7 @@ ProductPicker::Select ProductPicker::statement(const QString& warehouse, const Q
         }
         s.sql += QStringLiteral(" AND (") + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     } else if (!classIds.isEmpty()) {
-        s.sql += QStringLiteral(" AND a.CLASSID IN (%1)").arg(BaseDataQuery::marks(classIds.size()));
-        for (qint64 id : classIds)
-            s.params.append(id);
+        s.sql += QStringLiteral(" AND ") + InList::condition(QStringLiteral("a.CLASSID"), classIds, s.params);
     }
     s.sql += QStringLiteral(" ORDER BY a.SPCODE");
     return s;

@@ -18,14 +18,8 @@ std::optional<BillEditor::Refusal> BillEditor::checkHeader(const BillHeader& h)
     const bool business = BillKindInfo::isBusiness(h.kind);
     if (business && h.cusCode.trimmed().isEmpty() && h.cusName.trimmed().isEmpty())
         return Refusal{kNoPartner, Field::Partner};
-    if (h.kind == BillKind::Transfer) {
-        if (h.inWarehouse.trimmed().isEmpty())
-            return Refusal{kNoInWarehouse, Field::InWarehouse};
-        if (h.outWarehouse.trimmed().isEmpty())
-            return Refusal{kNoOutWarehouse, Field::OutWarehouse};
-    } else if (h.warehouse.trimmed().isEmpty()) {
+    if (h.kind != BillKind::Transfer && h.warehouse.trimmed().isEmpty())
         return Refusal{kNoWarehouse, Field::Warehouse};
-    }
     if (business && h.shType.trimmed().isEmpty())
         return Refusal{h.kind == BillKind::StockIn ? kNoStockInType : kNoStockOutType, Field::StockType};
     return checkStored(h);

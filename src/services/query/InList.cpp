@@ -11,6 +11,18 @@ QString InList::marks(qsizetype n)
     return m.join(QLatin1Char(','));
 }
 
+QString InList::condition(const QString& column, const QList<qint64>& ids, db::Params& params)
+{
+    QStringList lists;
+    for (qsizetype from = 0; from < ids.size(); from += kSliceSize) {
+        const qsizetype n = std::min(kSliceSize, ids.size() - from);
+        lists.append(QStringLiteral("%1 IN (%2)").arg(column, marks(n)));
+        for (qsizetype i = from; i < from + n; ++i)
+            params.append(ids.at(i));
+    }
+    return QLatin1Char('(') + lists.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
 QList<db::Params> InList::slices(const QStringList& codes, qsizetype size)
 {
     QList<db::Params> out;

@@ -18,6 +18,10 @@ public:
     // "?,?,…" for `n` parameters.
     static QString marks(qsizetype n);
 
+    // "(column IN (?,…) OR column IN (?,…) …)" for `ids`, one list a slice, with the ids appended to
+    // `params`. `column` is the caller's own constant.
+    static QString condition(const QString& column, const QList<qint64>& ids, db::Params& params);
+
     // The trimmed codes in slices of at most `size` values, in their order.
     static QList<db::Params> slices(const QStringList& codes, qsizetype size = kSliceSize);
 };

@@ -20,6 +20,7 @@
 #include "ui/dialogs/ErrorReport.h"
 #include "ui/dialogs/WaitWindow.h"
 #include "ui/widgets/EnterKeyFilter.h"
+#include "ui/widgets/FormUtil.h"
 #include "ui/widgets/GridModel.h"
 #include "ui/widgets/GridView.h"
 #include "ui/widgets/PopupComboBox.h"
@@ -1238,10 +1239,8 @@ QString BillEntryDialog::lineField(int column) const
 
 void BillEntryDialog::takeListCaptions()
 {
-    const BillListPage* list = nullptr;
-    for (QWidget* w : QApplication::allWidgets())
-        if (auto* page = qobject_cast<BillListPage*>(w); page && page->kind() == m_kind)
-            list = page;
+    const BillListPage* list =
+        FormUtil::openPage<BillListPage>([this](const BillListPage& page) { return page.kind() == m_kind; });
     if (!list)
         return;
     auto caption = [](const GridView* grid, const QString& field) {

@@ -32,13 +32,18 @@ public:
     static QString versionText();
     static QString shortVersionText();
 
-    // The open page (a list tab of the main window) of the given class, or null when none is open.
-    template <class Page> static Page* openPage()
+    // The open page (a list tab of the main window) of the given class that `accept` takes, or null when
+    // none is open.
+    template <class Page, class Accept> static Page* openPage(Accept accept)
     {
         for (QWidget* w : QApplication::allWidgets())
-            if (auto* page = qobject_cast<Page*>(w))
+            if (auto* page = qobject_cast<Page*>(w); page && accept(*page))
                 return page;
         return nullptr;
+    }
+    template <class Page> static Page* openPage()
+    {
+        return openPage<Page>([](const Page&) { return true; });
     }
 };
 
