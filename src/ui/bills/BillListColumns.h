@@ -1,7 +1,7 @@
 #pragma once
 
 #include "services/bills/BillKind.h"
-#include "ui/widgets/GridColumn.h"
+#include "services/query/GridColumn.h"
 
 #include <QList>
 

@@ -5,7 +5,7 @@
 #include "services/bills/BillListQuery.h"
 #include "ui/basedata/SearchableListPage.h" // TFieldObj
 #include "ui/bills/BillListBase.h"
-#include "ui/widgets/GridColumn.h"
+#include "services/query/GridColumn.h"
 
 #include <QDate>
 #include <QList>

@@ -3,7 +3,7 @@
 #include "core/Decimal.h"
 #include "data/Row.h"
 #include "services/layout/FieldCaptions.h"
-#include "ui/widgets/GridColumn.h"
+#include "services/query/GridColumn.h"
 
 #include <QAbstractTableModel>
 #include <QColor>

@@ -19,6 +19,7 @@ struct GridColumn
     bool footerSum = false;                  // the footer row shows the exact sum of the column
     QString trueText = QStringLiteral("是"); // Boolean columns
     QString falseText = QStringLiteral("否");
+    QString titleColor; // "#rrggbb" of the header text; empty: the grid's own
 
     // A column of `field` with its header text; Boolean columns show "是"/"否" unless given other texts.
     static GridColumn of(const char* field, const QString& caption, Kind kind = Kind::Text, int width = 100)

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "data/Row.h"
+#include "services/bills/BillKind.h"
+#include "services/query/GridColumn.h"
+#include "services/query/ListFilter.h"
+#include "services/reports/ReportFilter.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace qv {
+
+// One filter pair of a report's left panel: the check box and combo box names, the caption the check
+// box shows unless the user chose another, and the column the value is compared with.
+struct ReportFilterSpec
+{
+    ReportField field;
+    QString column;     // the report's own SQL expression, never user input
+    bool trimmed;       // the value is trimmed before the comparison
+    QString checkName;  // "btnUnit"
+    QString comboName;  // "cbbUnit"
+    QString caption;    // default caption of the check box
+    QString captionTable; // where the user's caption of the check box is stored; empty: fixed caption
+    QString captionField;
+    QString captionFlag;  // the bill kind under which bill captions are stored; empty: none
+    int lookupType = 0;   // BillType / MoneyType: the lookup kind the picker lists
+};
+
+// One grouping of the bill statistics.
+struct ReportGrouping
+{
+    QString key;     // "partner", "employee", "product"
+    QString caption; // the item of the grouping box
+};
+
+// A report of the stock and money reports: what it shows, which filters it takes, and the select that
+// turns a filter into its rows. The windows show it, the command line prints it; both go through
+// ReportRunner.
+struct ReportDefinition
+{
+    QString name;       // the command line's name, e.g. "inout-sum"
+    QString formName;   // the window's object name, e.g. "TfrmInOutSum" (layouts are saved under it)
+    QString caption;    // the window's title
+    QString moduleName; // the module right, e.g. "mmInOutSum"
+    QString errorText;  // shown before the reason when the report cannot be built
+    bool errorAsWarning = false;
+    bool yearRange = false;  // the window starts on the current year instead of the month
+    bool hasState = false;   // the window offers the audit-state choice
+    bool redUnaudited = true; // rows whose ISSH is false show in red
+    QString note;             // a line shown under the filters ("未审核单据不在汇总范围")
+    std::optional<BillKind> billKind; // the bill that 查看 opens
+    QString emptyViewText;            // 查看 on an empty grid
+    QList<ReportFilterSpec> filters;
+    QList<ReportGrouping> groupings;
+    QString captionTable; // the table whose user captions the product columns take ("ZLSPINFO")
+    QString billCaptionTable; // then the bill table's captions, under billCaptionFlag when given
+    QString billCaptionFlag;
+
+    // The columns for a filter (the statistics change them with the grouping).
+    std::function<QList<GridColumn>(const ReportFilter&)> columns;
+    // The select without its order; every value a parameter.
+    std::function<ListStatement(const ReportFilter&)> statement;
+    // " ORDER BY …" appended for the rows, not for the totals; may be empty.
+    QString orderBy;
+    // Computed columns added to fetched rows (the stock value); may be empty.
+    std::function<db::Rows(db::Rows)> decorate;
+
+    // The spec of a filter this report takes; nullptr when it takes none for `field`.
+    const ReportFilterSpec* filterSpec(ReportField field) const;
+    // The grouping key of the window's start (the first), or empty.
+    QString defaultGrouping() const { return groupings.isEmpty() ? QString() : groupings.first().key; }
+};
+
+} // namespace qv

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "services/query/GridColumn.h"
+#include "services/query/ListFilter.h"
+#include "services/reports/ReportDefinition.h"
+
+namespace qv {
+
+// Pieces the report definitions share: the conditions of the filter pairs and the audit state, the
+// date range, and the column and filter lists that several reports have in common.
+class ReportSql
+{
+public:
+    // " AND <column> = ?" for each filter pair with a value in `filter`, in the report's
+    // order. The class filter compares the class id; a class that is no number is refused (Invalid).
+    static void addFilters(const QList<ReportFilterSpec>& specs, const ReportFilter& filter, ListStatement& s);
+    // " AND <column>=TRUE" / "=FALSE" for the audited or unaudited state; nothing for all.
+    static void addState(const QString& column, AuditState state, ListStatement& s);
+    // The date range's two parameters; a missing or reversed range is refused (Invalid).
+    static void addRange(const ReportFilter& filter, db::Params& params);
+
+    // The six product filter pairs, comparing `prefix` + SpCode … SpSn.
+    static QList<ReportFilterSpec> productFilters(const QString& prefix, bool fixedCaptions = false);
+    static ReportFilterSpec classFilter();
+    static ReportFilterSpec warehouseFilter(const QString& column, ReportField field = ReportField::Warehouse,
+                                            const QString& checkName = QStringLiteral("btnCK"),
+                                            const QString& comboName = QStringLiteral("cbbCK"),
+                                            const QString& caption = QStringLiteral("仓库名称"));
+    static ReportFilterSpec employeeFilter(const QString& column, const QString& table = QString(),
+                                           const QString& flag = QString());
+    static ReportFilterSpec partnerFilter(const QString& column, const QString& table = QString(),
+                                          const QString& flag = QString());
+
+    static GridColumn column(const char* field, const QString& caption, GridColumn::Kind kind = GridColumn::Kind::Text,
+                             bool footer = false, int width = 100);
+};
+
+} // namespace qv
