@@ -27,6 +27,7 @@
 #include "ui/login/LanServerDialog.h"
 #include "ui/login/LoginDialog.h"
 #include "ui/login/PasswordHintDialog.h"
+#include "ui/reports/ReportPages.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/ScreenLockDialog.h"
 #include "ui/widgets/UiFont.h"
@@ -215,6 +216,7 @@ int StartUp::run(int argc, char** argv)
     window.setModuleFactory(QStringLiteral("TfrmZlEmployee"),
                             [&] { return new EmployeeListPage(session, messenger); });
     window.setModuleFactory(QStringLiteral("TfrmZlSp"), [&] { return new ProductListPage(session, messenger); });
+    ReportPages::registerAll(window, session, messenger);
     // The lookup lists of the main menu are for maintenance: whatever is chosen there is ignored.
     window.setLookupListEditor([&](int kind, const QString&) {
         LookupListDialog lookup(session, messenger, &window);

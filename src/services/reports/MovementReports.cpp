@@ -162,6 +162,7 @@ ReportDefinition MovementReports::ledger()
     r.formName = QStringLiteral("TfrmInOutDetail");
     r.caption = QStringLiteral("库存出入明细报表");
     r.moduleName = QStringLiteral("mmJXCDetail");
+    r.printKind = QStringLiteral("btInOutDetail");
     r.errorText = QStringLiteral("生成商品出入库明细报表错误,请重试：");
     r.hasState = true;
     r.captionTable = QStringLiteral("ZLSPINFO");
@@ -217,6 +218,7 @@ ReportDefinition MovementReports::partnerLedger()
     r.formName = QStringLiteral("TfrmInOutDetailByUnit");
     r.caption = QStringLiteral("往来单位出入库明细");
     r.moduleName = QStringLiteral("mmInOutDetailByUnit");
+    r.printKind = QStringLiteral("btInOutDetailByUnit");
     r.errorText = QStringLiteral("生成往来单位出入库明细报表错误,请重试：");
     r.hasState = true;
     r.captionTable = QStringLiteral("ZLSPINFO");

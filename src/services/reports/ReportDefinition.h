@@ -51,6 +51,7 @@ struct ReportDefinition
     bool hasState = false;   // the window offers the audit-state choice
     bool redUnaudited = true; // rows whose ISSH is false show in red
     QString note;             // a line shown under the filters ("未审核单据不在汇总范围")
+    QString printKind;        // the print kind of the template ("btInOutDetail"); empty: no print button
     std::optional<BillKind> billKind; // the bill that 查看 opens
     QString emptyViewText;            // 查看 on an empty grid
     QList<ReportFilterSpec> filters;

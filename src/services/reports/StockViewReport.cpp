@@ -63,6 +63,7 @@ ReportDefinition StockViewReport::stock()
     r.formName = QStringLiteral("TfrmViewStock");
     r.caption = QStringLiteral("库存查看");
     r.moduleName = QStringLiteral("mmViewStock");
+    r.printKind = QStringLiteral("btViewStock");
     r.errorText = QStringLiteral("异常信息：");
     r.errorAsWarning = true;
     r.redUnaudited = false;

@@ -12,8 +12,13 @@ namespace qv {
 
 bool GridExport::toXlsx(QTableView* view, const QString& sheetTitle, const QString& fileName, QString* errorText)
 {
-    QAbstractItemModel* model = view ? view->model() : nullptr;
-    if (!model || model->rowCount() == 0 || fileName.trimmed().isEmpty()) {
+    return toXlsx(view, view ? view->model() : nullptr, sheetTitle, fileName, errorText);
+}
+
+bool GridExport::toXlsx(QTableView* view, QAbstractItemModel* model, const QString& sheetTitle,
+                        const QString& fileName, QString* errorText)
+{
+    if (!view || !model || model->rowCount() == 0 || fileName.trimmed().isEmpty()) {
         if (errorText)
             *errorText = QStringLiteral("没有数据可导出。");
         return false;

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QAbstractItemModel;
 class QTableView;
 
 namespace qv {
@@ -13,6 +14,10 @@ class GridExport
 {
 public:
     static bool toXlsx(QTableView* view, const QString& sheetTitle, const QString& fileName, QString* errorText);
+    // The same with the rows of `model`, which has the columns of the view's model (a whole report
+    // beside the page the grid shows); the view gives the order and visibility of the columns.
+    static bool toXlsx(QTableView* view, QAbstractItemModel* model, const QString& sheetTitle,
+                       const QString& fileName, QString* errorText);
 };
 
 } // namespace qv

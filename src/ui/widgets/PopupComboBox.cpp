@@ -27,6 +27,10 @@ void PopupComboBox::setTypingRefused(bool refused)
 void PopupComboBox::showPopup()
 {
     Q_EMIT aboutToShowPopup();
+    if (m_picker) {
+        m_picker();
+        return;
+    }
     QComboBox::showPopup();
 }
 

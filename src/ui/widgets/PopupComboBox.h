@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <functional>
 
 namespace qv {
 
@@ -18,8 +19,10 @@ public:
     void setTypingRefused(bool refused);
     bool typingRefused() const { return m_refuseTyping; }
 
-    // Emits aboutToShowPopup() before the list opens.
+    // Emits aboutToShowPopup() before the list opens; with a picker set, runs the picker instead of
+    // opening the list (the picker puts its choice into the box).
     void showPopup() override;
+    void setPicker(std::function<void()> picker) { m_picker = std::move(picker); }
 
 Q_SIGNALS:
     void aboutToShowPopup();
@@ -32,6 +35,7 @@ private:
     static bool wouldType(const QKeyEvent* event);
 
     bool m_refuseTyping = false;
+    std::function<void()> m_picker;
 };
 
 } // namespace qv
