@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -89,7 +90,17 @@ QWidget* ReportPage::buildPanel()
     auto* tab = new QWidget(m_left);
     tab->setObjectName(QStringLiteral("tsLeft"));
     m_left->addTab(tab, QStringLiteral("查询信息"));
-    auto* box = new QVBoxLayout(tab);
+    // On a small screen the filters scroll instead of stretching the window.
+    auto* scroll = new QScrollArea(tab);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* tabBox = new QVBoxLayout(tab);
+    tabBox->setContentsMargins(0, 0, 0, 0);
+    tabBox->addWidget(scroll);
+    auto* content = new QWidget(scroll);
+    scroll->setWidget(content);
+    auto* box = new QVBoxLayout(content);
     box->setContentsMargins(6, 8, 6, 6);
     box->setSpacing(6);
 
