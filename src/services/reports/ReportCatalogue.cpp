@@ -2,6 +2,7 @@
 
 #include "services/reports/BillDetailReports.h"
 #include "services/reports/BillStatistics.h"
+#include "services/reports/MoneyReports.h"
 #include "services/reports/MovementReports.h"
 #include "services/reports/StockViewReport.h"
 
@@ -14,6 +15,15 @@ const QList<ReportDefinition>& ReportCatalogue::all()
         MovementReports::ledger(),      MovementReports::partnerLedger(), BillDetailReports::stockOut(),
         BillDetailReports::stockIn(),   BillDetailReports::stockCount(), BillDetailReports::transfer(),
         BillStatistics::stockIn(),      BillStatistics::stockOut(),
+        MoneyReports::receivables(),    MoneyReports::payables(),
+        PeriodReports::byProduct(PeriodReports::Period::Day),
+        PeriodReports::byProduct(PeriodReports::Period::Month),
+        PeriodReports::byProduct(PeriodReports::Period::Year),
+        PeriodReports::byBill(PeriodReports::Period::Day),
+        PeriodReports::byBill(PeriodReports::Period::Month),
+        PeriodReports::byBill(PeriodReports::Period::Year),
+        MoneyReports::partnerSales(),   MoneyReports::employeeSales(),
+        ProfitReports::lines(),         ProfitReports::bills(),
     };
     return reports;
 }

@@ -29,6 +29,27 @@ struct ReportFilterSpec
     int lookupType = 0;   // BillType / MoneyType: the lookup kind the picker lists
 };
 
+// The chart of a report: bars over the whole result, one bar group per category (a period or a product),
+// one bar per series, summed over the rows of the category. Several category choices make the chart
+// switchable.
+struct ReportChartCategory
+{
+    QString caption;    // "按期间", "按商品"
+    QStringList fields; // the label of a category: these fields joined by a blank
+    int limit = 0;      // >0: only the categories with the largest first series, largest first
+};
+struct ReportChartSeries
+{
+    QString field;
+    QString caption;
+};
+struct ReportChart
+{
+    QList<ReportChartCategory> categories;
+    QList<ReportChartSeries> series;
+    bool isEmpty() const { return categories.isEmpty() || series.isEmpty(); }
+};
+
 // One grouping of the bill statistics.
 struct ReportGrouping
 {
@@ -59,6 +80,10 @@ struct ReportDefinition
     QString captionTable; // the table whose user captions the product columns take ("ZLSPINFO")
     QString billCaptionTable; // then the bill table's captions, under billCaptionFlag when given
     QString billCaptionFlag;
+    QStringList billCaptionFields; // only these columns take the bill table's captions; empty: all
+    enum class QuickRange { None, Month, Year };
+    QuickRange quickRange = QuickRange::None; // the month or year reports' quick-range box
+    ReportChart chart;                        // the chart beside the grid; no categories: none
 
     // The columns for a filter (the statistics change them with the grouping).
     std::function<QList<GridColumn>(const ReportFilter&)> columns;

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace qv {
@@ -26,7 +27,8 @@ enum class ReportField {
     Warehouse,    //
     InWarehouse,  // receiving warehouse of a transfer
     OutWarehouse, // sending warehouse of a transfer
-    Class         // product class id (only that class, not the classes below it)
+    Class,        // product class id (only that class, not the classes below it)
+    Audit         // "已审核" or "未审核": the bill's audit state as a filter pair
 };
 
 // What a report window or the command line asks of a report: the date range, the audit state, the
@@ -54,6 +56,14 @@ struct ReportFilter
     // The current month, and the current year, as the report windows start.
     static std::pair<QDate, QDate> monthOf(const QDate& day);
     static std::pair<QDate, QDate> yearOf(const QDate& day);
+
+    // The quick ranges of the month and year reports: the items in their order, and the range of an item
+    // for `today`; "上月" and "下月" step from the month of `shownTo`, the end of the range shown.
+    static QStringList monthChoices();
+    static std::optional<std::pair<QDate, QDate>> monthChoice(const QString& item, const QDate& today,
+                                                              const QDate& shownTo);
+    static QStringList yearChoices();
+    static std::optional<std::pair<QDate, QDate>> yearChoice(const QString& item, const QDate& today);
 };
 
 } // namespace qv

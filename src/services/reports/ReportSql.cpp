@@ -10,6 +10,13 @@ void ReportSql::addFilters(const QList<ReportFilterSpec>& specs, const ReportFil
         const std::optional<QString> value = filter.value(spec.field, spec.trimmed);
         if (!value)
             continue;
+        if (spec.field == ReportField::Audit) {
+            // Text that is not "未审核" counts as audited.
+            s.sql += QStringLiteral(" AND %1 = %2")
+                         .arg(spec.column, value->trimmed() == QLatin1String("未审核") ? QStringLiteral("FALSE")
+                                                                                     : QStringLiteral("TRUE"));
+            continue;
+        }
         if (spec.field == ReportField::Class) {
             bool ok = false;
             const qint64 id = value->trimmed().toLongLong(&ok);
@@ -96,6 +103,12 @@ ReportFilterSpec ReportSql::partnerFilter(const QString& column, const QString& 
 {
     return {ReportField::Partner, column, false, QStringLiteral("btnUnit"), QStringLiteral("cbbUnit"),
             QStringLiteral("单位名称"), table, QStringLiteral("CUSNAME"), flag};
+}
+
+ReportFilterSpec ReportSql::auditFilter()
+{
+    return {ReportField::Audit, QStringLiteral("a.ISSH"), true, QStringLiteral("btnSh"), QStringLiteral("cbbSh"),
+            QStringLiteral("审核状态"), QString(), QString(), QString()};
 }
 
 GridColumn ReportSql::column(const char* field, const QString& caption, GridColumn::Kind kind, bool footer, int width)

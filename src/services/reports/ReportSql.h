@@ -22,6 +22,8 @@ public:
     // The six product filter pairs, comparing `prefix` + SpCode … SpSn.
     static QList<ReportFilterSpec> productFilters(const QString& prefix, bool fixedCaptions = false);
     static ReportFilterSpec classFilter();
+    // "审核状态" with the items "未审核" and "已审核", comparing a.ISSH.
+    static ReportFilterSpec auditFilter();
     static ReportFilterSpec warehouseFilter(const QString& column, ReportField field = ReportField::Warehouse,
                                             const QString& checkName = QStringLiteral("btnCK"),
                                             const QString& comboName = QStringLiteral("cbbCK"),

@@ -162,7 +162,7 @@ QToolButton* QueryPage::button(const QString& objectName) const
     return m_toolBar->findChild<QToolButton*>(objectName);
 }
 
-void QueryPage::arrangeBands(QWidget* left, QWidget* top)
+void QueryPage::arrangeBands(QWidget* left, QWidget* top, QWidget* side)
 {
     if (m_arranged)
         return;
@@ -178,7 +178,17 @@ void QueryPage::arrangeBands(QWidget* left, QWidget* top)
     rightBox->setContentsMargins(0, 0, 0, 0);
     rightBox->setSpacing(0);
     rightBox->addWidget(m_pageBar);
-    rightBox->addWidget(m_grid, 1);
+    if (side) {
+        auto* beside = new QSplitter(Qt::Horizontal, right);
+        beside->setObjectName(QStringLiteral("Splitter2"));
+        beside->addWidget(m_grid);
+        beside->addWidget(side);
+        beside->setStretchFactor(0, 3);
+        beside->setStretchFactor(1, 2);
+        rightBox->addWidget(beside, 1);
+    } else {
+        rightBox->addWidget(m_grid, 1);
+    }
     rightBox->addWidget(m_totalsLabel);
     if (left) {
         auto* splitter = new QSplitter(Qt::Horizontal, this);
@@ -269,6 +279,7 @@ bool QueryPage::runReport(const ReportFilter& filter, const QString& waitText)
             m_grid->table()->selectRow(0);
         updateLabels();
         showTotals();
+        reportRefreshed(runner);
         pageShown();
         return true;
     } catch (const Error& e) {

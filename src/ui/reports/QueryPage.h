@@ -78,13 +78,16 @@ public:
     void resetWidths();
 
 protected:
-    // Lays out the bands; `left` (the left panel) beside the paging bar and grid, `top` above them.
-    void arrangeBands(QWidget* left = nullptr, QWidget* top = nullptr);
+    // Lays out the bands; `left` (the left panel) beside the paging bar and grid, `top` above them and
+    // `side` to the right of the grid.
+    void arrangeBands(QWidget* left = nullptr, QWidget* top = nullptr, QWidget* side = nullptr);
     // The tool button's click runs `action` behind the error guard.
     void onClick(QToolButton* button, const std::function<void()>& action);
     QToolButton* addToolButton(const QString& name, const QString& caption, QToolButton* before = nullptr);
     // Called after each fetch of a page (a refresh or a page change).
     virtual void pageShown() {}
+    // Called after a refresh ran with `runner`, before pageShown().
+    virtual void reportRefreshed(const ReportRunner& runner) { Q_UNUSED(runner); }
     // The file the export writes; the base asks with a save dialog. Empty: cancelled.
     virtual QString exportFileName();
     virtual void openExportedFile(const QString& fileName);

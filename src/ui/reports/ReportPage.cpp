@@ -11,6 +11,7 @@
 #include "ui/basedata/ProductPickerDialog.h"
 #include "ui/bills/BillForms.h"
 #include "ui/dialogs/ErrorReport.h"
+#include "ui/reports/ReportChartPanel.h"
 #include "ui/widgets/GridModel.h"
 #include "ui/widgets/GridView.h"
 #include "ui/widgets/PopupComboBox.h"
@@ -27,6 +28,7 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -78,8 +80,49 @@ QString productColumn(ReportField f)
 ReportPage::ReportPage(Session& session, Messenger& messenger, const ReportDefinition& report, QWidget* parent)
     : QueryPage(session, messenger, report, parent)
 {
-    arrangeBands(buildPanel());
+    if (!report.chart.isEmpty()) {
+        m_chart = new ReportChartPanel(report.chart, messenger, this);
+        m_chart->hide();
+        QToolButton* chart = addToolButton(QStringLiteral("btnChart"), QStringLiteral("图表"), button(QStringLiteral("btnSet")));
+        chart->setCheckable(true);
+        connect(chart, &QToolButton::toggled, this, [this](bool on) { guarded(this->messenger(), {}, [&] { setChartVisible(on); }); });
+    }
+    arrangeBands(buildPanel(), nullptr, m_chart);
     initialise();
+}
+
+void ReportPage::setChartVisible(bool visible)
+{
+    if (!m_chart)
+        return;
+    if (QToolButton* b = button(QStringLiteral("btnChart")); b && b->isChecked() != visible) {
+        const QSignalBlocker block(b);
+        b->setChecked(visible);
+    }
+    m_chart->setVisible(visible);
+    if (visible && isOpen()) {
+        // The chart shows the whole result of the filter shown.
+        const ReportRunner runner(session().connection(), report(), shownFilter());
+        m_chart->setRows(runner.all());
+    }
+}
+
+void ReportPage::reportRefreshed(const ReportRunner& runner)
+{
+    if (m_chart && m_chart->isVisible())
+        m_chart->setRows(runner.all());
+}
+
+void ReportPage::chooseQuickRange(const QString& item)
+{
+    const std::optional<std::pair<QDate, QDate>> range =
+        report().quickRange == ReportDefinition::QuickRange::Month
+            ? ReportFilter::monthChoice(item, QDate::currentDate(), m_to->date())
+            : ReportFilter::yearChoice(item, QDate::currentDate());
+    if (!range)
+        return;
+    m_from->setDate(range->first);
+    m_to->setDate(range->second);
 }
 
 QWidget* ReportPage::buildPanel()
@@ -126,6 +169,19 @@ QWidget* ReportPage::buildPanel()
     auto* filters = new QGridLayout;
     filters->setColumnStretch(1, 1);
     int row = 0;
+    if (report().quickRange != ReportDefinition::QuickRange::None) {
+        const bool month = report().quickRange == ReportDefinition::QuickRange::Month;
+        auto* label = new QLabel(month ? QStringLiteral("月份选择") : QStringLiteral("年份选择"), tab);
+        m_quick = new PopupComboBox(tab);
+        m_quick->setObjectName(month ? QStringLiteral("cbbMonth") : QStringLiteral("cbbYear"));
+        m_quick->addItems(month ? ReportFilter::monthChoices() : ReportFilter::yearChoices());
+        m_quick->setTypingRefused(true);
+        m_quick->setCurrentIndex(0);
+        // Choosing a range only sets the dates; 生成报表 builds the report.
+        connect(m_quick, &QComboBox::activated, this, [this] { chooseQuickRange(m_quick->currentText()); });
+        filters->addWidget(label, row, 0);
+        filters->addWidget(m_quick, row++, 1);
+    }
     if (!report().groupings.isEmpty()) {
         auto* label = new QLabel(QStringLiteral("统计类型"), tab);
         m_grouping = new PopupComboBox(tab);
@@ -181,12 +237,16 @@ void ReportPage::addFilterPair(QWidget* panel, QGridLayout* grid, int row, const
     auto* combo = new PopupComboBox(panel);
     combo->setObjectName(spec.comboName);
     combo->setEditable(true);
-    // Only the picker fills the class and warehouse boxes.
-    combo->setTypingRefused(spec.field == ReportField::Class || isWarehouseField(spec.field));
+    // Only the picker or the list fills the class, warehouse and audit-state boxes.
+    combo->setTypingRefused(spec.field == ReportField::Class || spec.field == ReportField::Audit ||
+                            isWarehouseField(spec.field));
     combo->setEnabled(false);
     connect(check, &QCheckBox::toggled, combo, &QWidget::setEnabled);
     const ReportFilterSpec copy = spec;
-    if (isWarehouseField(spec.field)) {
+    if (spec.field == ReportField::Audit) {
+        combo->addItems({QStringLiteral("未审核"), QStringLiteral("已审核")});
+        combo->setCurrentIndex(-1);
+    } else if (isWarehouseField(spec.field)) {
         connect(combo, &PopupComboBox::aboutToShowPopup, this, [this, combo] {
             guarded(messenger(), {}, [this, combo] {
                 const QString text = combo->currentText();
@@ -304,7 +364,12 @@ void ReportPage::applyCaptions()
         std::optional<QString> flag;
         if (!report().billCaptionFlag.isEmpty())
             flag = report().billCaptionFlag;
-        grid()->model()->applyCaptions(captions, {report().billCaptionTable, flag, std::nullopt});
+        if (report().billCaptionFields.isEmpty()) {
+            grid()->model()->applyCaptions(captions, {report().billCaptionTable, flag, std::nullopt});
+        } else {
+            for (const QString& field : report().billCaptionFields)
+                grid()->model()->applyCaptions(captions, {report().billCaptionTable, flag, field});
+        }
     }
     for (const ReportFilterSpec& spec : report().filters) {
         QCheckBox* check = filterCheck(spec.field);

@@ -38,11 +38,18 @@ public:
     PopupComboBox* groupingBox() const { return m_grouping; }
     QRadioButton* stateButton(AuditState state) const;
     QPushButton* countButton() const { return m_count; }
+    // The month or year quick-range box; nullptr for other reports.
+    PopupComboBox* quickRangeBox() const { return m_quick; }
+    void chooseQuickRange(const QString& item);
+    // The chart beside the grid; nullptr for reports without one.
+    class ReportChartPanel* chartPanel() const { return m_chart; }
+    void setChartVisible(bool visible);
     // The date range a new window starts with for `today`.
     std::pair<QDate, QDate> defaultRange(const QDate& today) const;
 
 protected:
     void pageShown() override;
+    void reportRefreshed(const ReportRunner& runner) override;
 
 private:
     QWidget* buildPanel();
@@ -55,6 +62,8 @@ private:
     QDateEdit* m_from = nullptr;
     QDateEdit* m_to = nullptr;
     PopupComboBox* m_grouping = nullptr;
+    PopupComboBox* m_quick = nullptr;
+    class ReportChartPanel* m_chart = nullptr;
     QButtonGroup* m_states = nullptr;
     QPushButton* m_count = nullptr;
     QHash<int, QCheckBox*> m_checks;

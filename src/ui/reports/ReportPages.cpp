@@ -10,10 +10,12 @@ namespace qv {
 
 QStringList ReportPages::formNames()
 {
-    return {QStringLiteral("TfrmViewStock"),  QStringLiteral("TfrmInOutSum"),   QStringLiteral("TfrmInOutDetail"),
-            QStringLiteral("TfrmInOutDetailByUnit"), QStringLiteral("TfrmSXCHDetail"), QStringLiteral("TfrmCKJHDetail"),
-            QStringLiteral("TfrmKCPDDetail"), QStringLiteral("TfrmCKDBDetail"), QStringLiteral("TfrmCKCount"),
-            QStringLiteral("TfrmXSCount")};
+    // Every report of the catalogue opens in a tab, but the warning list, which is a dialog.
+    QStringList names;
+    for (const ReportDefinition& r : ReportCatalogue::all())
+        if (r.name != QLatin1String("stock-warnings"))
+            names << r.formName;
+    return names;
 }
 
 QWidget* ReportPages::create(const QString& formName, Session& session, Messenger& messenger)

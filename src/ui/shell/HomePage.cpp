@@ -318,10 +318,10 @@ void HomePage::buildMenus()
     add(sums, "应收款项统计", "mmYs");
     add(sums, "入库单据统计", "mmCKCount");
     add(sums, "出库单据统计", "mmXSCount");
-    // The period entries offer the per-bill / per-product choice, as the report list does.
+    // The period entries open the per-product report of their period.
     const char* const periods[] = {"每日商品出库统计", "每月商品出库统计", "年终商品出库统计"};
     for (int period = 0; period < 3; ++period)
-        sums->addAction(QString::fromUtf8(periods[period]), this, [this, period] { choosePeriod(period); });
+        sums->addAction(QString::fromUtf8(periods[period]), this, [this, period] { openPeriodReport(period, true); });
     add(sums, "按往来单位统计出库", "mmkhsum");
     add(sums, "按经手人统计出库", "mmEmpSum");
 

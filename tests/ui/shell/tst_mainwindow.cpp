@@ -703,6 +703,19 @@ private Q_SLOTS:
             if (a->text() == QStringLiteral("商品进出存汇总表"))
                 a->trigger();
         QVERIFY(host()->module(QStringLiteral("TfrmInOutSum")));
+        // The period entries of "相关统计报表" open the per-product report of their period at once.
+        const QStringList periodForms{"TfrmDaySale", "TfrmMonthSale", "TfrmYearSale"};
+        QStringList periodEntries{"每日商品出库统计", "每月商品出库统计", "年终商品出库统计"};
+        for (QAction* a : home()->reportMenu()->actions())
+            if (a->menu() && a->text() == QStringLiteral("相关统计报表"))
+                for (QAction* entry : a->menu()->actions())
+                    if (const int i = periodEntries.indexOf(entry->text()); i >= 0) {
+                        entry->trigger();
+                        QVERIFY(!home()->salePop()->isVisible());
+                        QVERIFY2(host()->module(periodForms[i]), qPrintable(periodForms[i]));
+                        periodEntries[i].clear();
+                    }
+        QCOMPARE(periodEntries, QStringList(3));
     }
 
     void hoverTurnsCaptionsRed_data()
