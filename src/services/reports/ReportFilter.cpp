@@ -32,21 +32,21 @@ std::optional<std::pair<QDate, QDate>> ReportFilter::monthChoice(const QString& 
 {
     const QDate month(today.year(), today.month(), 1);
     const QDate monthEnd = month.addMonths(1).addDays(-1);
-    if (item == QLatin1String("本月"))
+    if (item == QStringLiteral("本月"))
         return std::pair{month, monthEnd};
-    if (item == QLatin1String("上月") || item == QLatin1String("下月")) {
+    if (item == QStringLiteral("上月") || item == QStringLiteral("下月")) {
         const QDate shown = shownTo.isValid() ? QDate(shownTo.year(), shownTo.month(), 1) : month;
-        return monthOf(shown.addMonths(item == QLatin1String("上月") ? -1 : 1));
+        return monthOf(shown.addMonths(item == QStringLiteral("上月") ? -1 : 1));
     }
-    if (item == QLatin1String("近2月"))
+    if (item == QStringLiteral("近2月"))
         return std::pair{month.addMonths(-1), monthEnd};
-    if (item == QLatin1String("近6月"))
+    if (item == QStringLiteral("近6月"))
         return std::pair{month.addMonths(-5), monthEnd};
-    if (item == QLatin1String("今年"))
+    if (item == QStringLiteral("今年"))
         return yearOf(today);
-    if (item == QLatin1String("上半年"))
+    if (item == QStringLiteral("上半年"))
         return std::pair{QDate(today.year(), 1, 1), QDate(today.year(), 6, 30)};
-    if (item == QLatin1String("下半年"))
+    if (item == QStringLiteral("下半年"))
         return std::pair{QDate(today.year(), 7, 1), QDate(today.year(), 12, 31)};
     return std::nullopt;
 }
@@ -62,9 +62,9 @@ QStringList ReportFilter::yearChoices()
 std::optional<std::pair<QDate, QDate>> ReportFilter::yearChoice(const QString& item, const QDate& today)
 {
     const int y = today.year();
-    if (item == QLatin1String("今年"))
+    if (item == QStringLiteral("今年"))
         return yearOf(today);
-    if (item == QLatin1String("去年"))
+    if (item == QStringLiteral("去年"))
         return std::pair{QDate(y - 1, 1, 1), QDate(y - 1, 12, 31)};
     for (int n = 2; n <= 10; ++n)
         if (item == QStringLiteral("近%1年").arg(n))

@@ -13,7 +13,7 @@ void ReportSql::addFilters(const QList<ReportFilterSpec>& specs, const ReportFil
         if (spec.field == ReportField::Audit) {
             // Text that is not "未审核" counts as audited.
             s.sql += QStringLiteral(" AND %1 = %2")
-                         .arg(spec.column, value->trimmed() == QLatin1String("未审核") ? QStringLiteral("FALSE")
+                         .arg(spec.column, value->trimmed() == QStringLiteral("未审核") ? QStringLiteral("FALSE")
                                                                                      : QStringLiteral("TRUE"));
             continue;
         }

@@ -8,6 +8,7 @@
 #include "services/session/Session.h"
 #include "services/stock/StockPosting.h"
 #include "ui/bills/UnauditedRowDelegate.h"
+#include "ui/reports/ReportChartPanel.h"
 #include "ui/reports/ReportPage.h"
 #include "ui/reports/StockViewPage.h"
 #include "ui/reports/StockWarningDialog.h"
@@ -17,6 +18,8 @@
 #include "ui/widgets/PopupComboBox.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QImage>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -375,6 +378,32 @@ private Q_SLOTS:
         page.deleteRecord();
         QCOMPARE(m_messenger.last(), QStringLiteral("此库存记录已删除，请点击刷新按钮查看最新库存状况。"));
         QCOMPARE(stockQty(QStringLiteral("分仓"), QStringLiteral("P1")), QStringLiteral("-"));
+    }
+
+    void chartFollowsTheFilter()
+    {
+        ReportPage page(*m_session, m_messenger, *ReportCatalogue::find(QStringLiteral("day-sale")));
+        page.show();
+        page.fromEdit()->setDate(kDay);
+        page.toEdit()->setDate(kDay);
+        page.countButton()->click();
+        QVERIFY(page.chartPanel());
+        QVERIFY(!page.chartPanel()->isVisible());
+        page.button(QStringLiteral("btnChart"))->click();
+        QVERIFY(page.chartPanel()->isVisible());
+        // Both states count by default: 5 + 10 + 15 audited, 20 + 25 not.
+        QCOMPARE(page.chartPanel()->data().categories, QStringList{QStringLiteral("2026-03-10")});
+        QCOMPARE(page.chartPanel()->data().values[0][0].toString(), QStringLiteral("75.0000"));
+        page.filterCheck(ReportField::Audit)->setChecked(true);
+        page.filterCombo(ReportField::Audit)->setCurrentIndex(page.filterCombo(ReportField::Audit)->findText("已审核"));
+        page.countButton()->click();
+        QCOMPARE(page.chartPanel()->data().values[0][0].toString(), QStringLiteral("30.0000"));
+        page.chartPanel()->categoryBox()->setCurrentIndex(1); // by product, largest first
+        QCOMPARE(page.chartPanel()->data().categories,
+                 (QStringList{QStringLiteral("P1 商品P1"), QStringLiteral("P2 商品P2")}));
+        QTemporaryDir dir;
+        QVERIFY(page.chartPanel()->savePng(dir.filePath(QStringLiteral("chart.png"))));
+        QVERIFY(QImage(dir.filePath(QStringLiteral("chart.png"))).width() > 100);
     }
 
     void warningListAfterStartUp()
