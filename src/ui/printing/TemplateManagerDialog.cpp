@@ -154,7 +154,7 @@ bool TemplateManagerDialog::ShowReport(print::PrintKind kind, const QString& bil
         m_messenger.error(QStringLiteral("载入报表数据出错：") + e.message());
         return false;
     }
-    exec();
+    showModal();
     return true;
 }
 
@@ -169,7 +169,7 @@ bool TemplateManagerDialog::ShowReport(print::PrintKind kind, const db::Rows& ma
     }
     m_master = master;
     m_detail = detail;
-    exec();
+    showModal();
     return true;
 }
 
@@ -260,6 +260,7 @@ print::ReportInput TemplateManagerDialog::input()
 void TemplateManagerDialog::run(RunMode mode)
 {
     QString name;
+    m_closedAfterRun = false;
     if (!haveCurrent(name))
         return;
     try {
@@ -325,8 +326,14 @@ void TemplateManagerDialog::afterPrinted()
 
 void TemplateManagerDialog::finishRun()
 {
-    if (printfclosefrm != 1 && isVisible())
+    m_closedAfterRun = printfclosefrm != 1;
+    if (m_closedAfterRun && isVisible())
         accept();
+}
+
+void TemplateManagerDialog::showModal()
+{
+    exec();
 }
 
 void TemplateManagerDialog::showPreview(PrintPreviewDialog& preview)

@@ -71,8 +71,9 @@ public:
     bool listOpen() const { return m_listOpen; }
     const QList<print::TemplateEntry>& entries() const { return m_entries; }
     bool selectTemplate(const QString& name);
-    // How many times a run printed (tests).
+    // How many times a run printed, and whether the last run closed the manager.
     int printedRuns() const { return m_printedRuns; }
+    bool closedAfterRun() const { return m_closedAfterRun; }
 
     // The designer that edits the working file in design mode; returns after the designer closed. A
     // designer registers itself here; without one, 修改格式 says so and changes nothing.
@@ -85,6 +86,7 @@ protected:
     virtual bool runImportDialog(ImportTemplateDialog& dialog);
     virtual QString askExportFile();
     virtual void openPrinterList();
+    virtual void showModal();
 
 private:
     bool bind(const QString& billCode);
@@ -105,6 +107,7 @@ private:
     db::Rows m_detail;
     db::Rows m_reportRows;
     int m_printedRuns = 0;
+    bool m_closedAfterRun = false;
 
     QTableWidget* m_grid = nullptr;
     QComboBox* m_printers = nullptr;

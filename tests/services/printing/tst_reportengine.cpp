@@ -44,7 +44,9 @@ QString run(const QString& program, const QStringList& args)
 QStringList pdfPages(const QString& pdf)
 {
     const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    QStringList pages = text.split(QLatin1Char('\f'));
+    // Noto CJK maps some ideographs and the Kangxi radicals to one glyph, and pdftotext may answer the
+    // radical (⽔ for 水): compatibility normalisation brings the ideograph back.
+    QStringList pages = text.normalized(QString::NormalizationForm_KC).split(QLatin1Char('\f'));
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
     return pages;
@@ -94,6 +96,8 @@ private Q_SLOTS:
         QVERIFY(report.pages.size() > 5);
         const QString pdf = m_dir.filePath("long.pdf");
         ReportPainter::writePdf(report, pdf);
+        if (qEnvironmentVariableIsSet("QV_KEEP_PRINTS"))
+            QFile::copy(pdf, qEnvironmentVariable("QV_KEEP_PRINTS") + "/long.pdf");
         const QStringList pages = pdfPages(pdf);
         QCOMPARE(pages.size(), report.pages.size());
         const int n = pages.size();
@@ -238,8 +242,10 @@ private Q_SLOTS:
         ReportNode& page = doc.addPage("Page1", 210, 297);
         ReportNode& title = ReportDocument::addBand(page, BandKind::ReportTitle, "ReportTitle1", 0, 30);
         ReportDocument::addMemo(title, "Memo7", 0, 0, 300, 20, "[<从表.\"NOPE\">]");
+        ReportInput in;
+        in.detail = rows({"X"}, {{1}});
         try {
-            ReportEngine::prepare(doc, ReportInput{});
+            ReportEngine::prepare(doc, in);
             QFAIL("an unknown field printed");
         } catch (const Error& e) {
             QVERIFY2(e.message().startsWith("Memo7："), qPrintable(e.message()));
@@ -279,6 +285,8 @@ private Q_SLOTS:
         const PreparedReport r = ReportEngine::prepare(doc, PrintData::forBill(*m_session, BillKind::StockOut, code));
         const QString pdf = m_dir.filePath("bill.pdf");
         ReportPainter::writePdf(r, pdf);
+        if (qEnvironmentVariableIsSet("QV_KEEP_PRINTS"))
+            QFile::copy(pdf, qEnvironmentVariable("QV_KEEP_PRINTS") + "/bill.pdf");
         const QString text = squeeze(pdfPages(pdf).join('\n'));
         QVERIFY2(text.contains("宁波甬江贸易有限公司"), qPrintable(text));
         QVERIFY(text.contains("商品出库单"));
