@@ -15,7 +15,7 @@ namespace qv::print {
 
 namespace {
 
-constexpr int kMaxPages = 100000;
+constexpr int kMaxPages = 20000;
 constexpr int kMaxVariableDepth = 32;
 
 QColor delphiColor(const QString& text, QColor fallback)
