@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "core/Messenger.h"
+#include "services/export/SpreadsheetExport.h"
 #include "services/printing/engine/ReportPainter.h"
 #include "ui/dialogs/ErrorReport.h"
 #include "ui/printing/ReportPrinter.h"
@@ -157,6 +158,30 @@ bool PrintPreviewDialog::exportTo(const QString& path)
             print::ReportPainter::writePdf(m_report, path, m_title);
         else if (suffix == QStringLiteral("png") || suffix == QStringLiteral("jpg") || suffix == QStringLiteral("jpeg"))
             print::ReportPainter::writeImages(m_report, path, 150);
+        else if (suffix == QStringLiteral("xlsx")) {
+            ExportTable table;
+            table.title = m_title;
+            if (!m_data.isEmpty())
+                table.headers = m_data.first().names();
+            for (const db::Row& r : m_data) {
+                QList<QVariant> cells;
+                for (const db::Value& v : r.values()) {
+                    const auto& st = v.storage();
+                    if (v.isNull())
+                        cells << QVariant();
+                    else if (std::holds_alternative<db::Scaled>(st) || std::holds_alternative<double>(st))
+                        cells << QVariant::fromValue(v.toDecimal());
+                    else if (std::holds_alternative<qint64>(st))
+                        cells << QVariant(v.toInteger());
+                    else
+                        cells << v.toText();
+                }
+                table.rows << cells;
+            }
+            QString problem;
+            if (!SpreadsheetExport::exportXlsx(table, path, &problem))
+                throw Error(problem, Error::Kind::Io);
+        }
         else
             throw Error(QStringLiteral("不支持的文件类型：%1").arg(suffix), Error::Kind::Invalid);
     });
@@ -166,11 +191,12 @@ void PrintPreviewDialog::exportClicked()
 {
     QString filter;
     QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出"), m_title,
-                                                QStringLiteral("PDF 文件 (*.pdf);;PNG 图片 (*.png);;JPEG 图片 (*.jpg)"), &filter);
+                                                QStringLiteral("PDF 文件 (*.pdf);;PNG 图片 (*.png);;JPEG 图片 (*.jpg);;Excel 数据 (*.xlsx)"), &filter);
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
-        path += filter.contains(QStringLiteral("png")) ? QStringLiteral(".png")
+        path += filter.contains(QStringLiteral("xlsx")) ? QStringLiteral(".xlsx")
+                : filter.contains(QStringLiteral("png")) ? QStringLiteral(".png")
                 : filter.contains(QStringLiteral("jpg")) ? QStringLiteral(".jpg")
                                                          : QStringLiteral(".pdf");
     if (exportTo(path))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Row.h"
 #include "services/printing/engine/PreparedReport.h"
 
 #include <QDialog>
@@ -31,7 +32,10 @@ public:
     void setZoom(double zoom);
     // Prints (the print dialog when the printer is not installed) and reports printed() when it did.
     void printReport();
-    // Writes the report: ".pdf" one document, ".png"/".jpg" one image per page. Errors go to the messenger.
+    // The rows the report printed (its detail dataset), for the spreadsheet export.
+    void setData(const db::Rows& rows) { m_data = rows; }
+    // Writes the report: ".pdf" one document, ".png"/".jpg" one image per page, ".xlsx" the data rows.
+    // Errors go to the messenger.
     bool exportTo(const QString& path);
 
     // Replaces the print dialog (tests).
@@ -45,6 +49,7 @@ private:
     void updateLabels();
 
     print::PreparedReport m_report;
+    db::Rows m_data;
     QString m_title;
     QString m_printer;
     Messenger& m_messenger;

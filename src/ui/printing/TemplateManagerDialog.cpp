@@ -289,6 +289,7 @@ void TemplateManagerDialog::run(RunMode mode)
         if (mode == RunMode::Preview) {
             PrintPreviewDialog preview(report, name, m_printers->currentText(), m_messenger, this);
             preview.askPrinter = [this](QPrinter& p) { return askPrinter(p); };
+            preview.setData(m_detail);
             connect(&preview, &PrintPreviewDialog::printed, this, [this] { afterPrinted(); });
             showPreview(preview);
         } else {

@@ -1,5 +1,6 @@
 // The report engine through its output: PDF pages read back with pdftotext, labels decoded from rendered
 // pages with zbarimg, and bills printed from a real account set.
+#include "PdfText.h"
 #include "SessionFixture.h"
 
 #include "core/Error.h"
@@ -40,22 +41,11 @@ QString run(const QString& program, const QStringList& args)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// The text of each page of a PDF, as pdftotext reads it with the layout kept.
-QStringList pdfPages(const QString& pdf)
-{
-    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    // Noto CJK maps some ideographs and the Kangxi radicals to one glyph, and pdftotext may answer the
-    // radical (⽔ for 水): compatibility normalisation brings the ideograph back.
-    QStringList pages = text.normalized(QString::NormalizationForm_KC).split(QLatin1Char('\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
-}
+using qvtest::pdfPages;
 
-QString squeeze(QString s)
+QString squeeze(const QString& s)
 {
-    s.remove(QLatin1Char(' '));
-    return s;
+    return qvtest::squeezed(s);
 }
 
 ReportInput billInput(int lines)
@@ -117,7 +107,7 @@ private Q_SLOTS:
         const QString last = squeeze(pages.last());
         QVERIFY2(last.contains("45150.00"), qPrintable(pages.last()));
         QVERIFY2(last.contains("56,437.50"), qPrintable(pages.last()));
-        QVERIFY2(last.contains("合计金额（大写）：大写56437.5"), qPrintable(pages.last()));
+        QVERIFY2(last.contains(squeeze("合计金额（大写）：大写56437.5")), qPrintable(pages.last()));
         QVERIFY(!squeeze(pages.first()).contains("合计金额"));
         QVERIFY(last.contains("客户签收"));
         QVERIFY(last.contains("CK.20261201-00007"));
@@ -195,9 +185,11 @@ private Q_SLOTS:
         // the price and name print too
         const QString pdf = m_dir.filePath("labels.pdf");
         ReportPainter::writePdf(r, pdf);
+        if (qEnvironmentVariableIsSet("QV_KEEP_PRINTS"))
+            QFile::copy(pdf, qEnvironmentVariable("QV_KEEP_PRINTS") + "/labels.pdf");
         const QStringList pages = pdfPages(pdf);
         QCOMPARE(pages.size(), 3);
-        QVERIFY2(squeeze(pages[0]).contains("矿泉水") && squeeze(pages[0]).contains("￥2.50/瓶"), qPrintable(pages[0]));
+        QVERIFY2(squeeze(pages[0]).contains("矿泉水") && squeeze(pages[0]).contains(squeeze("￥2.50/瓶")), qPrintable(pages[0]));
     }
 
     void barcodeSymbologies_data()
@@ -294,7 +286,7 @@ private Q_SLOTS:
         QVERIFY(text.contains("城东便利店"));
         QVERIFY(text.contains("茶叶3"));
         QVERIFY(text.contains("199.80")); // 6 × 33.3
-        QVERIFY2(text.contains("合计金额（大写）：壹佰玖拾玖元捌角零分"), qPrintable(text));
+        QVERIFY2(text.contains(squeeze("合计金额（大写）：壹佰玖拾玖元捌角零分")), qPrintable(text));
         QVERIFY(text.contains("第1页/共1页"));
 
         // printing marks the bill printed; an unknown bill is an error

@@ -1,4 +1,5 @@
 // The print template manager, the import dialog and the label printer, offscreen over a real account set.
+#include "PdfText.h"
 #include "UiFixture.h"
 
 #include "services/bills/BillStore.h"
@@ -13,6 +14,8 @@
 #include "ui/printing/TemplateManagerDialog.h"
 
 #include <QComboBox>
+#include <QFileInfo>
+#include <QImage>
 #include <QPrinter>
 #include <QProcess>
 #include <QTableWidget>
@@ -37,6 +40,8 @@ public:
     QString pdf;
     QString importName, importFile;
     QString exportPath;
+    QString previewExport; // when set: the preview exports there as .pdf, .png and .xlsx
+    QStringList exported;
 
 protected:
     void showModal() override {}
@@ -44,6 +49,10 @@ protected:
     {
         ++previews;
         previewPages = preview.pageCount();
+        if (!previewExport.isEmpty())
+            for (const char* ext : {".pdf", ".png", ".xlsx"})
+                if (preview.exportTo(previewExport + ext))
+                    exported << previewExport + ext;
         if (printFromPreview)
             preview.printReport();
     }
@@ -67,10 +76,7 @@ protected:
 
 QString pdfText(const QString& pdf)
 {
-    QProcess p;
-    p.start("pdftotext", {pdf, "-"});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput()).remove(' ');
+    return qvtest::squeezed(qvtest::pdfPages(pdf).join('\n'));
 }
 
 } // namespace
@@ -136,9 +142,15 @@ private Q_SLOTS:
         m.pdf = m_dir.filePath("preview-print.pdf");
         QVERIFY(m.ShowReport(PrintKind::btSXCH, m_billCode));
         QCOMPARE(m.grid()->rowCount(), 1);
+        m.previewExport = m_dir.filePath("from-preview");
         m.run(TemplateManagerDialog::RunMode::Preview);
         QCOMPARE(m.previews, 1);
         QCOMPARE(m.previewPages, 1);
+        QCOMPARE(m.exported.size(), 3);
+        QVERIFY(pdfText(m.exported[0]).contains("笔记本"));
+        QVERIFY(QImage(m.exported[1]).width() > 1000);
+        QVERIFY(QFileInfo(m.exported[2]).size() > 0);
+        m.previewExport.clear();
         QVERIFY(!isPrinted(m_billCode));
         QVERIFY(m.closedAfterRun()); // printfclosefrm is 0
 
@@ -161,7 +173,7 @@ private Q_SLOTS:
         m.run(TemplateManagerDialog::RunMode::Print);
         QCOMPARE(m.printDialogs, 1);
         QVERIFY(isPrinted(m_billCode));
-        QVERIFY(pdfText(m.pdf).contains("合计金额（大写）：壹拾元零角零分"));
+        QVERIFY(pdfText(m.pdf).contains(qvtest::squeezed("合计金额（大写）：壹拾元零角零分")));
     }
 
     void keepOpenSettingKeepsTheManager()

@@ -60,7 +60,7 @@ MemoStyle memoStyle(const ReportNode& n)
 QFont fontFor(const PreparedItem& item)
 {
     QFont f(item.fontFamily);
-    f.setFamilies({item.fontFamily, QStringLiteral("Noto Sans CJK SC")});
+    f.setFamilies(ReportEngine::fontFamilies(item.fontFamily));
     f.setPointSizeF(item.fontPoints);
     f.setBold(item.bold);
     f.setItalic(item.italic);
@@ -784,6 +784,20 @@ QString ReportEngine::resolveFamily(const QString& name)
     if (serif.contains(n, Qt::CaseInsensitive) && families.contains(QStringLiteral("Noto Serif CJK SC")))
         return QStringLiteral("Noto Serif CJK SC");
     return QStringLiteral("Noto Sans CJK SC");
+}
+
+QStringList ReportEngine::fontFamilies(const QString& family)
+{
+    static const QStringList families = QFontDatabase::families();
+    const bool cjk = family.contains(QStringLiteral("CJK"));
+    const QString latin = family.contains(QStringLiteral("Serif")) ? QStringLiteral("DejaVu Serif") : QStringLiteral("DejaVu Sans");
+    QStringList out;
+    if (cjk && families.contains(latin))
+        out << latin;
+    out << family;
+    if (family != QStringLiteral("Noto Sans CJK SC"))
+        out << QStringLiteral("Noto Sans CJK SC");
+    return out;
 }
 
 PreparedReport ReportEngine::prepare(const ReportDocument& document, const ReportInput& input)

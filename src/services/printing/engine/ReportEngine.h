@@ -26,6 +26,10 @@ public:
     // The font family a template's font name is drawn with: the name when it is installed, otherwise the
     // CJK sans family (so that Chinese text never prints as boxes).
     static QString resolveFamily(const QString& name);
+    // The families a resolved family is drawn with: Latin letters and digits from a Latin face of the same
+    // style (the CJK faces' Latin glyphs, shaped as Latin runs, come out of PDFs without their text),
+    // everything else from the CJK face.
+    static QStringList fontFamilies(const QString& family);
 };
 
 } // namespace qv::print

@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "services/printing/engine/Barcode.h"
+#include "services/printing/engine/ReportEngine.h"
 
 #include <QFileInfo>
 #include <QPaintDevice>
@@ -16,7 +17,7 @@ namespace {
 QFont deviceFont(const PreparedItem& item, const QPainter& painter)
 {
     QFont f(item.fontFamily);
-    f.setFamilies({item.fontFamily, QStringLiteral("Noto Sans CJK SC")});
+    f.setFamilies(ReportEngine::fontFamilies(item.fontFamily));
     // The painter is scaled from units (1/96 inch) to device pixels; point sizes are turned into pixels by
     // the device's resolution before that scale applies, so they are taken back by the same factor.
     const int dpi = painter.device() ? painter.device()->logicalDpiY() : 96;
