@@ -12,6 +12,7 @@
 #include "ui/printing/ImportTemplateDialog.h"
 #include "ui/printing/PrintPreviewDialog.h"
 #include "ui/printing/ReportPrinter.h"
+#include "ui/printing/designer/TemplateDesignerDialog.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -266,16 +267,17 @@ void TemplateManagerDialog::run(RunMode mode)
     try {
         const print::ReportDocument doc = print::ReportFile::read(m_store.document(name));
         if (mode == RunMode::Design) {
-            if (!designer()) {
-                m_messenger.information(QStringLiteral("没有可用的格式设计器，格式未作修改。"));
-                return;
-            }
             const QString folder = m_session.programFolder() + QStringLiteral("Reports");
             QDir().mkpath(folder);
             const QString working = folder + QStringLiteral("/temp.fr3");
             print::ReportFile::writeFile(doc, working);
             print::ReportFile::readFile(working);
-            designer()(this, working);
+            if (designer()) {
+                designer()(this, working);
+            } else {
+                TemplateDesignerDialog dialog(working, input(), m_messenger, this);
+                runDesigner(dialog);
+            }
             QFile f(working);
             if (!f.open(QIODevice::ReadOnly))
                 throw Error(QStringLiteral("不能读取 %1").arg(working), Error::Kind::Io);
@@ -335,6 +337,11 @@ void TemplateManagerDialog::finishRun()
 void TemplateManagerDialog::showModal()
 {
     exec();
+}
+
+void TemplateManagerDialog::runDesigner(TemplateDesignerDialog& designer)
+{
+    designer.exec();
 }
 
 void TemplateManagerDialog::showPreview(PrintPreviewDialog& preview)

@@ -22,6 +22,7 @@ class Messenger;
 class PrintPreviewDialog;
 class Session;
 class ImportTemplateDialog;
+class TemplateDesignerDialog;
 
 // The print template manager: lists the templates of one print kind, binds the caller's data and
 // previews, prints or designs the current template; imports, exports, renames, reorders, hides and
@@ -75,8 +76,8 @@ public:
     int printedRuns() const { return m_printedRuns; }
     bool closedAfterRun() const { return m_closedAfterRun; }
 
-    // The designer that edits the working file in design mode; returns after the designer closed. A
-    // designer registers itself here; without one, 修改格式 says so and changes nothing.
+    // Another designer for the working file in design mode, in place of the built-in one; returns after
+    // that designer closed.
     static std::function<void(QWidget* parent, const QString& workingFile)>& designer();
 
 protected:
@@ -87,6 +88,8 @@ protected:
     virtual QString askExportFile();
     virtual void openPrinterList();
     virtual void showModal();
+    // Shows the designer of the design run modally (it saves into the working file itself).
+    virtual void runDesigner(TemplateDesignerDialog& designer);
 
 private:
     bool bind(const QString& billCode);

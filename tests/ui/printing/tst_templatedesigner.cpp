@@ -1,0 +1,362 @@
+// The print template designer: editing a ready template through its API and with the mouse, undo and
+// redo, saving into the working file, the round trip that changes only what was edited, the engine
+// drawing the change, and the manager's design run storing the result in REPORTS over a real account set.
+#include "UiFixture.h"
+
+#include "services/bills/BillStore.h"
+#include "services/printing/ReadyTemplates.h"
+#include "services/printing/ReportFile.h"
+#include "services/printing/TemplateEditor.h"
+#include "services/printing/TemplateStore.h"
+#include "services/printing/engine/ReportEngine.h"
+#include "ui/printing/TemplateManagerDialog.h"
+#include "ui/printing/designer/DesignCanvas.h"
+#include "ui/printing/designer/FieldTree.h"
+#include "ui/printing/designer/PropertyPanel.h"
+#include "ui/printing/designer/TemplateDesignerDialog.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace qv;
+using namespace qv::print;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The lines of `after` that differ from `before` (both as the writer lays them out, one element a line).
+QList<QByteArray> changedLines(const QByteArray& before, const QByteArray& after)
+{
+    const QList<QByteArray> a = before.split('\n'), b = after.split('\n');
+    QList<QByteArray> out;
+    if (a.size() != b.size())
+        return b;
+    for (int i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            out << b[i];
+    return out;
+}
+
+QRectF geometry(const TemplateEditor& editor, const QString& name)
+{
+    const ReportNode* n = editor.node(editor.pathOf(name));
+    return n ? QRectF(n->left(), n->top(), n->width(), n->height()) : QRectF();
+}
+
+// The drawn item of the first page that shows `text`.
+std::optional<PreparedItem> drawn(const ReportDocument& doc, const ReportInput& input, const QString& text)
+{
+    const PreparedReport report = ReportEngine::prepare(doc, input);
+    for (const PreparedItem& item : report.pages.value(0).items)
+        if (item.text == text)
+            return item;
+    return std::nullopt;
+}
+
+// The manager with the designer scripted: `work` runs on the open designer in place of the user.
+class DesigningManager : public TemplateManagerDialog
+{
+public:
+    using TemplateManagerDialog::TemplateManagerDialog;
+    std::function<void(TemplateDesignerDialog&)> work;
+    int designs = 0;
+
+protected:
+    void showModal() override {}
+    void runDesigner(TemplateDesignerDialog& designer) override
+    {
+        ++designs;
+        if (work)
+            work(designer);
+    }
+};
+
+} // namespace
+
+class TestTemplateDesigner : public QObject, public qvtest::SessionFixture
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_working;
+    QByteArray m_original;
+    ReportInput m_input;
+
+    // A ready stock-out bill form in the working file, as the design run leaves it.
+    void writeWorkingFile()
+    {
+        m_working = m_dir.filePath("temp.fr3");
+        ReportFile::writeFile(ReadyTemplates::billForm(PrintKind::btSXCH), m_working);
+        m_original = readAll(m_working);
+        QVERIFY(!m_original.isEmpty());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        writeWorkingFile();
+        m_input = ReportInput();
+        m_input.addTextVariable(" 公司信息", "CompanyName", "西湖文具有限公司");
+        m_messenger.clear();
+    }
+
+    // Move and resize through the API; undo goes back to the very document read, redo forward again; the
+    // saved file differs from the one read only in the edited object's line.
+    void editUndoRedoAndSaveChangeOnlyTheEditedObject()
+    {
+        TemplateDesignerDialog d(m_working, m_input, m_messenger);
+        TemplateEditor& e = d.editor();
+        const ReportDocument read = e.document();
+        const QRectF before = geometry(e, "BillTitle");
+        QVERIFY(before.width() > 0);
+
+        e.setGeometry(e.pathOf("BillTitle"), before.translated(12, 3));
+        e.setGeometry(e.pathOf("BillTitle"), QRectF(before.topLeft() + QPointF(12, 3), before.size() + QSizeF(40, 6)));
+        QCOMPARE(geometry(e, "BillTitle"), QRectF(before.topLeft() + QPointF(12, 3), before.size() + QSizeF(40, 6)));
+        QVERIFY(e.isModified());
+        d.undo();
+        QCOMPARE(geometry(e, "BillTitle"), before.translated(12, 3));
+        d.undo();
+        QVERIFY(e.document() == read);
+        QVERIFY(!e.canUndo());
+        d.redo();
+        d.redo();
+        QCOMPARE(geometry(e, "BillTitle"), QRectF(before.topLeft() + QPointF(12, 3), before.size() + QSizeF(40, 6)));
+        QVERIFY(!e.canRedo());
+
+        QVERIFY(d.save());
+        QVERIFY(!e.isModified());
+        const QByteArray saved = readAll(m_working);
+        const QList<QByteArray> changed = changedLines(m_original, saved);
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(changed.first().contains("Name=\"BillTitle\""));
+
+        // Reopened: the change is there, and putting the four numbers back gives the file read, byte for byte.
+        ReportDocument reopened = ReportFile::readFile(m_working);
+        QCOMPARE(TemplateEditor(reopened).node(TemplateEditor(reopened).pathOf("BillTitle"))->left(), before.left() + 12);
+        ReportNode* title = reopened.root().find("BillTitle");
+        const ReportNode* original = ReportFile::read(m_original).root().find("BillTitle");
+        for (const char* attr : {"Left", "Top", "Width", "Height"})
+            title->setAttr(attr, original->attr(attr));
+        QCOMPARE(ReportFile::write(reopened), m_original);
+    }
+
+    // A drag on the canvas moves the object by the mouse's way divided by the zoom; the corner handle
+    // resizes it; each drag is one undo step.
+    void mouseDragMovesAndTheHandleResizes_data()
+    {
+        QTest::addColumn<double>("zoom");
+        QTest::newRow("100%") << 1.0;
+        QTest::newRow("200%") << 2.0;
+    }
+    void mouseDragMovesAndTheHandleResizes()
+    {
+        QFETCH(double, zoom);
+        TemplateDesignerDialog d(m_working, m_input, m_messenger);
+        d.setZoom(zoom);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        DesignCanvas* canvas = d.canvas();
+        TemplateEditor& e = d.editor();
+        const QRectF before = geometry(e, "BillTitle");
+
+        const QPoint from = canvas->objectRect(e.pathOf("BillTitle")).center().toPoint();
+        QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+        QTest::mouseMove(canvas, from + QPoint(int(15 * zoom), int(5 * zoom)));
+        QTest::mouseMove(canvas, from + QPoint(int(30 * zoom), int(10 * zoom)));
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, from + QPoint(int(30 * zoom), int(10 * zoom)));
+        QCOMPARE(canvas->selection(), QList<NodePath>{e.pathOf("BillTitle")});
+        QCOMPARE(geometry(e, "BillTitle"), before.translated(30, 10));
+
+        // the bottom right handle
+        const QPoint corner = canvas->objectRect(e.pathOf("BillTitle")).bottomRight().toPoint();
+        QTest::mousePress(canvas, Qt::LeftButton, {}, corner);
+        QTest::mouseMove(canvas, corner + QPoint(int(20 * zoom), int(8 * zoom)));
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, corner + QPoint(int(20 * zoom), int(8 * zoom)));
+        QCOMPARE(geometry(e, "BillTitle"), QRectF(before.topLeft() + QPointF(30, 10), before.size() + QSizeF(20, 8)));
+
+        d.undo();
+        QCOMPARE(geometry(e, "BillTitle"), before.translated(30, 10));
+        d.undo();
+        QCOMPARE(geometry(e, "BillTitle"), before);
+        QVERIFY(!e.isModified());
+        qvtest::saveShot(&d, QStringLiteral("designer-%1").arg(int(zoom * 100)));
+    }
+
+    // The engine draws what the designer saved: the moved title prints where it was put.
+    void theEngineDrawsTheSavedChange()
+    {
+        const QString title = ReportFile::read(m_original).root().find("BillTitle")->attr("Text");
+        const auto was = drawn(ReportFile::read(m_original), m_input, title);
+        QVERIFY(was.has_value());
+        {
+            TemplateDesignerDialog d(m_working, m_input, m_messenger);
+            TemplateEditor& e = d.editor();
+            e.setGeometry(e.pathOf("BillTitle"), geometry(e, "BillTitle").translated(-50, 4));
+            QVERIFY(d.save());
+        }
+        const auto now = drawn(ReportFile::readFile(m_working), m_input, title);
+        QVERIFY(now.has_value());
+        QCOMPARE(now->rect, was->rect.translated(-50, 4));
+    }
+
+    // Bands and objects inserted, aligned and given properties through the windows' own controls; the
+    // engine repeats the new data band per row of "从表" with the field the list put into its memo.
+    void insertAlignAndEditProperties()
+    {
+        TemplateDesignerDialog d(m_working, m_input, m_messenger);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        TemplateEditor& e = d.editor();
+        DesignCanvas* canvas = d.canvas();
+
+        d.insertBand(BandKind::MasterData);
+        const NodePath band = canvas->selection().first();
+        QCOMPARE(e.node(band)->type(), QString("TfrxMasterData"));
+        auto* ds = qvtest::child<QComboBox>(d.properties(), "propDataSet");
+        QVERIFY(ds);
+        ds->setCurrentIndex(ds->findData(ReportInput::kDetail));
+        emit ds->activated(ds->currentIndex());
+        QCOMPARE(e.node(band)->attr("DataSetName"), ReportInput::kDetail);
+
+        // two memos placed with the mouse
+        const QRectF bandRect = canvas->bandRect(band);
+        for (int x : {10, 200}) {
+            canvas->setInsertKind(TemplateEditor::ObjectKind::Memo);
+            QTest::mouseClick(canvas, Qt::LeftButton, {}, (bandRect.topLeft() + QPointF(x * canvas->zoom(), 6)).toPoint());
+        }
+        const QList<NodePath> memos = e.objects(band);
+        QCOMPARE(memos.size(), 2);
+        e.setGeometry(memos[1], QRectF(200, 2, 60, 14));
+        canvas->select(memos[0]);
+        canvas->select(memos[1], true);
+        d.align(TemplateEditor::Align::Top);
+        d.align(TemplateEditor::Align::SameWidth);
+        QCOMPARE(e.node(memos[1])->top(), e.node(memos[0])->top());
+        QCOMPARE(e.node(memos[1])->width(), e.node(memos[0])->width());
+        QCOMPARE(e.node(memos[1])->left(), 200.0);
+
+        // the field list fills the selected memo; the property panel sets its alignment and text
+        canvas->select(memos[0]);
+        auto* field = new QTreeWidgetItem(qvtest::findNode(d.fields(), ReportInput::kDetail), {"SPNAME"});
+        field->setData(0, Qt::UserRole + 1, QStringLiteral("[从表.\"SPNAME\"]"));
+        QCOMPARE(FieldTree::memoText(field), QString("[从表.\"SPNAME\"]"));
+        d.insertText(FieldTree::memoText(field));
+        QCOMPARE(e.node(memos[0])->attr("Text"), QString("[从表.\"SPNAME\"]"));
+        auto* align = qvtest::child<QComboBox>(d.properties(), "propHAlign");
+        QVERIFY(align);
+        align->setCurrentIndex(align->findData("haRight"));
+        emit align->activated(align->currentIndex());
+        QCOMPARE(e.node(memos[0])->attr("HAlign"), QString("haRight"));
+        canvas->select(memos[1]);
+        auto* text = qvtest::child<QPlainTextEdit>(d.properties(), "propText");
+        QVERIFY(text);
+        text->setPlainText("第[Line#]行");
+        QCOMPARE(e.node(memos[1])->attr("Text"), QString("第[Line#]行"));
+
+        // the variables and both datasets are in the list
+        QVERIFY(qvtest::findNode(d.fields(), "CompanyName"));
+        QVERIFY(qvtest::findNode(d.fields(), ReportInput::kMaster));
+        QCOMPARE(FieldTree::memoText(qvtest::findNode(d.fields(), "CompanyName")), QString("[CompanyName]"));
+        QVERIFY(qvtest::findNode(d.fields(), "BILLNOTE")); // used by the template's own note
+
+        QVERIFY(d.save());
+        const QByteArray saved = readAll(m_working);
+        ReportInput in = m_input;
+        const auto names = std::make_shared<const QStringList>(QStringList{"SPNAME"});
+        in.detail << db::Row(names, {db::Value(QString("钢笔"))}) << db::Row(names, {db::Value(QString("墨水"))});
+        const PreparedReport report = ReportEngine::prepare(ReportFile::read(saved), in);
+        QStringList texts;
+        for (const auto& item : report.pages.value(0).items)
+            texts << item.text;
+        QVERIFY2(texts.contains("钢笔") && texts.contains("墨水") && texts.contains("第2行"), qPrintable(texts.join('|')));
+        qvtest::saveShot(&d, "designer-inserted");
+    }
+
+    // The manager's "修改格式": the designer edits the working file; what it saved goes into REPORTOBJ;
+    // closing it without saving stores the template unchanged, byte for byte.
+    void designRunStoresTheResultInReports_data()
+    {
+        QTest::addColumn<bool>("saveIt");
+        QTest::newRow("saved") << true;
+        QTest::newRow("closed without saving") << false;
+    }
+    void designRunStoresTheResultInReports()
+    {
+        QFETCH(bool, saveIt);
+        openSession();
+        con().exec("INSERT INTO ZLCKINFO (CKNAME) VALUES ('总仓')");
+        Bill bill;
+        bill.header.kind = BillKind::StockOut;
+        bill.header.date = QDate(2026, 12, 5);
+        bill.header.warehouse = "总仓";
+        bill.header.cusName = "西湖书店";
+        BillLine l;
+        l.sh = 1;
+        l.spCode = "B1";
+        l.spName = "笔记本";
+        l.qty = Decimal::fromInt(4);
+        l.price = l.discPrice = Decimal::parse("2.5");
+        l.amount = Decimal::fromInt(10);
+        bill.lines << l;
+        bill.header.billMoney = bill.header.ysMoney = Decimal::fromInt(10);
+        const QString code = BillStore(con()).saveNew(bill, "admin", QDate(2026, 12, 5));
+
+        DesigningManager m(*m_session, m_messenger);
+        QVERIFY(m.ShowReport(PrintKind::btSXCH, code));
+        QVERIFY(m.grid()->rowCount() >= 1);
+        const QString name = m.entries().first().name;
+        TemplateStore store(con());
+        const QByteArray stored = ReportFile::write(ReportFile::read(store.document(name)));
+        QRectF before;
+        m.work = [&](TemplateDesignerDialog& d) {
+            // the bill's own fields are offered
+            QVERIFY(qvtest::findNode(d.fields(), "BILLCODE"));
+            TemplateEditor& e = d.editor();
+            before = geometry(e, "BillTitle");
+            e.setGeometry(e.pathOf("BillTitle"), before.translated(8, 0));
+            if (saveIt)
+                d.save();
+        };
+        m_messenger.answers.enqueue(false);
+        m.run(TemplateManagerDialog::RunMode::Design);
+        QCOMPARE(m.designs, 1);
+        QVERIFY2(m_messenger.texts("error").isEmpty(), qPrintable(m_messenger.texts("error").join('|')));
+        QVERIFY(QFile::exists(m_session->programFolder() + "Reports/temp.fr3"));
+
+        const QByteArray after = store.document(name);
+        if (!saveIt) {
+            QCOMPARE(after, stored);
+        } else {
+            const QList<QByteArray> changed = changedLines(stored, after);
+            QCOMPARE(changed.size(), 1);
+            QVERIFY(changed.first().contains("Name=\"BillTitle\""));
+            TemplateEditor reread(ReportFile::read(after));
+            QCOMPARE(geometry(reread, "BillTitle"), before.translated(8, 0));
+        }
+        closeSession();
+    }
+
+    // Paths that lead nowhere are refused with a message, and leave the document as it was.
+    void editsOfNothingAreRefused()
+    {
+        TemplateEditor e(ReportFile::read(m_original));
+        const ReportDocument read = e.document();
+        QVERIFY_THROWS_EXCEPTION(Error, e.setGeometry({0, 99, 3}, QRectF(0, 0, 1, 1)));
+        QVERIFY_THROWS_EXCEPTION(Error, e.setBandHeight(e.pathOf("BillTitle"), 10)); // an object, not a band
+        QVERIFY_THROWS_EXCEPTION(Error, e.remove({}));
+        QVERIFY(e.document() == read);
+        QVERIFY(!e.canUndo());
+    }
+};
+
+QTEST_MAIN(TestTemplateDesigner)
+#include "tst_templatedesigner.moc"
