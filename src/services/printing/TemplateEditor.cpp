@@ -13,17 +13,11 @@ const QString kTop = QStringLiteral("Top");
 const QString kWidth = QStringLiteral("Width");
 const QString kHeight = QStringLiteral("Height");
 
-// Geometry is kept to a hundredth of a unit: the format writes up to five decimals, and a drag never
-// needs more than this.
-double rounded(double v)
-{
-    return std::round(v * 100.0) / 100.0;
-}
-
-// Sets a number only when it differs, so that an untouched "18.89765" is never rewritten as "18.9".
+// Sets a number only when it differs, so that an untouched "18.89765" is never rewritten. Geometry keeps
+// the precision it was read with: a drag moves by whole units and leaves the fraction as it was.
 void setIfChanged(ReportNode& n, const QString& name, double value)
 {
-    if (!n.has(name) || std::abs(n.number(name) - value) > 0.004)
+    if (!n.has(name) || std::abs(n.number(name) - value) > 1e-6)
         n.setNumber(name, value);
 }
 } // namespace
@@ -160,12 +154,12 @@ void TemplateEditor::setGeometry(const NodePath& object, const QRectF& rect, int
     require(object, NodeRole::Object);
     step(merge);
     ReportNode& n = *mutableNode(object);
-    setIfChanged(n, kLeft, rounded(rect.left()));
-    setIfChanged(n, kTop, rounded(rect.top()));
+    setIfChanged(n, kLeft, rect.left());
+    setIfChanged(n, kTop, rect.top());
     // A line may have no width or no height; other objects keep at least one unit.
     const bool line = n.type() == QStringLiteral("TfrxLineView");
-    setIfChanged(n, kWidth, rounded(line ? rect.width() : std::max(1.0, rect.width())));
-    setIfChanged(n, kHeight, rounded(line ? rect.height() : std::max(1.0, rect.height())));
+    setIfChanged(n, kWidth, line ? rect.width() : std::max(1.0, rect.width()));
+    setIfChanged(n, kHeight, line ? rect.height() : std::max(1.0, rect.height()));
 }
 
 void TemplateEditor::setAttr(const NodePath& path, const QString& name, const QString& value, int merge)
@@ -184,16 +178,16 @@ void TemplateEditor::restack(const NodePath& page, double from, double delta)
     for (const NodePath& b : bands(page)) {
         ReportNode& n = *mutableNode(b);
         if (n.top() >= from - 0.01)
-            n.setNumber(kTop, rounded(n.top() + delta));
+            n.setNumber(kTop, n.top() + delta);
     }
 }
 
 void TemplateEditor::setBandHeight(const NodePath& band, double height, int merge)
 {
     const ReportNode& b = require(band, NodeRole::Band);
-    height = rounded(std::max(0.0, height));
+    height = std::max(0.0, height);
     const double old = b.height();
-    if (std::abs(old - height) < 0.005)
+    if (std::abs(old - height) < 1e-6)
         return;
     step(merge);
     const double foot = b.top() + old;
@@ -224,7 +218,7 @@ NodePath TemplateEditor::insertBand(const NodePath& page, BandKind kind, double 
     step(0);
     const QString prefix = bandTypeName(kind).mid(4); // "TfrxMasterData" -> "MasterData"
     ReportNode& p = *mutableNode(page); // after step(): the copy kept for undo must not change
-    ReportDocument::addBand(p, kind, freeName(prefix), rounded(top + (top > 0 ? 4 : 0)), height);
+    ReportDocument::addBand(p, kind, freeName(prefix), top + (top > 0 ? 4 : 0), height);
     return NodePath(page) << int(p.children().size() - 1);
 }
 
@@ -245,8 +239,8 @@ NodePath TemplateEditor::insertObject(const NodePath& band, ObjectKind kind, con
     require(band, NodeRole::Band);
     step(0);
     ReportNode& b = *mutableNode(band); // after step(): the copy kept for undo must not change
-    const double l = rounded(rect.left()), t = rounded(rect.top());
-    const double w = rounded(rect.width()), h = rounded(rect.height());
+    const double l = rect.left(), t = rect.top();
+    const double w = rect.width(), h = rect.height();
     switch (kind) {
     case ObjectKind::Memo: {
         ReportNode& m = ReportDocument::addMemo(b, freeName(QStringLiteral("Memo")), l, t, w, h, text);
@@ -310,9 +304,9 @@ void TemplateEditor::align(const QList<NodePath>& objects, Align how)
         ReportNode& n = *mutableNode(objects[i]);
         switch (how) {
         case Align::Left: setIfChanged(n, kLeft, first.left()); break;
-        case Align::Right: setIfChanged(n, kLeft, rounded(first.left() + first.width() - n.width())); break;
+        case Align::Right: setIfChanged(n, kLeft, first.left() + first.width() - n.width()); break;
         case Align::Top: setIfChanged(n, kTop, first.top()); break;
-        case Align::Bottom: setIfChanged(n, kTop, rounded(first.top() + first.height() - n.height())); break;
+        case Align::Bottom: setIfChanged(n, kTop, first.top() + first.height() - n.height()); break;
         case Align::SameWidth: setIfChanged(n, kWidth, first.width()); break;
         case Align::SameHeight: setIfChanged(n, kHeight, first.height()); break;
         }

@@ -224,7 +224,7 @@ private Q_SLOTS:
         auto* ds = qvtest::child<QComboBox>(d.properties(), "propDataSet");
         QVERIFY(ds);
         ds->setCurrentIndex(ds->findData(ReportInput::kDetail));
-        emit ds->activated(ds->currentIndex());
+        Q_EMIT ds->activated(ds->currentIndex());
         QCOMPARE(e.node(band)->attr("DataSetName"), ReportInput::kDetail);
 
         // two memos placed with the mouse
@@ -254,7 +254,7 @@ private Q_SLOTS:
         auto* align = qvtest::child<QComboBox>(d.properties(), "propHAlign");
         QVERIFY(align);
         align->setCurrentIndex(align->findData("haRight"));
-        emit align->activated(align->currentIndex());
+        Q_EMIT align->activated(align->currentIndex());
         QCOMPARE(e.node(memos[0])->attr("HAlign"), QString("haRight"));
         canvas->select(memos[1]);
         auto* text = qvtest::child<QPlainTextEdit>(d.properties(), "propText");
@@ -326,7 +326,6 @@ private Q_SLOTS:
             if (saveIt)
                 d.save();
         };
-        m_messenger.answers.enqueue(false);
         m.run(TemplateManagerDialog::RunMode::Design);
         QCOMPARE(m.designs, 1);
         QVERIFY2(m_messenger.texts("error").isEmpty(), qPrintable(m_messenger.texts("error").join('|')));

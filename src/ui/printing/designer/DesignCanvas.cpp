@@ -128,7 +128,7 @@ void DesignCanvas::setPage(const NodePath& page)
     updateGeometry();
     resize(sizeHint());
     update();
-    emit selectionChanged();
+    Q_EMIT selectionChanged();
 }
 
 void DesignCanvas::setZoom(double zoom)
@@ -146,14 +146,14 @@ void DesignCanvas::select(const NodePath& path, bool add)
     if (!path.isEmpty() && !m_selection.contains(path))
         m_selection << path;
     update();
-    emit selectionChanged();
+    Q_EMIT selectionChanged();
 }
 
 void DesignCanvas::clearSelection()
 {
     m_selection.clear();
     update();
-    emit selectionChanged();
+    Q_EMIT selectionChanged();
 }
 
 QRectF DesignCanvas::paperUnits() const
@@ -542,7 +542,7 @@ void DesignCanvas::edited()
     // a drag may have moved bands: the canvas may need to grow
     resize(sizeHint());
     update();
-    emit documentChanged();
+    Q_EMIT documentChanged();
 }
 
 } // namespace qv

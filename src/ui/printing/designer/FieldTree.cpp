@@ -38,7 +38,7 @@ FieldTree::FieldTree(QWidget* parent) : QTreeWidget(parent)
     connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         const QString text = memoText(item);
         if (!text.isEmpty())
-            emit chosen(text);
+            Q_EMIT chosen(text);
     });
 }
 

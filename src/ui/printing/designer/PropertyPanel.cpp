@@ -84,7 +84,7 @@ void PropertyPanel::apply(const QString& attr, const QString& value, int merge)
 {
     m_applying = true;
     m_editor.setAttr(m_path, attr, value, merge);
-    emit changed();
+    Q_EMIT changed();
     m_applying = false;
 }
 
@@ -128,7 +128,7 @@ void PropertyPanel::rebuild()
         connect(kind, &QComboBox::activated, this, [this, kind] {
             m_applying = true;
             m_editor.setBandKind(m_path, print::bandKind(kind->currentData().toString()));
-            emit changed();
+            Q_EMIT changed();
             m_applying = false;
         });
         m_form->addRow(QStringLiteral("区域类型"), kind);
@@ -137,7 +137,7 @@ void PropertyPanel::rebuild()
         connect(height, &QDoubleSpinBox::valueChanged, this, [this](double v) {
             m_applying = true;
             m_editor.setBandHeight(m_path, v);
-            emit changed();
+            Q_EMIT changed();
             m_applying = false;
         });
         m_form->addRow(QStringLiteral("高度"), height);
@@ -178,7 +178,7 @@ void PropertyPanel::rebuild()
             if (i == 3) r.setHeight(v);
             m_applying = true;
             m_editor.setGeometry(m_path, r);
-            emit changed();
+            Q_EMIT changed();
             m_applying = false;
         });
         m_form->addRow(labels[i], s);
