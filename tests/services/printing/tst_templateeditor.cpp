@@ -60,9 +60,10 @@ private Q_SLOTS:
         e.setBandKind(band, BandKind::PageFooter);
         QCOMPARE(e.node(band)->type(), QString("TfrxPageFooter"));
         QCOMPARE(e.objects(band).size(), 2);
+        const QString codeName = e.node(code)->name();
         e.remove(memo);
         QCOMPARE(e.objects(band).size(), 1);
-        QCOMPARE(e.node(e.objects(band).first())->name(), e.node(code)->name());
+        QCOMPARE(e.node(e.objects(band).first())->name(), codeName);
 
         const QByteArray edited = ReportFile::write(e.document());
         QVERIFY(ReportFile::read(edited) == e.document());
@@ -109,9 +110,9 @@ private Q_SLOTS:
     {
         TemplateEditor e(ReadyTemplates::billForm(PrintKind::btSXCH));
         const NodePath band = e.bands(e.pages().first()).first();
-        QVERIFY_THROWS_EXCEPTION(Error, e.insertObject(e.pages().first(), TemplateEditor::ObjectKind::Memo, QRectF(0, 0, 9, 9)));
-        QVERIFY_THROWS_EXCEPTION(Error, e.insertBand(band, BandKind::MasterData));
-        QVERIFY_THROWS_EXCEPTION(Error, e.setBandKind(band, BandKind::None));
+        QVERIFY_THROWS_EXCEPTION(qv::Error, e.insertObject(e.pages().first(), TemplateEditor::ObjectKind::Memo, QRectF(0, 0, 9, 9)));
+        QVERIFY_THROWS_EXCEPTION(qv::Error, e.insertBand(band, BandKind::MasterData));
+        QVERIFY_THROWS_EXCEPTION(qv::Error, e.setBandKind(band, BandKind::None));
         QVERIFY(!e.canUndo());
     }
 };

@@ -3,6 +3,7 @@
 // drawing the change, and the manager's design run storing the result in REPORTS over a real account set.
 #include "UiFixture.h"
 
+#include "core/Error.h"
 #include "services/bills/BillStore.h"
 #include "services/printing/ReadyTemplates.h"
 #include "services/printing/ReportFile.h"
@@ -349,9 +350,9 @@ private Q_SLOTS:
     {
         TemplateEditor e(ReportFile::read(m_original));
         const ReportDocument read = e.document();
-        QVERIFY_THROWS_EXCEPTION(Error, e.setGeometry({0, 99, 3}, QRectF(0, 0, 1, 1)));
-        QVERIFY_THROWS_EXCEPTION(Error, e.setBandHeight(e.pathOf("BillTitle"), 10)); // an object, not a band
-        QVERIFY_THROWS_EXCEPTION(Error, e.remove({}));
+        QVERIFY_THROWS_EXCEPTION(qv::Error, e.setGeometry({0, 99, 3}, QRectF(0, 0, 1, 1)));
+        QVERIFY_THROWS_EXCEPTION(qv::Error, e.setBandHeight(e.pathOf("BillTitle"), 10)); // an object, not a band
+        QVERIFY_THROWS_EXCEPTION(qv::Error, e.remove(NodePath()));
         QVERIFY(e.document() == read);
         QVERIFY(!e.canUndo());
     }
