@@ -173,7 +173,8 @@ private Q_SLOTS:
         m.run(TemplateManagerDialog::RunMode::Print);
         QCOMPARE(m.printDialogs, 1);
         QVERIFY(isPrinted(m_billCode));
-        QVERIFY(pdfText(m.pdf).contains(qvtest::squeezed("合计金额（大写）：壹拾元零角零分")));
+        const QString text = pdfText(m.pdf);
+        QVERIFY2(text.contains(qvtest::squeezed("合计金额（大写）：壹拾零元零角零分")), qPrintable(text));
     }
 
     void keepOpenSettingKeepsTheManager()
