@@ -52,8 +52,12 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(run({"init"}).status == 0);
-        QVERIFY(run({"warehouse", "add", "总仓"}).status == 0);
-        QVERIFY(run({"product", "add", "白砂糖", "--code", "T1", "--unit", "袋", "--out-price", "6.5"}).status == 0);
+        QVERIFY(run({"warehouse", "add", "总仓", "--keeper", "张三"}).status == 0);
+        const Outcome cls = run({"class", "add", "ZlSpClass", "食品"});
+        QVERIFY2(cls.status == 0, qPrintable(cls.err));
+        const Outcome product =
+            run({"product", "add", "白砂糖", "--code", "T1", "--class", cls.out.trimmed(), "--unit", "袋", "--out-price", "6.5"});
+        QVERIFY2(product.status == 0, qPrintable(product.err));
         const QString json = write("ck.json", R"({"date":"2026-12-08","warehouse":"总仓","partner_name":"江北超市",
             "lines":[{"code":"T1","qty":12,"price":6.5}]})");
         const Outcome bill = run({"bill", "add", "CK", json});
