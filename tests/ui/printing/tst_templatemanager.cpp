@@ -267,6 +267,7 @@ private Q_SLOTS:
         QCOMPARE(m_messenger.last(), QString("不是合法的数字，请输入数字。"));
         m.changeOrder();
         QCOMPARE(m.grid()->item(0, 0)->text(), QString("7"));
+        QCOMPARE(TemplateStore(con()).list(int(PrintKind::btSXCH), true).first().orderNo, 7);
         m_messenger.inputs << QString("  我的出库单  ");
         m.renameTemplate();
         QCOMPARE(m.grid()->item(0, 1)->text(), QString("我的出库单"));
