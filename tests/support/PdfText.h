@@ -22,7 +22,8 @@ inline QString foldCjk(QString s)
         {QChar(0x2ED8), QChar(0x9752)}, {QChar(0x2EDA), QChar(0x9875)}, {QChar(0x2EDB), QChar(0x98CE)},
         {QChar(0x2EDD), QChar(0x98DF)}, {QChar(0x2EE2), QChar(0x9A6C)}, {QChar(0x2EE5), QChar(0x9C7C)},
         {QChar(0x2EE9), QChar(0x9EC4)}, {QChar(0x2EEC), QChar(0x9F50)}, {QChar(0x2EEE), QChar(0x9F7F)},
-        {QChar(0x2EF0), QChar(0x9F99)}, {QChar(0x2EF3), QChar(0x9F9F)}, {QChar(0x2E8F), QChar(0x5C23)}};
+        {QChar(0x2EF0), QChar(0x9F99)}, {QChar(0x2EF3), QChar(0x9F9F)}, {QChar(0x2E8F), QChar(0x5C23)},
+        {QChar(0x6236), QChar(0x6237)}}; // 戶 and 户 share a glyph as well
     for (QChar& c : s) {
         const auto it = supplement.constFind(c);
         if (it != supplement.cend())

@@ -17,8 +17,10 @@ struct Col
     QString caption;
     QString field;
     double weight;
-    enum Kind { Text, Qty, Price, Money, Line, Integer } kind = Text;
+    enum Kind { Text, Qty, Price, Money, Line, Integer, Boolean } kind = Text;
     bool sum = false;
+    QString trueText = QStringLiteral("是");
+    QString falseText = QStringLiteral("否");
 };
 
 const QString kSongTi = QStringLiteral("宋体");
@@ -93,6 +95,7 @@ GridBands grid(ReportNode& page, const QList<Col>& cols, double width, double to
 
     ReportNode& header = ReportDocument::addBand(page, BandKind::Header, QStringLiteral("Header1"), top, 26);
     header.setFlag(QStringLiteral("ReprintOnNewPage"), true);
+    header.setFlag(QStringLiteral("Stretched"), true);
     ReportNode& data = ReportDocument::addBand(page, BandKind::MasterData, QStringLiteral("MasterData1"), top + 50, rowHeight);
     data.setAttr(QStringLiteral("DataSetName"), dataset);
     data.setFlag(QStringLiteral("Stretched"), true);
@@ -101,11 +104,16 @@ GridBands grid(ReportNode& page, const QList<Col>& cols, double width, double to
         ReportNode& h = memo(header, QStringLiteral("Head%1").arg(i + 1), xs[i], 0, ws[i], 26, c.caption, 10, true,
                              QStringLiteral("haCenter"), 15, kHeiTi);
         h.setAttr(QStringLiteral("Color"), QStringLiteral("15790320")); // light grey
-        const QString text = c.kind == Col::Line ? QStringLiteral("[Line#]") : QStringLiteral("[%1]").arg(fieldRef(dataset, c.field));
+        h.setAttr(QStringLiteral("StretchMode"), QStringLiteral("smMaxHeight"));
+        QString text = c.kind == Col::Line ? QStringLiteral("[Line#]") : QStringLiteral("[%1]").arg(fieldRef(dataset, c.field));
+        if (c.kind == Col::Boolean)
+            text = QStringLiteral("[IIF(%1, '%2', '%3')]").arg(fieldRef(dataset, c.field), c.trueText, c.falseText);
         const bool number = c.kind == Col::Qty || c.kind == Col::Price || c.kind == Col::Money || c.kind == Col::Integer;
         ReportNode& m = memo(data, QStringLiteral("Cell%1").arg(i + 1), xs[i], 0, ws[i], rowHeight, text, 9, false,
                              c.kind == Col::Line ? QStringLiteral("haCenter") : number ? QStringLiteral("haRight") : QStringLiteral("haLeft"), 15);
         m.setAttr(QStringLiteral("StretchMode"), QStringLiteral("smMaxHeight"));
+        if (number || c.kind == Col::Line)
+            m.setFlag(QStringLiteral("WordWrap"), false);
         if (!formatOf(c.kind).isEmpty())
             numeric(m, formatOf(c.kind));
     }
@@ -338,7 +346,7 @@ QList<ReadyTemplates::Ready> ReadyTemplates::all()
              QStringLiteral("统计期间：[FormatDateTime('yyyy-mm-dd', <dBeginDate>)] 至 [FormatDateTime('yyyy-mm-dd', <dEndDate>)]"), 9);
         memo(head, QStringLiteral("PrintDate"), width * 0.6, 56, width * 0.4, 20,
              QStringLiteral("打印日期：[FormatDateTime('yyyy-mm-dd', <Date>)]"), 9, false, QStringLiteral("haRight"));
-        QList<Col> cols{{QStringLiteral("序号"), QString(), 40, Col::Line}};
+        QList<Col> cols{{QStringLiteral("序号"), QString(), 45, Col::Line}};
         bool anySum = false;
         for (const GridColumn& c : def.columns(ReportFilter{})) {
             if (!c.visible)
@@ -356,6 +364,11 @@ QList<ReadyTemplates::Ready> ReadyTemplates::all()
                 break;
             case GridColumn::Kind::Integer:
                 col.kind = Col::Integer;
+                break;
+            case GridColumn::Kind::Boolean:
+                col.kind = Col::Boolean;
+                col.trueText = c.trueText;
+                col.falseText = c.falseText;
                 break;
             default:
                 break;

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QComboBox;
+class QPrinter;
 class QLabel;
 class QScrollArea;
 class QToolButton;
@@ -39,7 +40,7 @@ public:
     bool exportTo(const QString& path);
 
     // Replaces the print dialog (tests).
-    std::function<bool(class QPrinter&)> askPrinter;
+    std::function<bool(QPrinter&)> askPrinter;
 
 Q_SIGNALS:
     void printed();

@@ -97,8 +97,9 @@ private Q_SLOTS:
             QVERIFY2(page.contains("杭州某某商贸有限公司"), qPrintable(pages[i]));
             QVERIFY2(page.contains("商品名称") && page.contains("数量"), qPrintable(QString("page %1 lacks the column header").arg(i + 1)));
             QVERIFY2(page.contains(QString("第%1页/共%2页").arg(i + 1).arg(n)), qPrintable(pages[i]));
-            // the lines go on where the last page stopped
-            QVERIFY2(page.contains(QString("商品%1号").arg(lastLine + 1)), qPrintable(QString("page %1 misses line %2").arg(i + 1).arg(lastLine + 1)));
+            // the lines go on where the last page stopped (a last page may hold only the totals)
+            if (lastLine < 300)
+                QVERIFY2(page.contains(QString("商品%1号").arg(lastLine + 1)), qPrintable(QString("page %1 misses line %2").arg(i + 1).arg(lastLine + 1)));
             while (page.contains(QString("商品%1号").arg(lastLine + 1)))
                 ++lastLine;
         }
@@ -242,6 +243,42 @@ private Q_SLOTS:
         } catch (const Error& e) {
             QVERIFY2(e.message().startsWith("Memo7："), qPrintable(e.message()));
         }
+    }
+
+    void stretchedRowsGrowTogether()
+    {
+        ReportDocument doc;
+        ReportNode& page = doc.addPage("Page1", 210, 297);
+        ReportNode& data = ReportDocument::addBand(page, BandKind::MasterData, "MasterData1", 0, 22);
+        data.setAttr("DataSetName", "从表");
+        data.setFlag("Stretched", true);
+        ReportDocument::addMemo(data, "Long", 0, 0, 60, 22, "[<从表.\"T\">]").setAttr("StretchMode", "smMaxHeight");
+        ReportDocument::addMemo(data, "Short", 60, 0, 200, 22, "短").setAttr("StretchMode", "smMaxHeight");
+        ReportInput in;
+        in.detail = rows({"T"}, {{"6901234567892 6901234567892 6901234567892"}, {"一行"}});
+        const PreparedReport r = ReportEngine::prepare(doc, in);
+        const auto& items = r.pages.first().items;
+        QCOMPARE(items.size(), 4);
+        QVERIFY2(items[0].rect.height() > 40, qPrintable(QString::number(items[0].rect.height())));
+        QCOMPARE(items[1].rect.height(), items[0].rect.height()); // the row is one height
+        QCOMPARE(items[2].rect.top(), items[0].rect.bottom());    // the next row starts below it
+        QCOMPARE(items[2].rect.height(), 22.0);
+    }
+
+    void readyTemplatesComeBackButNeverOverwrite()
+    {
+        openSession();
+        TemplateStore store(con());
+        const QString label = "条码标签 40×30mm";
+        ReportDocument mine = ReportFile::read(store.document(label));
+        mine.root().find("Name")->setAttr("Text", "我改过的标签");
+        store.saveDocument(label, ReportFile::write(mine));
+        store.remove("商品入库单（标准格式）", int(PrintKind::btCKJH));
+        QCOMPARE(ReadyTemplates::ensure(con()), QStringList({"商品入库单（标准格式）"}));
+        QVERIFY(ReportFile::read(store.document(label)) == mine);
+        QCOMPARE(store.list(int(PrintKind::btCKJH), true).size(), 1);
+        QVERIFY(ReadyTemplates::ensure(con()).isEmpty());
+        closeSession();
     }
 
     void billFromTheAccountSetPrintsWithCompanyAndCapitals()

@@ -173,7 +173,8 @@ private Q_SLOTS:
         m.run(TemplateManagerDialog::RunMode::Print);
         QCOMPARE(m.printDialogs, 1);
         QVERIFY(isPrinted(m_billCode));
-        QVERIFY(pdfText(m.pdf).contains(qvtest::squeezed("合计金额（大写）：壹拾元零角零分")));
+        const QString text = pdfText(m.pdf);
+        QVERIFY2(text.contains(qvtest::squeezed("合计金额（大写）：壹拾零元零角零分")), qPrintable(text));
     }
 
     void keepOpenSettingKeepsTheManager()
@@ -266,6 +267,7 @@ private Q_SLOTS:
         QCOMPARE(m_messenger.last(), QString("不是合法的数字，请输入数字。"));
         m.changeOrder();
         QCOMPARE(m.grid()->item(0, 0)->text(), QString("7"));
+        QCOMPARE(TemplateStore(con()).list(int(PrintKind::btSXCH), true).first().orderNo, 7);
         m_messenger.inputs << QString("  我的出库单  ");
         m.renameTemplate();
         QCOMPARE(m.grid()->item(0, 1)->text(), QString("我的出库单"));

@@ -8,6 +8,8 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QTextLayout>
+#include <QTextOption>
 #include <algorithm>
 #include <map>
 
@@ -69,7 +71,8 @@ QFont fontFor(const PreparedItem& item)
     return f;
 }
 
-// Text measured as it will print: a 96-dpi device, so that points and the format's units agree.
+// Text measured as it will print: laid out with the painter's wrapping on a 96-dpi device, so that points
+// and the format's units agree.
 double textHeight(const PreparedItem& item)
 {
     static QImage device = [] {
@@ -78,11 +81,22 @@ double textHeight(const PreparedItem& item)
         img.setDotsPerMeterY(3780);
         return img;
     }();
-    const QFontMetricsF fm(fontFor(item), &device);
     const double w = std::max(1.0, item.rect.width() - 2 * item.gapX);
-    const int flags = item.wordWrap ? int(Qt::TextWordWrap) : 0;
-    return fm.boundingRect(QRectF(0, 0, w, 1e7), flags, item.text.isEmpty() ? QStringLiteral(" ") : item.text).height() +
-           2 * item.gapY;
+    QTextLayout layout(item.text.isEmpty() ? QStringLiteral(" ") : item.text, fontFor(item), &device);
+    QTextOption option;
+    option.setWrapMode(item.wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    double h = 0;
+    layout.beginLayout();
+    for (int lines = 0; lines < 10000; ++lines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(w);
+        h += line.height();
+    }
+    layout.endLayout();
+    return h + 2 * item.gapY;
 }
 
 QImage pictureFrom(const QString& propData)
@@ -711,10 +725,11 @@ private:
         }
         if (groups && rows > 0)
             closeGroups(0);
-        if (chain.header)
-            m_reprint.removeOne(chain.header);
+        // a footer that moves to a new page takes the data header with it
         if (chain.footer)
             emitBand(*chain.footer);
+        if (chain.header)
+            m_reprint.removeOne(chain.header);
     }
 
     void runPage(const ReportNode& page)
