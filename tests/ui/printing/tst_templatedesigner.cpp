@@ -55,7 +55,13 @@ QRectF geometry(const TemplateEditor& editor, const QString& name)
 // The drawn item of the first page that shows `text`.
 std::optional<PreparedItem> drawn(const ReportDocument& doc, const ReportInput& input, const QString& text)
 {
-    const PreparedReport report = ReportEngine::prepare(doc, input);
+    PreparedReport report;
+    try {
+        report = ReportEngine::prepare(doc, input);
+    } catch (const qv::Error& e) {
+        qWarning("%s", qPrintable(e.message()));
+        return std::nullopt;
+    }
     for (const PreparedItem& item : report.pages.value(0).items)
         if (item.text == text)
             return item;
@@ -106,6 +112,10 @@ private Q_SLOTS:
         writeWorkingFile();
         m_input = ReportInput();
         m_input.addTextVariable(" 公司信息", "CompanyName", "西湖文具有限公司");
+        // the bill form shows the amount in capitals and the warehouse's name
+        for (const char* f : {"SmallToBig", "GetDepotName"})
+            m_input.addFunction(f, QStringLiteral("function %1(x: real): string;").arg(f),
+                                [](const QList<ReportValue>&) { return ReportValue::fromText("零元整"); });
         m_messenger.clear();
     }
 
@@ -142,9 +152,10 @@ private Q_SLOTS:
 
         // Reopened: the change is there, and putting the four numbers back gives the file read, byte for byte.
         ReportDocument reopened = ReportFile::readFile(m_working);
-        QCOMPARE(TemplateEditor(reopened).node(TemplateEditor(reopened).pathOf("BillTitle"))->left(), before.left() + 12);
+        QCOMPARE(reopened.root().find("BillTitle")->left(), before.left() + 12);
         ReportNode* title = reopened.root().find("BillTitle");
-        const ReportNode* original = ReportFile::read(m_original).root().find("BillTitle");
+        ReportDocument read0 = ReportFile::read(m_original);
+        const ReportNode* original = read0.root().find("BillTitle");
         for (const char* attr : {"Left", "Top", "Width", "Height"})
             title->setAttr(attr, original->attr(attr));
         QCOMPARE(ReportFile::write(reopened), m_original);
@@ -274,7 +285,12 @@ private Q_SLOTS:
         ReportInput in = m_input;
         const auto names = std::make_shared<const QStringList>(QStringList{"SPNAME"});
         in.detail << db::Row(names, {db::Value(QString("钢笔"))}) << db::Row(names, {db::Value(QString("墨水"))});
-        const PreparedReport report = ReportEngine::prepare(ReportFile::read(saved), in);
+        PreparedReport report;
+        try {
+            report = ReportEngine::prepare(ReportFile::read(saved), in);
+        } catch (const qv::Error& e) {
+            QFAIL(qPrintable(e.message()));
+        }
         QStringList texts;
         for (const auto& item : report.pages.value(0).items)
             texts << item.text;
