@@ -283,8 +283,19 @@ private Q_SLOTS:
         QVERIFY(d.save());
         const QByteArray saved = readAll(m_working);
         ReportInput in = m_input;
-        const auto names = std::make_shared<const QStringList>(QStringList{"SPNAME"});
-        in.detail << db::Row(names, {db::Value(QString("钢笔"))}) << db::Row(names, {db::Value(QString("墨水"))});
+        // every field of "从表" the list offers (the form's own line band uses them too), numbers but SPNAME
+        QStringList fields{"SPNAME"};
+        QTreeWidgetItem* detail = qvtest::findNode(d.fields(), ReportInput::kDetail);
+        for (int i = 0; i < detail->childCount(); ++i)
+            if (!fields.contains(detail->child(i)->text(0), Qt::CaseInsensitive))
+                fields << detail->child(i)->text(0);
+        const auto names = std::make_shared<const QStringList>(fields);
+        for (const char* name : {"钢笔", "墨水"}) {
+            QList<db::Value> values{db::Value(QString::fromUtf8(name))};
+            while (values.size() < fields.size())
+                values << db::Value(qint64(1));
+            in.detail << db::Row(names, values);
+        }
         PreparedReport report;
         try {
             report = ReportEngine::prepare(ReportFile::read(saved), in);
