@@ -4,7 +4,6 @@
 
 #include <QDate>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QTime>
 #include <cmath>
 
@@ -269,8 +268,12 @@ void TableBuilder::set(int row, int column, SheetCell cell)
     if (row >= m_rows.size())
         m_rows.resize(row + 1);
     QList<SheetCell>& r = m_rows[row];
-    if (column >= r.size())
+    if (column >= r.size()) {
+        m_cells += column + 1 - r.size();
+        if (m_cells > m_limits.maxCells)
+            throw Error(kTooLarge, Error::Kind::Parse);
         r.resize(column + 1);
+    }
     r[column] = std::move(cell);
     if (m_firstRow < 0 || row < m_firstRow)
         m_firstRow = row;
@@ -289,6 +292,8 @@ SheetTable TableBuilder::finish()
     if (m_lastRow - m_firstRow > m_limits.maxRows)
         throw Error(kTooManyRows.arg(m_limits.maxRows), Error::Kind::Parse);
     const int width = m_lastColumn - m_firstColumn + 1;
+    if (qint64(width) * (m_lastRow - m_firstRow + 1) > m_limits.maxCells)
+        throw Error(kTooLarge, Error::Kind::Parse);
     SheetTable t;
     t.sheetName = m_name;
     const QList<SheetCell>& header = m_rows[m_firstRow];

@@ -11,13 +11,14 @@ namespace qv {
 // - Number: the stored number as plain decimal text without exponent, at most 15 significant digits
 //   (what Excel shows): 123, 6901234567890, 0.3, -12.5, 100000000000000000000. A zero-padded display
 //   format ("00000") pads the whole number, so a code kept as 123 under that format reads "00123";
-// - Boolean: "TRUE" or "FALSE";
+// - a boolean (TRUE/FALSE) is the number 1 or 0, as Excel stores it: the .xls reader cannot tell the two
+//   apart, so neither reader does;
 // - Date: "yyyy-MM-dd", "yyyy-MM-dd hh:mm:ss" or "hh:mm:ss", by the cell's number format;
 // - Error: the error text ("#N/A", "#DIV/0!" …);
 // - Empty: no value (an empty text is Empty too).
 struct SheetCell
 {
-    enum class Kind : quint8 { Empty, Text, Number, Boolean, Date, Error };
+    enum class Kind : quint8 { Empty, Text, Number, Date, Error };
     Kind kind = Kind::Empty;
     QString text;
 
@@ -44,6 +45,7 @@ struct SheetLimits
 {
     int maxRows = 300000;        // data rows below the header
     int maxColumns = 256;        // from the first to the last used column
+    qint64 maxCells = 8000000;   // rows times columns of the table (32 bytes each before any text)
     qint64 maxTextChars = 96LL * 1024 * 1024; // all distinct texts of a workbook together
     qint64 maxXmlBytes = 2LL * 1024 * 1024 * 1024; // uncompressed size of one part of an .xlsx
 };
@@ -108,6 +110,7 @@ private:
     int m_lastRow = -1;
     int m_firstColumn = -1;
     int m_lastColumn = -1;
+    qint64 m_cells = 0;
 };
 
 } // namespace sheet

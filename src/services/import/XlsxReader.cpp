@@ -2,7 +2,10 @@
 
 #include "core/Error.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QHash>
+#include <QTime>
 #include <QXmlStreamReader>
 #include <zip.h>
 
@@ -414,10 +417,10 @@ SheetTable XlsxReader::read(int sheetIndex)
             if (!hasValue)
                 continue;
             const QString v = value.trimmed();
-            cell = {SheetCell::Kind::Boolean,
+            cell = {SheetCell::Kind::Number,
                     (v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-                        ? QStringLiteral("TRUE")
-                        : QStringLiteral("FALSE")};
+                        ? QStringLiteral("1")
+                        : QStringLiteral("0")};
         } else if (type == QLatin1String("e")) {
             cell = {SheetCell::Kind::Error, value.trimmed()};
         } else if (type == QLatin1String("d")) {

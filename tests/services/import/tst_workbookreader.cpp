@@ -13,6 +13,15 @@
 using namespace qv;
 using Kind = SheetCell::Kind;
 
+namespace qv {
+// How QCOMPARE shows a cell: its kind and text.
+char* toString(const SheetCell& c)
+{
+    static const char* kinds[] = {"Empty", "Text", "Number", "Date", "Error"};
+    return QTest::toString(QStringLiteral("%1(%2)").arg(QLatin1String(kinds[int(c.kind)]), c.text));
+}
+} // namespace qv
+
 namespace {
 
 SheetCell T(const char* s)
@@ -27,9 +36,10 @@ SheetCell D(const char* s)
 {
     return {Kind::Date, QString::fromUtf8(s)};
 }
+// Booleans read as the numbers Excel stores for them.
 SheetCell B(bool b)
 {
-    return {Kind::Boolean, b ? QStringLiteral("TRUE") : QStringLiteral("FALSE")};
+    return {Kind::Number, b ? QStringLiteral("1") : QStringLiteral("0")};
 }
 const SheetCell E{};
 
@@ -191,7 +201,8 @@ private Q_SLOTS:
         QCOMPARE(r->sheetNames(), (QStringList{"商品", "只有标题", "空表", "重复列名"}));
         const SheetTable t = r->read(QStringLiteral("商品"));
         for (int i = 0; i < t.rows.size(); ++i)
-            QCOMPARE(t.rows[i], expectedKinds().rows.value(i));
+            for (int c = 0; c < t.rows[i].size(); ++c)
+                QCOMPARE(t.rows[i][c], expectedKinds().rows.value(i).value(c));
         QCOMPARE(t, expectedKinds());
         QCOMPARE(r->read(1).columns, (QStringList{"编码", "名称"}));
     }
@@ -219,7 +230,8 @@ private Q_SLOTS:
         const SheetTable t = WorkbookReader::open(path)->read(0);
         QCOMPARE(t.columns, (QStringList{"编码", "名称", "价格", "日期"}));
         QCOMPARE(t.rows.size(), 3);
-        QCOMPARE(t.rows[0], (QList<SheetCell>{N("6901234567890"), T("公式"), N("0.3"), D("2128-03-07")}));
+        QCOMPARE(t.rows[0][3], D("2028-03-06"));
+        QCOMPARE(t.rows[0], (QList<SheetCell>{N("6901234567890"), T("公式"), N("0.3"), D("2028-03-06")}));
         QCOMPARE(t.rows[1], (QList<SheetCell>{N("00123"), T("梨"), {Kind::Error, "#N/A"}, D("12:00:00")}));
         QCOMPARE(t.rows[2], (QList<SheetCell>{D("2024-03-05"), B(true), N("0.001"), E}));
         QCOMPARE(t.sheetRows, (QList<int>{2, 3, 4}));
