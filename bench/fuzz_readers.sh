@@ -8,6 +8,14 @@
 # and template workbooks of the repository plus a few .xlsx files written by the tests' own writer, and
 # runs with a 10 s limit per input (a hang is reported as a timeout) and 2 GB of memory. Findings go to
 # build-fuzz/findings/; the exit status is libFuzzer's (0: nothing found).
+#
+# It runs in libFuzzer's fork mode and carries on after a finding, so that one known fault of a library does
+# not end the run: every finding is kept in build-fuzz/findings/ and listed at the end; read them all.
+# Found so far (kept as fixtures of tst_workbookreader, refused without a crash in the program's build):
+# libfreexl 1.0.6 reads past a stack buffer when it converts a damaged UTF-16 string in freexl_open.
+#
+# Leak checking is off: libfreexl 1.0.6 itself loses a few bytes on some damaged files (found by this
+# script; the leaked blocks are allocated and lost inside the library). Set FUZZ_LEAKS=1 to check again.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -40,5 +48,11 @@ for f in "$ROOT"/bench/fuzz/seeds/*; do
 done
 
 cd "$OUT"
-exec ./fuzz_workbook corpus -max_total_time="$SECONDS_TO_RUN" -timeout=10 -rss_limit_mb=2048 \
+set +e
+./fuzz_workbook corpus -max_total_time="$SECONDS_TO_RUN" -timeout=10 -rss_limit_mb=2048 \
+    -detect_leaks="${FUZZ_LEAKS:-0}" -fork=1 -ignore_crashes=1 \
     -max_len=262144 -artifact_prefix=findings/ -print_final_stats=1
+status=$?
+echo "fuzz_readers.sh: findings in $OUT/findings:"
+ls -1 findings/ || true
+exit $status

@@ -105,7 +105,7 @@ private Q_SLOTS:
         runOk({"accountset", "create", "first"});
         runOk({"accountset", "create", "second"});
         for (const QString& set : {QString(), QStringLiteral("first"), QStringLiteral("second")})
-            for (const QString& kind : {"products", "partners", "employees"}) {
+            for (const char* kind : {"products", "partners", "employees"}) {
                 QStringList args{"class", "add", classTable(kind), "类别"};
                 if (!set.isEmpty())
                     args << "--accountset" << set;

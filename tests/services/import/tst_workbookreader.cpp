@@ -282,6 +282,9 @@ private Q_SLOTS:
             << "million" << QStringLiteral("工作表的数据超过 300000 行，不能一次载入。请把数据分成几个文件分别导入。");
         QTest::newRow("cut xls") << "cut-xls" << sheet::kDamaged;
         QTest::newRow("missing file") << "missing" << sheet::kCannotOpen;
+        // Found by bench/fuzz_readers.sh: libfreexl reads past a buffer on this file (seen under
+        // AddressSanitizer only); the program must still refuse it.
+        QTest::newRow("fuzz finding") << "fuzz" << sheet::kDamaged;
     }
     void refusals()
     {
@@ -323,6 +326,8 @@ private Q_SLOTS:
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(src.read(src.size() - 2048));
+        } else if (kind == "fuzz") {
+            path = fixture("fuzz-freexl-overread.xls");
         } else if (kind == "missing") {
             path = home.file("none.xlsx");
         }

@@ -134,6 +134,7 @@ private Q_SLOTS:
         }
         for (const QString& p : presets)
             QCOMPARE(w->findChild<QComboBox*>(p.section('=', 0, 0))->currentText(), p.section('=', 1));
+        qvtest::saveShot(w.get(), QStringLiteral("import-") + name);
         QVERIFY(qobject_cast<PopupComboBox*>(w->sheetBox())->typingRefused());
         // Typing changes nothing.
         PopupComboBox* code = w->fieldBox("code");
@@ -163,6 +164,7 @@ private Q_SLOTS:
         name->hidePopup();
         QCOMPARE(name->count(), 4);
         QCOMPARE(name->itemText(2), "名字");
+        qvtest::saveShot(w.get(), QStringLiteral("import-loaded"));
 
         loadSecondSheet(*w, 2);
         QCOMPARE(w->loadMode(), 2);
