@@ -2,12 +2,13 @@
 // the raw insert of the same rows through the data layer (one prepared statement, one transaction) that
 // the import is measured against; then the export of the 100,000 rows.
 //
-//   bench_import [--xls FILE]
+//   bench_import [--xls FILE] [--no-sync]
 //
 // The .xlsx workbook is written here with libxlsxwriter. A BIFF8 worksheet holds at most 65,536 rows, so
 // the .xls workbook carries the 100,000 rows on two worksheets of 50,000; it is made by
 // bench/make_bench_xls.py (xlwt) and given with --xls; without it the .xls figures are left out.
-// Peak memory is the process's high-water mark (VmHWM), reset before each phase. Timings are printed,
+// Peak memory is the process's high-water mark (VmHWM), reset before each phase after the heap is trimmed.
+// --no-sync opens the account sets without forced writes (the program always writes them through). Timings are printed,
 // never judged; a wrong row count exits with 2.
 
 #include "core/Decimal.h"
@@ -29,6 +30,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <malloc.h>
 #include <xlsxwriter.h>
 
 using namespace qv;
@@ -73,6 +75,7 @@ void writeXlsx(const QString& path)
 
 void resetPeak()
 {
+    malloc_trim(0);
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     if (f.open(QIODevice::WriteOnly))
         f.write("5");
@@ -96,11 +99,15 @@ struct Fresh
     qint64 classId = 0;
 };
 
+bool gNoSync = false;
+
 Fresh freshSet(const QString& folder, const QString& name)
 {
     Fresh f;
     f.params.database = QDir(folder).absoluteFilePath(name + QStringLiteral(".fdb"));
     DatabaseBuilder::createAccountSet(f.params);
+    if (gNoSync)
+        f.params.forcedWrites = 0;
     f.con = std::make_unique<Connection>(f.params);
     f.con->open();
     f.classId = ClassTreeService(*f.con).addClass(ClassTreeService::Tree::Product, 0, QStringLiteral("五金"));
@@ -137,8 +144,12 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QString xls;
     const QStringList args = app.arguments();
-    if (args.size() >= 3 && args[1] == QLatin1String("--xls"))
-        xls = args[2];
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--xls") && i + 1 < args.size())
+            xls = args[++i];
+        else if (args[i] == QLatin1String("--no-sync"))
+            gNoSync = true;
+    }
     try {
         QTemporaryDir temp(QDir::tempPath() + QStringLiteral("/qvbench-XXXXXX"));
         const QString folder = temp.path();
@@ -146,6 +157,7 @@ int main(int argc, char* argv[])
         QElapsedTimer t;
         t.start();
         writeXlsx(xlsx);
+        std::printf("bench_import: forced writes %s\n", gNoSync ? "off" : "on");
         std::printf("bench_import: %d products; .xlsx written in %.2f s (%.1f MB)\n", kRows, t.elapsed() / 1000.0,
                     QFileInfo(xlsx).size() / 1048576.0);
 

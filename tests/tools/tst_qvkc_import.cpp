@@ -86,7 +86,7 @@ class TestQvkcImport : public QObject
                 else if (f.key == "code")
                     worksheet_write_number(ws, r, c, 6901234567890.0 + r, nullptr);
                 else if (f.type == ImportField::Type::Price || f.type == ImportField::Type::Quantity)
-                    worksheet_write_number(ws, r, c, r * 12.25, nullptr);
+                    worksheet_write_number(ws, r, c, r * 12.25 + c, nullptr); // a value of its own per column
                 else if (f.type == ImportField::Type::Date) {
                     lxw_datetime d{2020 + r, r, 10 + r, 0, 0, 0};
                     worksheet_write_datetime(ws, r, c, &d, date);
