@@ -18,6 +18,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QUrl>
@@ -204,6 +205,10 @@ ImportWindow::ImportWindow(ImportKind kind, Session& session, Messenger& messeng
     }
     top->addLayout(buttons);
 
+    for (PopupComboBox* box : findChildren<PopupComboBox*>())
+        if (box->lineEdit())
+            box->lineEdit()->installEventFilter(this);
+
     connect(load1, &QPushButton::clicked, this, &ImportWindow::loadHighSpeed);
     connect(load2, &QPushButton::clicked, this, &ImportWindow::loadCompatibility);
     connect(m_cbbSheet, &QComboBox::currentIndexChanged, this, &ImportWindow::sheetChanged);
@@ -213,6 +218,16 @@ ImportWindow::ImportWindow(ImportKind kind, Session& session, Messenger& messeng
 }
 
 ImportWindow::~ImportWindow() = default;
+
+bool ImportWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress)
+        if (auto* box = qobject_cast<PopupComboBox*>(watched->parent())) {
+            box->showPopup();
+            return true;
+        }
+    return QDialog::eventFilter(watched, event);
+}
 
 QComboBox* ImportWindow::sheetBox() const
 {

@@ -65,6 +65,8 @@ public Q_SLOTS:
     void openTemplateClicked(); // btnMB "打开模板"
 
 protected:
+    // A click on the line of any drop-down opens its list, as the arrow does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // The open dialog ("EXCEL文件|*.xls;*.xlsx"); empty when cancelled.
     virtual QString chooseWorkbook();
     // The class dialog of the kind's class tree: "ID)name", or empty when closed without a choice.

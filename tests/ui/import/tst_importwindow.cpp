@@ -164,6 +164,11 @@ private Q_SLOTS:
         name->hidePopup();
         QCOMPARE(name->count(), 4);
         QCOMPARE(name->itemText(2), "名字");
+        // A click on the line opens the list as well.
+        PopupComboBox* unit = w->fieldBox("unit");
+        QTest::mouseClick(unit->lineEdit(), Qt::LeftButton);
+        QCOMPARE(unit->count(), 4);
+        unit->hidePopup();
         qvtest::saveShot(w.get(), QStringLiteral("import-loaded"));
 
         loadSecondSheet(*w, 2);
