@@ -7,14 +7,14 @@
 //   bare    the same row statement with the same ROWS window through db::Transaction::queryPage,
 //   totals  ReportRunner::totals over the whole result.
 //
-//   bench_reports [--lines N] [--products N] [--month M] [--runs R] [--set-statistics] [--no-plans] [FILE]
+//   bench_reports [--lines N] [--products N] [--month M] [--runs R] [--set-statistics] [--no-plans] [--sql] [FILE]
 //
 // FILE is the account set to use: built there when it does not exist, reused when this program built it
 // with the same sizes. Without FILE a temporary account set is built and removed afterwards.
 // --set-statistics recomputes the selectivity of every index before measuring (the program itself never
 // does; a filled account set keeps the figures of its creation). Unless --no-plans, the plan Firebird
 // chooses for each row statement and totals statement is read with `isql-fb` (SET PLANONLY) once the
-// measurements are done.
+// measurements are done; --sql prints each statement above its plan.
 //
 // Every page is compared with its bare twin, and the row count and the totals of every report with the
 // figures computed here from the generated data (exit code 2 on a mismatch). Timings are printed; a
@@ -641,6 +641,15 @@ void printIndexes(Connection& con)
                     qPrintable(r.text(QStringLiteral("F"))), r.value(QStringLiteral("S")).toDouble());
 }
 
+// The load of the machine (1, 5 and 15 minute averages): other work beside the bench shows in the timings.
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -858,7 +867,7 @@ QString planOf(const QString& isql, const QString& database, const QString& sql,
     return plan.join(QLatin1Char('\n'));
 }
 
-void printPlans(const QString& database, const QList<Case>& list, const QList<Measured>& results)
+void printPlans(const QString& database, const QList<Case>& list, const QList<Measured>& results, bool withSql)
 {
     std::printf("\nplans (isql-fb, SET PLANONLY; the row statement with its ROWS window, then the totals):\n");
     const QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
@@ -874,6 +883,8 @@ void printPlans(const QString& database, const QList<Case>& list, const QList<Me
                 std::printf("  (no totals statement)\n");
                 continue;
             }
+            if (withSql)
+                std::printf("  %s sql: %s\n", sql == rowSql ? "rows  " : "totals", qPrintable(sql));
             QString why;
             const QString plan = planOf(isql, database, sql, why);
             std::printf("  %s: %s\n", sql == rowSql ? "rows  " : "totals",
@@ -959,8 +970,9 @@ int run(const QCommandLineParser& parser)
     printIndexes(con);
 
     const QList<Case> list = cases(expected, from, to);
-    std::printf("\nmonth %s .. %s (stock reports: everything); median of %d runs, first page %d rows\n",
-                qPrintable(from.toString(Qt::ISODate)), qPrintable(to.toString(Qt::ISODate)), runs, kPageRows);
+    std::printf("\nmonth %s .. %s (stock reports: everything); median of %d runs, first page %d rows; load average %s\n",
+                qPrintable(from.toString(Qt::ISODate)), qPrintable(to.toString(Qt::ISODate)), runs, kPageRows,
+                qPrintable(loadAverage()));
     std::printf("%-22s %8s %10s %10s %7s %10s %12s %10s  %s\n", "report", "rows", "page ms", "bare ms", "ratio",
                 "totals ms", "page+totals", "1st page", "");
     std::fflush(stdout);
@@ -978,13 +990,14 @@ int run(const QCommandLineParser& parser)
         std::fflush(stdout);
         results << m;
     }
+    std::printf("load average after the runs: %s\n", qPrintable(loadAverage()));
     std::printf("\n%lld of %lld reports above 2 s for first page + totals%s%s\n", static_cast<long long>(misses.size()),
                 static_cast<long long>(list.size()), misses.isEmpty() ? "" : ": ",
                 qPrintable(misses.join(QStringLiteral(", "))));
     con.close();
 
     if (!parser.isSet(QStringLiteral("no-plans")))
-        printPlans(params.database, list, results);
+        printPlans(params.database, list, results, parser.isSet(QStringLiteral("sql")));
 
     if (g_failures) {
         std::fprintf(stderr, "%d result checks failed\n", g_failures);
@@ -1012,6 +1025,7 @@ int main(int argc, char** argv)
                       QStringLiteral("5")});
     parser.addOption({QStringLiteral("set-statistics"), QStringLiteral("Recompute index statistics before measuring.")});
     parser.addOption({QStringLiteral("no-plans"), QStringLiteral("Do not read the plans with isql-fb.")});
+    parser.addOption({QStringLiteral("sql"), QStringLiteral("Print each statement above its plan.")});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Account set to build or reuse (default: a temporary one)."));
     parser.process(app);
     try {
