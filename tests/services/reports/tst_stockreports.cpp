@@ -130,6 +130,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("filter");
         const QString january = QStringLiteral("from=2026-01-01;to=2026-01-31");
         QTest::newRow("stock") << "stock" << "";
+        QTest::newRow("stock-hide-zero") << "stock" << "hideZero";
         QTest::newRow("stock-hide-zero-in-use") << "stock" << "hideZero;onlyInUse";
         QTest::newRow("stock-search-pattern") << "stock" << "search=b.SPCODE:A_1";
         QTest::newRow("stock-search-exact") << "stock" << "search=b.SPNAME:橙汁;exact";
@@ -151,8 +152,9 @@ private Q_SLOTS:
         QTest::newRow("count-detail-all") << "count-detail" << "state=all";
         QTest::newRow("transfer-detail-all") << "transfer-detail" << "state=all";
         QTest::newRow("transfer-detail-in") << "transfer-detail" << "state=all;InWarehouse=B仓";
+        QTest::newRow("in-stats-partner-january") << "in-stats" << january + ";group=partner";
         for (const char* group : {"partner", "employee", "product"}) {
-            QTest::addRow("in-stats-%s", group) << "in-stats" << january + ";group=" + group;
+            QTest::addRow("in-stats-%s", group) << "in-stats" << QStringLiteral("group=") + group;
             QTest::addRow("out-stats-%s", group) << "out-stats" << QStringLiteral("state=all;group=") + group;
         }
     }
