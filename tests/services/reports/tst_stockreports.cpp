@@ -143,11 +143,14 @@ private Q_SLOTS:
         QTest::newRow("inout-ledger-january") << "inout-ledger" << january;
         QTest::newRow("inout-ledger-unaudited") << "inout-ledger" << "state=unaudited";
         QTest::newRow("inout-ledger-all") << "inout-ledger" << "state=all";
+        QTest::newRow("inout-ledger-warehouse") << "inout-ledger" << "state=all;Warehouse=B仓";
         QTest::newRow("partner-ledger-all") << "partner-ledger" << "state=all";
         QTest::newRow("partner-ledger-partner") << "partner-ledger" << "Partner=城南超市";
         QTest::newRow("out-detail") << "out-detail" << "";
         QTest::newRow("out-detail-all") << "out-detail" << "state=all";
+        QTest::newRow("out-detail-employee-settlement") << "out-detail" << "state=all;Employee=张三;MoneyType=转账";
         QTest::newRow("in-detail-all") << "in-detail" << "state=all";
+        QTest::newRow("in-detail-warehouse") << "in-detail" << "state=all;Warehouse=B仓";
         QTest::newRow("in-detail-class") << "in-detail" << "state=all;Class=@食品";
         QTest::newRow("count-detail-all") << "count-detail" << "state=all";
         QTest::newRow("transfer-detail-all") << "transfer-detail" << "state=all";
