@@ -276,6 +276,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("message");
         QTest::newRow("no dates") << "in-detail" << "from=" << "请选择开始日期和结束日期。";
+        QTest::newRow("reversed dates") << "inout-sum" << "from=2026-02-01;to=2026-01-31" << "开始日期不能晚于结束日期。";
         QTest::newRow("class not a number") << "in-detail" << "Class=abc" << "商品类别无效：abc";
         QTest::newRow("unknown grouping") << "in-stats" << "group=warehouse" << "统计类型无效：warehouse";
         QTest::newRow("unknown search column") << "stock" << "search=b.SPQTY:1" << "查询字段无效：b.SPQTY";
