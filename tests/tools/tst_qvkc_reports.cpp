@@ -7,6 +7,7 @@
 #include "services/basedata/ClassTreeService.h"
 #include "services/basedata/ProductStore.h"
 #include "services/bills/BillStore.h"
+#include "services/reports/ReportCatalogue.h"
 #include "services/reports/ReportFilter.h"
 #include "services/session/Session.h"
 #include "services/stock/StockPosting.h"
@@ -256,10 +257,12 @@ private Q_SLOTS:
     {
         const Outcome o = run({"report", "list"});
         QVERIFY2(o.status == 0, qPrintable(o.err));
-        const QList<QStringList> records = parseCsv(o.out);
-        QCOMPARE(records.size(), 12);
-        QVERIFY(records.contains(QStringList{"inout-sum", "进出存汇总"}));
-        QVERIFY(records.contains(QStringList{"stock-warnings", "库存警报簿"}));
+        QList<QStringList> expected{{"name", "caption"}};
+        for (const qv::ReportDefinition& r : qv::ReportCatalogue::all())
+            expected << QStringList{r.name, r.caption};
+        QCOMPARE(parseCsv(o.out), expected);
+        QVERIFY(expected.contains(QStringList{"inout-sum", "进出存汇总"}));
+        QVERIFY(expected.contains(QStringList{"stock-warnings", "库存警报簿"}));
     }
 
     void refusals_data()
@@ -277,9 +280,12 @@ private Q_SLOTS:
                                                      << "报表 in-detail 不接受选项 --hide-zero。";
         QTest::newRow("grouping of a detail") << QStringList{"report", "out-detail", "--group", "partner"} << 2
                                               << "报表 out-detail 不接受选项 --group。";
+        QStringList names;
+        for (const qv::ReportDefinition& r : qv::ReportCatalogue::all())
+            names << r.name;
+        QVERIFY(names.contains("transfer-detail"));
         QTest::newRow("unknown report") << QStringList{"report", "nope"} << 2
-                                        << "可用的报表：stock, stock-warnings, inout-sum, inout-ledger, partner-ledger, "
-                                           "out-detail, in-detail, count-detail, transfer-detail, in-stats, out-stats";
+                                        << "没有报表 nope。可用的报表：" + names.join(QStringLiteral(", "));
         QTest::newRow("no report") << QStringList{"report"} << 2 << "参数不足。";
         QTest::newRow("bad date") << QStringList{"report", "in-detail", "--from", "2026-13-01"} << 2
                                   << "选项 --from 需要 yyyy-MM-dd 形式的日期：2026-13-01";
