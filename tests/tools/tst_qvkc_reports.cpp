@@ -301,6 +301,8 @@ private Q_SLOTS:
                                               << 2 << "--search-field 只能是 SPCODE|SPNAME|SPKG|SPDW|SPPINPAI|SPCOLOR|SPSN|SPNOTE|IMCODE。";
         QTest::newRow("switch with a value") << QStringList{"report", "stock", "--hide-zero=yes"} << 2
                                              << "选项 --hide-zero 不带值。";
+        QTest::newRow("audit word") << QStringList{"report", "month-sale", "--audit", "已审核"} << 2
+                                    << "选项 --audit 只能是 audited|unaudited。";
         QTest::newRow("class not a number") << QStringList{"report", "in-detail", "--class", "abc"} << 2
                                             << "选项 --class 需要类别编号（正整数）：abc";
         QTest::newRow("missing class") << QStringList{"report", "stock", "--classes", "99999"} << 1

@@ -37,6 +37,7 @@ const FieldOption kFieldOptions[] = {
     {"color", ReportField::Color},         {"barcode", ReportField::Barcode},
     {"class", ReportField::Class},         {"warehouse", ReportField::Warehouse},
     {"in-warehouse", ReportField::InWarehouse}, {"out-warehouse", ReportField::OutWarehouse},
+    {"audit", ReportField::Audit},
 };
 
 // How the result is written: "csv" or "json" to stdout or a file, "xlsx" to a file only.
@@ -206,6 +207,13 @@ ReportFilter filterOf(const ReportDefinition& r, const ReportOptions& o)
     for (const auto& [field, value] : o.fields) {
         if (field->field == ReportField::Class)
             classNumber(value, QString::fromLatin1(field->option));
+        if (field->field == ReportField::Audit) {
+            // The filter pair compares the words of its box.
+            if (value != QLatin1String("audited") && value != QLatin1String("unaudited"))
+                throw UsageError(QStringLiteral("选项 --audit 只能是 audited|unaudited。"), kGroup);
+            f.set(field->field, value == QLatin1String("audited") ? QStringLiteral("已审核") : QStringLiteral("未审核"));
+            continue;
+        }
         f.set(field->field, value);
     }
     if (bool(o.search) != bool(o.searchField))
