@@ -76,6 +76,28 @@ QStringList CommandArguments::takeOptions(const QString& name)
     return values;
 }
 
+bool CommandArguments::takeFlag(const QString& name)
+{
+    const QString flag = kEndOfOptions + name;
+    bool found = false;
+    for (int i = 0; i < m_words.size();) {
+        const QString& word = m_words[i];
+        if (word == kEndOfOptions)
+            break;
+        if (word.startsWith(flag + '='))
+            throw UsageError(QStringLiteral("选项 %1 不带值。").arg(flag), m_group);
+        if (word != flag) {
+            ++i;
+            continue;
+        }
+        if (found)
+            throw UsageError(QStringLiteral("选项 %1 重复。").arg(flag), m_group);
+        found = true;
+        m_words.remove(i);
+    }
+    return found;
+}
+
 QString CommandArguments::takeChoice(const QString& name, const QStringList& allowed, const QString& fallback)
 {
     const std::optional<QString> value = takeOption(name);

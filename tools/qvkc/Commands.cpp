@@ -15,6 +15,7 @@ void addAllCommands(CommandRegistry& registry)
     addClassCommands(registry);
     addBillCommands(registry);
     addImportCommands(registry);
+    addReportCommands(registry);
     addPinyinCommand(registry);
     addCapitalsCommand(registry);
     addHelpCommand(registry);

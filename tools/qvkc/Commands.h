@@ -20,6 +20,7 @@ void addEmployeeCommands(CommandRegistry& registry);
 void addClassCommands(CommandRegistry& registry);
 void addBillCommands(CommandRegistry& registry);
 void addImportCommands(CommandRegistry& registry);
+void addReportCommands(CommandRegistry& registry);
 
 // Every command, in the order the usage lists them.
 void addAllCommands(CommandRegistry& registry);
