@@ -69,8 +69,7 @@ QString BackupService::backupLocal(const QString& chosenName, const BackupArchiv
     try {
         DatabaseImage::writeBackup(m_session.connection(), accountSetFile(), target, progress);
     } catch (const Error& e) {
-        if (e.kind() == Error::Kind::NotFound ||
-            e.message() == QLatin1String("数据备份失败，可能指定目录下已存在相同文件名的数据文件。"))
+        if (e.kind() == Error::Kind::NotFound || e.message() == DatabaseImage::kTargetExists)
             throw;
         throw Error(QStringLiteral("备份失败。") + e.message(), e.kind());
     }

@@ -48,7 +48,7 @@ void DatabaseImage::writeBackup(db::Connection& con, const QString& file, const 
     if (!QFileInfo(file).isFile())
         throw Error(QStringLiteral("源数据文件已经不存在，备份数据失败"), Error::Kind::NotFound);
     if (QFileInfo::exists(target))
-        throw Error(QStringLiteral("数据备份失败，可能指定目录下已存在相同文件名的数据文件。"), Error::Kind::Io);
+        throw Error(kTargetExists, Error::Kind::Io);
 
     con.exec(QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
     QString problem;

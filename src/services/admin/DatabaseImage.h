@@ -18,6 +18,9 @@ namespace qv {
 class DatabaseImage
 {
 public:
+    static inline const QString kTargetExists =
+        QStringLiteral("数据备份失败，可能指定目录下已存在相同文件名的数据文件。");
+
     // Writes the ".fbz" layout of the database `file`, attached through `con`, into `target`; the
     // target appears complete or not at all. Throws qv::Error: kind NotFound when `file` is missing,
     // Io when the target already exists or cannot be written, Database when the engine refuses.
