@@ -106,18 +106,18 @@ void OperatorStore::add(const OperatorEntry& e)
         throw invalid(QStringLiteral("非法的密码字符。"));
     if (e.state.trimmed().isEmpty())
         throw invalid(QStringLiteral("请选择该用户的状态。"));
-    if (e.state == QLatin1String("停用") && isAdminCode(code))
+    if (e.state == QStringLiteral("停用") && isAdminCode(code))
         throw invalid(QStringLiteral("系统内置帐号，不能停用。"));
     if (m_con.queryOne(QStringLiteral("SELECT USERCODE FROM ZLUSERINFO WHERE USERCODE=?"), {code}))
         throw invalid(QStringLiteral("该操作员的编号已经存在，请选择其它职员作为操作员。"));
-    if (isAdminCode(code) || e.name.trimmed() == QLatin1String("管理员"))
+    if (isAdminCode(code) || e.name.trimmed() == QStringLiteral("管理员"))
         throw invalid(QStringLiteral("该名称为内置管理员账号，不能添加，请重新选择。"));
 
     m_con.transact([&](db::Transaction& t) {
         t.exec(QStringLiteral("INSERT INTO ZLUSERINFO (USERCODE, USERNAME, USERPASSWORD, USESTATE, USERWENTI, "
                               "USERDAAN, USERNOTE) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                {code, e.name.trimmed(), PasswordHash::hash(e.password.trimmed()),
-                e.state == QLatin1String("使用") ? 1 : 0, e.question.trimmed(), PasswordHash::hash(e.answer.trimmed()),
+                e.state == QStringLiteral("使用") ? 1 : 0, e.question.trimmed(), PasswordHash::hash(e.answer.trimmed()),
                 e.note.trimmed()});
         QList<db::Params> rows;
         for (const db::Row& r : t.query(QStringLiteral("SELECT * FROM ZlFunModule")))
@@ -144,7 +144,7 @@ void OperatorStore::edit(const OperatorEntry& e)
         throw invalid(QStringLiteral("非法的密码字符。"));
     if (e.state.trimmed().isEmpty())
         throw invalid(QStringLiteral("请选择该用户的状态。"));
-    if (e.state == QLatin1String("停用") && isAdminCode(code))
+    if (e.state == QStringLiteral("停用") && isAdminCode(code))
         throw invalid(QStringLiteral("系统内置帐号，不能停用。"));
     m_con.transact([&](db::Transaction& t) {
         const auto row = t.queryOne(QStringLiteral("SELECT USERPASSWORD, USERWENTI, USERDAAN FROM ZLUSERINFO WHERE USERCODE=?"),
@@ -157,7 +157,7 @@ void OperatorStore::edit(const OperatorEntry& e)
         const QString answer = e.answer.trimmed().isEmpty() ? row->text("USERDAAN") : PasswordHash::hash(e.answer.trimmed());
         t.exec(QStringLiteral("UPDATE ZLUSERINFO SET USERNAME=?, USERPASSWORD=?, USESTATE=?, USERWENTI=?, "
                               "USERDAAN=?, USERNOTE=? WHERE USERCODE=?"),
-               {e.name.trimmed(), password, e.state == QLatin1String("使用") ? 1 : 0, question, answer,
+               {e.name.trimmed(), password, e.state == QStringLiteral("使用") ? 1 : 0, question, answer,
                 e.note.trimmed(), code});
     });
 }
