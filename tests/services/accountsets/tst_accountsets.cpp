@@ -121,7 +121,7 @@ private Q_SLOTS:
         QVERIFY(h.holds("shop"));
         QVERIFY(!h.holds("../srv/shop"));
         QVERIFY(!h.holds("nothere"));
-        QVERIFY(h.answer("bak../../etc/passwd").startsWith(QStringLiteral("账套不存在")));
+        QVERIFY(h.answer("bak../../etc/passwd", true).startsWith(QStringLiteral("账套不存在")));
         QCOMPARE(h.answer("rm -rf"), QStringLiteral("未知的命令。"));
     }
 
