@@ -95,8 +95,9 @@ UserManagerPage::UserManagerPage(Session& session, Messenger& messenger, QWidget
     split->setStretchFactor(1, 2);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    m_toolBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->addWidget(m_toolBar);
-    layout->addWidget(split);
+    layout->addWidget(split, 1);
 
     m_runDialog = [this](bool isNew, const QString& code) {
         OperatorDialog dialog(this->session(), m_messenger, this);
