@@ -76,28 +76,31 @@ void fill(Connection& con, int lines)
         QList<Params> headers, rows;
         for (int b = 0; b < lines / perBill; ++b) {
             const QString code = QStringLiteral("RK.20240101-%1").arg(b, 7, 10, QLatin1Char('0'));
-            headers.append({code, QDate(2024, 1, 1).addDays(b % 365), QStringLiteral("张三"), QStringLiteral("总仓"),
-                            QStringLiteral("RK"), true});
+            headers.append({code, QDate(2024, 1, 1).addDays(b % 365), QStringLiteral("张三"),
+                            QStringLiteral("总仓"), QStringLiteral("RK"), true});
             for (int l = 0; l < perBill; ++l) {
                 const int p = (b * perBill + l) % 5000;
                 rows.append({code, QStringLiteral("SP%1").arg(p, 5, 10, QLatin1Char('0')),
                              QStringLiteral("商品%1").arg(p), qint64(1 + l), qint64(l + 1) * 10, l + 1});
             }
             if (rows.size() >= 20000) {
-                t.execBatch(QStringLiteral("INSERT INTO BUSBILL (BILLCODE, DDATE, BILLMAN, CKNAME, BILLTYPE, ISSH) "
-                                           "VALUES (?, ?, ?, ?, ?, ?)"),
-                            headers);
-                t.execBatch(QStringLiteral("INSERT INTO BUSBILL_2 (BILLCODE, SPCODE, SPNAME, SPQTY, SPMONEY, SH) "
-                                           "VALUES (?, ?, ?, ?, ?, ?)"),
-                            rows);
+                t.execBatch(
+                    QStringLiteral("INSERT INTO BUSBILL (BILLCODE, DDATE, BILLMAN, CKNAME, BILLTYPE, ISSH) "
+                                   "VALUES (?, ?, ?, ?, ?, ?)"),
+                    headers);
+                t.execBatch(
+                    QStringLiteral("INSERT INTO BUSBILL_2 (BILLCODE, SPCODE, SPNAME, SPQTY, SPMONEY, SH) "
+                                   "VALUES (?, ?, ?, ?, ?, ?)"),
+                    rows);
                 headers.clear();
                 rows.clear();
             }
         }
         if (!rows.isEmpty()) {
-            t.execBatch(QStringLiteral("INSERT INTO BUSBILL (BILLCODE, DDATE, BILLMAN, CKNAME, BILLTYPE, ISSH) "
-                                       "VALUES (?, ?, ?, ?, ?, ?)"),
-                        headers);
+            t.execBatch(
+                QStringLiteral("INSERT INTO BUSBILL (BILLCODE, DDATE, BILLMAN, CKNAME, BILLTYPE, ISSH) "
+                               "VALUES (?, ?, ?, ?, ?, ?)"),
+                headers);
             t.execBatch(QStringLiteral("INSERT INTO BUSBILL_2 (BILLCODE, SPCODE, SPNAME, SPQTY, SPMONEY, SH) "
                                        "VALUES (?, ?, ?, ?, ?, ?)"),
                         rows);
@@ -144,17 +147,19 @@ int main(int argc, char** argv)
         const qint64 floorSize = plainZlib(p.database, &floorSeconds);
         std::printf("backup  : %.2f s, %.1f MiB -> %.1f MiB (%.1f %%)\n", backupSeconds, dbSize / 1048576.0,
                     fbzSize / 1048576.0, 100.0 * double(fbzSize) / double(dbSize));
-        std::printf("floor   : plain zlib level 9 over the same file %.2f s, %.1f MiB; backup/floor time %.2f, "
-                    "size %.4f\n",
-                    floorSeconds, floorSize / 1048576.0, backupSeconds / qMax(0.001, floorSeconds),
-                    double(fbzSize - 4) / double(floorSize));
+        std::printf(
+            "floor   : plain zlib level 9 over the same file %.2f s, %.1f MiB; backup/floor time %.2f, "
+            "size %.4f\n",
+            floorSeconds, floorSize / 1048576.0, backupSeconds / qMax(0.001, floorSeconds),
+            double(fbzSize - 4) / double(floorSize));
 
         const QString target = dir + QStringLiteral("restored.FDB");
         QFile::remove(target);
         t.restart();
         BackupService::installVerified(fbz, target);
         const double restoreSeconds = t.elapsed() / 1000.0;
-        std::printf("restore : %.2f s (decompress to two copies, open one, rename the other)\n", restoreSeconds);
+        std::printf("restore : %.2f s (decompress to two copies, open one, rename the other)\n",
+                    restoreSeconds);
 
         // The restored file is the backup's content byte for byte.
         QFile in(fbz);
@@ -172,7 +177,8 @@ int main(int argc, char** argv)
         rp.database = target;
         Connection restored(rp);
         restored.open();
-        const qint64 n = restored.queryOne(QStringLiteral("SELECT COUNT(*) AS N FROM BUSBILL_2"))->integer("N");
+        const qint64 n =
+            restored.queryOne(QStringLiteral("SELECT COUNT(*) AS N FROM BUSBILL_2"))->integer("N");
         if (n != lines / 10 * 10) {
             std::fprintf(stderr, "restored account set holds %lld lines\n", static_cast<long long>(n));
             return 2;

@@ -28,7 +28,8 @@ const QString kCommon = QStringLiteral(" [--accountset NAME]");
 void localOnly(const BaseDataSession& base)
 {
     if (base.session->connection().params().isRemote())
-        throw Error(QStringLiteral("备份与恢复只用于单机账套；网络版请在服务器上的账套服务中备份。"), Error::Kind::Invalid);
+        throw Error(QStringLiteral("备份与恢复只用于单机账套；网络版请在服务器上的账套服务中备份。"),
+                    Error::Kind::Invalid);
 }
 
 int backup(CommandContext& context)
@@ -39,8 +40,8 @@ int backup(CommandContext& context)
     localOnly(base);
     base.session->curUserCode = QStringLiteral("admin");
     BackupService backups(*base.session);
-    const QString path = out ? backups.backupLocal(*out)
-                             : backups.exitBackupLocal(QDateTime::currentDateTime());
+    const QString path =
+        out ? backups.backupLocal(*out) : backups.exitBackupLocal(QDateTime::currentDateTime());
     context.print(QStringLiteral("已成功备份当前账套：%1").arg(path));
     return 0;
 }
@@ -75,7 +76,8 @@ int clear(CommandContext& context)
         if (!known)
             throw UsageError(QStringLiteral("没有这个可清除的表：%1").arg(w), QStringLiteral("clear"));
     }
-    const QList<DataClearing::Status> st = DataClearing(base.session->connection()).clear(ticked, base.operatorName);
+    const QList<DataClearing::Status> st =
+        DataClearing(base.session->connection()).clear(ticked, base.operatorName);
     RecordTable table({"table", "description", "status"});
     bool failed = false;
     for (int i = 0; i < st.size(); ++i) {
@@ -84,7 +86,8 @@ int clear(CommandContext& context)
             continue;
         failed = failed || st.at(i) == DataClearing::Status::Failed;
         table.addRow({t.name, t.description,
-                      st.at(i) == DataClearing::Status::Cleared ? QStringLiteral("已清除") : QStringLiteral("已失败")});
+                      st.at(i) == DataClearing::Status::Cleared ? QStringLiteral("已清除")
+                                                                : QStringLiteral("已失败")});
     }
     context.write(table.format(QStringLiteral("csv")));
     return failed ? 1 : 0;
@@ -171,7 +174,8 @@ int userRights(CommandContext& context)
                 break;
             }
             for (const RightNode& child : nodes)
-                if (child.upKey == parent.mainKey && child.enName.compare(path.at(1), Qt::CaseInsensitive) == 0)
+                if (child.upKey == parent.mainKey &&
+                    child.enName.compare(path.at(1), Qt::CaseInsensitive) == 0)
                     key = child.mainKey;
         }
         if (!key)
@@ -247,19 +251,23 @@ void addAdminCommands(CommandRegistry& registry)
                   QStringLiteral("从 .fbz 或 .fdb 恢复单机账套（先校验，再整体替换）"), restore});
     registry.add({QStringLiteral("clear"), QString(), QStringLiteral("clear TABLE...|business|all") + kCommon,
                   QStringLiteral("清除数据表（单据连同明细，库存随单据重算）"), clear});
-    registry.add({QStringLiteral("user"), QStringLiteral("list"), QStringLiteral("user list [--format csv|json]") + kCommon,
-                  QStringLiteral("列出操作员"), userList});
-    registry.add({QStringLiteral("user"), QStringLiteral("add"),
-                  QStringLiteral("user add CODE NAME --question Q --answer A [--state in-use|stopped] [--note T]") +
-                      kCommon + QStringLiteral("  (password on stdin)"),
-                  QStringLiteral("新增操作员（没有任何权限）"), userAdd});
+    registry.add({QStringLiteral("user"), QStringLiteral("list"),
+                  QStringLiteral("user list [--format csv|json]") + kCommon, QStringLiteral("列出操作员"),
+                  userList});
+    registry.add(
+        {QStringLiteral("user"), QStringLiteral("add"),
+         QStringLiteral("user add CODE NAME --question Q --answer A [--state in-use|stopped] [--note T]") +
+             kCommon + QStringLiteral("  (password on stdin)"),
+         QStringLiteral("新增操作员（没有任何权限）"), userAdd});
     registry.add({QStringLiteral("user"), QStringLiteral("rights"),
                   QStringLiteral("user rights CODE [NAME=0|1|2 ...] [--format csv|json]") + kCommon,
-                  QStringLiteral("列出或设置操作员权限；NAME 为菜单项（mmCKJH）或其按钮（mmCKJH/btnDel）"), userRights});
-    registry.add({QStringLiteral("user"), QStringLiteral("passwd"), QStringLiteral("user passwd CODE") + kCommon +
-                                                                  QStringLiteral("  (password on stdin)"),
+                  QStringLiteral("列出或设置操作员权限；NAME 为菜单项（mmCKJH）或其按钮（mmCKJH/btnDel）"),
+                  userRights});
+    registry.add({QStringLiteral("user"), QStringLiteral("passwd"),
+                  QStringLiteral("user passwd CODE") + kCommon + QStringLiteral("  (password on stdin)"),
                   QStringLiteral("重设操作员密码"), userPasswd});
-    registry.add({QStringLiteral("sql"), QString(), QStringLiteral("sql") + kCommon + QStringLiteral("  (statements on stdin)"),
+    registry.add({QStringLiteral("sql"), QString(),
+                  QStringLiteral("sql") + kCommon + QStringLiteral("  (statements on stdin)"),
                   QStringLiteral("执行标准输入中的 SQL 语句（维护用，每句以行末的 ; 结束）"), sql});
 }
 

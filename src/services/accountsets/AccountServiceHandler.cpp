@@ -24,8 +24,9 @@ bool AccountServiceHandler::holds(const QString& name) const
         return false;
     const QFileInfo file(m_folder + n + QStringLiteral(".FDB"));
     // The file must really be inside the folder (no link leading elsewhere).
-    return file.exists() && file.isFile() && QFileInfo(file.canonicalFilePath()).absolutePath() + '/' ==
-                                                 QFileInfo(m_folder).canonicalFilePath() + '/';
+    return file.exists() && file.isFile() &&
+           QFileInfo(file.canonicalFilePath()).absolutePath() + '/' ==
+               QFileInfo(m_folder).canonicalFilePath() + '/';
 }
 
 QString AccountServiceHandler::makeBackup(const QString& name, const QString& target) const
@@ -45,8 +46,8 @@ QString AccountServiceHandler::makeBackup(const QString& name, const QString& ta
 
 QString AccountServiceHandler::backUp(const QString& name, const QDateTime& now) const
 {
-    return makeBackup(name, backupFolder() + name.trimmed() + '_' + now.toString(QStringLiteral("yyyyMMddhhmmss")) +
-                                QStringLiteral(".fbz"));
+    return makeBackup(name, backupFolder() + name.trimmed() + '_' +
+                                now.toString(QStringLiteral("yyyyMMddhhmmss")) + QStringLiteral(".fbz"));
 }
 
 QString AccountServiceHandler::prepareDownload(const QString& name) const

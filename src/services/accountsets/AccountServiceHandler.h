@@ -22,13 +22,19 @@ public:
 
     // How the service reaches the Firebird server that holds the account sets (host, port, user,
     // password); the database path is filled in per account set. Without it backups are refused.
-    void setServer(const db::ConnectionParams& server) { m_server = server; m_hasServer = true; }
+    void setServer(const db::ConnectionParams& server)
+    {
+        m_server = server;
+        m_hasServer = true;
+    }
 
-    static inline const QString kNotAllowed = QStringLiteral("账套服务拒绝了备份请求：本机不在服务的允许名单中。");
+    static inline const QString kNotAllowed =
+        QStringLiteral("账套服务拒绝了备份请求：本机不在服务的允许名单中。");
 
     // The answer line (without line end) to a command line. `mayBackUp` is false for a peer outside the
     // allow list.
-    QString answer(const QString& commandLine, bool mayBackUp = false, const QDateTime& now = QDateTime::currentDateTime()) const;
+    QString answer(const QString& commandLine, bool mayBackUp = false,
+                   const QDateTime& now = QDateTime::currentDateTime()) const;
     // True when `name` is a plain account-set name whose file lies in the data folder.
     bool holds(const QString& name) const;
 

@@ -44,7 +44,8 @@ void BackupArchive::compress(QIODevice& in, qint64 size, QIODevice& out, const F
         do {
             QByteArray block = in.read(qMin(kChunk, size - done));
             if (block.isEmpty() && done < size)
-                throw Error(QStringLiteral("读取文件失败，文件比预期短：") + in.errorString(), Error::Kind::Io);
+                throw Error(QStringLiteral("读取文件失败，文件比预期短：") + in.errorString(),
+                            Error::Kind::Io);
             if (first && firstBlock) {
                 firstBlock(block);
                 first = false;

@@ -19,9 +19,9 @@ namespace qv {
 
 namespace {
 
-const char* const kAccountSetTables[] = {"ZLSPINFO", "ZLCUSTOM", "ZLEMPLOYEE", "ZLCKINFO", "BUSBILL",
-                                         "BUSBILL_2", "DBBILL",   "PDBILL",     "STOCKINFO", "ZLUSERINFO",
-                                         "ZLFUNMODULE", "ZLUSERMODULE"};
+const char* const kAccountSetTables[] = {"ZLSPINFO",  "ZLCUSTOM",   "ZLEMPLOYEE",  "ZLCKINFO",
+                                         "BUSBILL",   "BUSBILL_2",  "DBBILL",      "PDBILL",
+                                         "STOCKINFO", "ZLUSERINFO", "ZLFUNMODULE", "ZLUSERMODULE"};
 
 bool isArchiveName(const QString& file)
 {
@@ -60,7 +60,8 @@ QString BackupService::defaultFolder() const
 
 QString BackupService::accountSetFile() const
 {
-    return m_session.programFolder() + QStringLiteral("data/") + m_session.curDBName.trimmed() + QStringLiteral(".FDB");
+    return m_session.programFolder() + QStringLiteral("data/") + m_session.curDBName.trimmed() +
+           QStringLiteral(".FDB");
 }
 
 QString BackupService::backupLocal(const QString& chosenName, const BackupArchive::Progress& progress)
@@ -79,7 +80,8 @@ QString BackupService::backupLocal(const QString& chosenName, const BackupArchiv
 QString BackupService::existingAutoDir(const QString& missingMessage) const
 {
     const QString dir = m_session.settings().autoDir.trimmed();
-    if (dir.isEmpty() || QDir::cleanPath(dir) == QDir::cleanPath(m_session.programFolder() + QStringLiteral("Backup")))
+    if (dir.isEmpty() ||
+        QDir::cleanPath(dir) == QDir::cleanPath(m_session.programFolder() + QStringLiteral("Backup")))
         return defaultFolder(); // the program's own folder is made when missing
     if (!QFileInfo(dir).isDir())
         throw Error(missingMessage, Error::Kind::Invalid);
@@ -109,20 +111,21 @@ QString BackupService::serverBackup(quint16 servicePort)
                                          QStringLiteral("bak") + m_session.curDBName.trimmed(), 600000);
 }
 
-QString BackupService::cloudDownload(const QDateTime& now, const std::function<void(qint64, qint64)>& progress,
-                                     quint16 servicePort)
+QString BackupService::cloudDownload(const QDateTime& now,
+                                     const std::function<void(qint64, qint64)>& progress, quint16 servicePort)
 {
     if (m_session.curUserCode != QLatin1String("admin"))
         throw Error(kAdminOnly, Error::Kind::Invalid);
-    const QString folder = existingAutoDir(QStringLiteral("备份目录不存在，请在系统管理-系统设置窗口重新设置备份目录。"));
+    const QString folder =
+        existingAutoDir(QStringLiteral("备份目录不存在，请在系统管理-系统设置窗口重新设置备份目录。"));
     const QString host = RemoteAccountSets::decodeCloudKey(m_session.cloudKey).host();
     const QString target = folder + cloudExitName(m_session.curDBName, now);
     // The service sends the backup in the ".fbz" layout already: it is stored as it comes.
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))
         throw Error(QStringLiteral("不能写入备份文件：") + out.errorString(), Error::Kind::Io);
-    AccountServiceClient::download(host, servicePort, QStringLiteral("DBK") + m_session.curDBName.trimmed(), out,
-                                   progress);
+    AccountServiceClient::download(host, servicePort, QStringLiteral("DBK") + m_session.curDBName.trimmed(),
+                                   out, progress);
     if (!out.commit())
         throw Error(QStringLiteral("不能写入备份文件：") + out.errorString(), Error::Kind::Io);
     return target;
@@ -190,7 +193,8 @@ void BackupService::installVerified(const QString& source, const QString& target
         verifyAccountSet(probe.fileName());
     } catch (const Error& e) {
         if (e.kind() == Error::Kind::Io)
-            throw Error(QStringLiteral("数据恢复失败，可能数据文件已经被占用，请稍后再试。"), Error::Kind::Io);
+            throw Error(QStringLiteral("数据恢复失败，可能数据文件已经被占用，请稍后再试。"),
+                        Error::Kind::Io);
         throw Error(kRestoreFailed, Error::Kind::Parse);
     }
     fresh.close();
@@ -207,10 +211,13 @@ void BackupService::installVerified(const QString& source, const QString& target
 void BackupService::restoreLocal(const QString& file)
 {
     if (m_session.dbType != Session::Local)
-        throw Error(QStringLiteral("提示：网络版请在服务器端的帐套管理程序中恢复帐套信息。"), Error::Kind::Invalid);
+        throw Error(QStringLiteral("提示：网络版请在服务器端的帐套管理程序中恢复帐套信息。"),
+                    Error::Kind::Invalid);
     const QString source = file.trimmed();
     db::Connection& con = m_session.connection();
-    const auto log = [&] { DataServices(con).writeLog(m_session.curUserName, QStringLiteral("执行账套恢复操作")); };
+    const auto log = [&] {
+        DataServices(con).writeLog(m_session.curUserName, QStringLiteral("执行账套恢复操作"));
+    };
     if (!QFileInfo(source).isFile()) {
         log();
         throw Error(QStringLiteral("源文件不存在。"), Error::Kind::NotFound);

@@ -31,8 +31,8 @@ public:
     static QString localExitName(const QDateTime& now);
     static QString cloudExitName(const QString& accountSet, const QDateTime& now);
 
-    QString defaultFolder() const;   // program folder + "Backup/" (made when missing)
-    QString accountSetFile() const;  // program folder + "data/" + name + ".FDB"
+    QString defaultFolder() const;  // program folder + "Backup/" (made when missing)
+    QString accountSetFile() const; // program folder + "data/" + name + ".FDB"
 
     // Menu backup in local mode to the file the user chose (see backupNameFor); returns the ".fbz" path.
     QString backupLocal(const QString& chosenName, const BackupArchive::Progress& progress = {});

@@ -8,8 +8,9 @@ namespace qv {
 
 namespace {
 
-const QStringList kBillTables = {QStringLiteral("BUSBILL"), QStringLiteral("BUSBILL_2"), QStringLiteral("PDBILL"),
-                                 QStringLiteral("PDBILL_2"), QStringLiteral("DBBILL"),   QStringLiteral("DBBILL_2")};
+const QStringList kBillTables = {QStringLiteral("BUSBILL"), QStringLiteral("BUSBILL_2"),
+                                 QStringLiteral("PDBILL"),  QStringLiteral("PDBILL_2"),
+                                 QStringLiteral("DBBILL"),  QStringLiteral("DBBILL_2")};
 
 QString partnerOf(const QString& table)
 {

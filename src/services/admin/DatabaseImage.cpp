@@ -61,8 +61,8 @@ void DatabaseImage::writeBackup(db::Connection& con, const QString& file, const 
         if (!out.open(QIODevice::WriteOnly))
             throw Error(QStringLiteral("不能写入备份文件：") + out.errorString(), Error::Kind::Io);
         bool header = false;
-        BackupArchive::compress(in, in.size(), out, [&](QByteArray& block) { header = clearBackupState(block); },
-                                progress);
+        BackupArchive::compress(
+            in, in.size(), out, [&](QByteArray& block) { header = clearBackupState(block); }, progress);
         if (!header) {
             out.cancelWriting();
             throw Error(QStringLiteral("账套文件不是Firebird数据库。"), Error::Kind::Parse);

@@ -23,7 +23,8 @@ int rank(int canPop)
 
 } // namespace
 
-OperatorStore::OperatorStore(db::Connection& con, const QString& actingCode) : m_con(con), m_acting(actingCode.trimmed())
+OperatorStore::OperatorStore(db::Connection& con, const QString& actingCode)
+    : m_con(con), m_acting(actingCode.trimmed())
 {
 }
 
@@ -41,8 +42,8 @@ bool OperatorStore::passwordCharactersValid(const QString& password)
 {
     for (const QChar c : password) {
         const ushort u = c.unicode();
-        const bool ok = (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '!' ||
-                        u == '.' || u == '_' || u == '~';
+        const bool ok = (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') ||
+                        u == '!' || u == '.' || u == '_' || u == '~';
         if (!ok)
             return false;
     }
@@ -57,7 +58,8 @@ void OperatorStore::checkMayChange(const QString& code, const QString& message) 
 
 void OperatorStore::checkMaySelectAll(const QString& selectedCode) const
 {
-    checkMayChange(selectedCode, QStringLiteral("您不是系统管理员，不能更改其它操作员信息，请联系管理员来操作。"));
+    checkMayChange(selectedCode,
+                   QStringLiteral("您不是系统管理员，不能更改其它操作员信息，请联系管理员来操作。"));
     if (isAdminCode(selectedCode))
         throw invalid(QStringLiteral("当前选中的为系统管理员，具有最高权限，不需再执行此操作。"));
 }
@@ -65,7 +67,8 @@ void OperatorStore::checkMaySelectAll(const QString& selectedCode) const
 void OperatorStore::checkMayClearAll(const QString& selectedCode) const
 {
     // The administrator's own rights cannot be narrowed: checked on the selected row, like "全选".
-    checkMayChange(selectedCode, QStringLiteral("您不是管理员，不能更改其它操作员信息，请联系管理员来操作。"));
+    checkMayChange(selectedCode,
+                   QStringLiteral("您不是管理员，不能更改其它操作员信息，请联系管理员来操作。"));
     if (isAdminCode(selectedCode))
         throw invalid(QStringLiteral("系统管理员为内置账号，不能修改权限。"));
 }
@@ -114,11 +117,12 @@ void OperatorStore::add(const OperatorEntry& e)
         throw invalid(QStringLiteral("该名称为内置管理员账号，不能添加，请重新选择。"));
 
     m_con.transact([&](db::Transaction& t) {
-        t.exec(QStringLiteral("INSERT INTO ZLUSERINFO (USERCODE, USERNAME, USERPASSWORD, USESTATE, USERWENTI, "
-                              "USERDAAN, USERNOTE) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-               {code, e.name.trimmed(), PasswordHash::hash(e.password.trimmed()),
-                e.state == QStringLiteral("使用") ? 1 : 0, e.question.trimmed(), PasswordHash::hash(e.answer.trimmed()),
-                e.note.trimmed()});
+        t.exec(
+            QStringLiteral("INSERT INTO ZLUSERINFO (USERCODE, USERNAME, USERPASSWORD, USESTATE, USERWENTI, "
+                           "USERDAAN, USERNOTE) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+            {code, e.name.trimmed(), PasswordHash::hash(e.password.trimmed()),
+             e.state == QStringLiteral("使用") ? 1 : 0, e.question.trimmed(),
+             PasswordHash::hash(e.answer.trimmed()), e.note.trimmed()});
         QList<db::Params> rows;
         for (const db::Row& r : t.query(QStringLiteral("SELECT * FROM ZlFunModule")))
             rows.append({code, r.integer("MAINKEY"), r.integer("UPKEY"), r.text("MODULEENNAME").trimmed(),
@@ -147,14 +151,17 @@ void OperatorStore::edit(const OperatorEntry& e)
     if (e.state == QStringLiteral("停用") && isAdminCode(code))
         throw invalid(QStringLiteral("系统内置帐号，不能停用。"));
     m_con.transact([&](db::Transaction& t) {
-        const auto row = t.queryOne(QStringLiteral("SELECT USERPASSWORD, USERWENTI, USERDAAN FROM ZLUSERINFO WHERE USERCODE=?"),
-                                    {code});
+        const auto row = t.queryOne(
+            QStringLiteral("SELECT USERPASSWORD, USERWENTI, USERDAAN FROM ZLUSERINFO WHERE USERCODE=?"),
+            {code});
         if (!row)
             throw Error(QStringLiteral("操作员不存在：%1").arg(code), Error::Kind::NotFound);
         const QString password = e.password.trimmed().isEmpty() ? row->text("USERPASSWORD")
-                                                                 : PasswordHash::hash(e.password.trimmed());
-        const QString question = e.question.trimmed().isEmpty() ? row->text("USERWENTI") : e.question.trimmed();
-        const QString answer = e.answer.trimmed().isEmpty() ? row->text("USERDAAN") : PasswordHash::hash(e.answer.trimmed());
+                                                                : PasswordHash::hash(e.password.trimmed());
+        const QString question =
+            e.question.trimmed().isEmpty() ? row->text("USERWENTI") : e.question.trimmed();
+        const QString answer =
+            e.answer.trimmed().isEmpty() ? row->text("USERDAAN") : PasswordHash::hash(e.answer.trimmed());
         t.exec(QStringLiteral("UPDATE ZLUSERINFO SET USERNAME=?, USERPASSWORD=?, USESTATE=?, USERWENTI=?, "
                               "USERDAAN=?, USERNOTE=? WHERE USERCODE=?"),
                {e.name.trimmed(), password, e.state == QStringLiteral("使用") ? 1 : 0, question, answer,
@@ -180,7 +187,8 @@ QList<RightNode> OperatorStore::rights(const QString& code)
 {
     QList<RightNode> out;
     for (const db::Row& r :
-         m_con.query(QStringLiteral("SELECT * FROM ZlUserModule WHERE UserCode=? ORDER BY UpKey, MainKey"), {code.trimmed()}))
+         m_con.query(QStringLiteral("SELECT * FROM ZlUserModule WHERE UserCode=? ORDER BY UpKey, MainKey"),
+                     {code.trimmed()}))
         out.append({int(r.integer("MAINKEY")), int(r.integer("UPKEY")), r.text("MODULEENNAME").trimmed(),
                     r.text("MODULECHNAME").trimmed(), int(r.integer("IFFORM")), int(r.integer("CANPOP"))});
     return out;
@@ -197,8 +205,9 @@ void OperatorStore::saveRights(const QString& code, const QList<std::pair<int, i
     m_con.transact([&](db::Transaction& t) {
         if (!actingIsAdmin()) {
             QHash<int, int> held;
-            for (const db::Row& r : t.query(QStringLiteral("SELECT MAINKEY, CANPOP FROM ZlUserModule WHERE UserCode=?"),
-                                            {code.trimmed()}))
+            for (const db::Row& r :
+                 t.query(QStringLiteral("SELECT MAINKEY, CANPOP FROM ZlUserModule WHERE UserCode=?"),
+                         {code.trimmed()}))
                 held.insert(int(r.integer("MAINKEY")), int(r.integer("CANPOP")));
             for (const auto& [key, canPop] : states)
                 if (rank(canPop) > rank(held.value(key, 0)))
@@ -208,7 +217,8 @@ void OperatorStore::saveRights(const QString& code, const QList<std::pair<int, i
         for (const auto& [key, canPop] : states)
             rows.append({canPop, key, code.trimmed()});
         if (!rows.isEmpty())
-            t.execBatch(QStringLiteral("UPDATE ZLUserModule SET CANPOP=? WHERE MAINKEY=? AND USERCODE=?"), rows);
+            t.execBatch(QStringLiteral("UPDATE ZLUserModule SET CANPOP=? WHERE MAINKEY=? AND USERCODE=?"),
+                        rows);
     });
 }
 

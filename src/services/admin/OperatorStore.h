@@ -22,11 +22,11 @@ struct OperatorEntry
 {
     QString code;
     QString name;
-    QString password;      // typed twice; empty in change mode keeps the stored one
+    QString password; // typed twice; empty in change mode keeps the stored one
     QString passwordAgain;
-    QString question;      // empty in change mode keeps the stored one
-    QString answer;        // likewise
-    QString state;         // "使用" or "停用"
+    QString question; // empty in change mode keeps the stored one
+    QString answer;   // likewise
+    QString state;    // "使用" or "停用"
     QString note;
 };
 

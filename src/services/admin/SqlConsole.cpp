@@ -11,7 +11,8 @@ SqlConsole::SqlConsole(db::Connection& con, const ModuleRights& rights) : m_con(
 void SqlConsole::checkRight() const
 {
     if (!m_rights.menuItemEnabled(QStringLiteral("mmSQL")))
-        throw Error(QStringLiteral("没有该功能的操作权限，请在系统管理-操作员选项分配操作权限。"), Error::Kind::Invalid);
+        throw Error(QStringLiteral("没有该功能的操作权限，请在系统管理-操作员选项分配操作权限。"),
+                    Error::Kind::Invalid);
 }
 
 QString SqlConsole::updateText(const QString& text)

@@ -42,14 +42,16 @@ void SystemSettingsStore::saveCompany(const CompanyInfo& in)
     m_session.connection().transact([&](db::Transaction& t) {
         const auto count = t.queryOne(QStringLiteral("SELECT COUNT(*) AS N FROM ZlCompany"));
         if (count && count->integer("N") > 0)
-            t.exec(QStringLiteral("UPDATE ZlCompany SET CompanyName=?, CompanyAddr=?, CompanyMan=?, CompanyPhone=?, "
-                                  "CompanyFax=?, CompanyEMail=?, CompanyYB=?, CompanyURL=?, CompanyNote=?"),
+            t.exec(QStringLiteral(
+                       "UPDATE ZlCompany SET CompanyName=?, CompanyAddr=?, CompanyMan=?, CompanyPhone=?, "
+                       "CompanyFax=?, CompanyEMail=?, CompanyYB=?, CompanyURL=?, CompanyNote=?"),
                    values);
         else
-            t.exec(QStringLiteral("INSERT INTO ZlCompany (CompanyName, CompanyAddr, CompanyMan, CompanyPhone, "
-                                  "CompanyFax, CompanyEMail, CompanyYB, CompanyURL, CompanyNote) "
-                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                   values);
+            t.exec(
+                QStringLiteral("INSERT INTO ZlCompany (CompanyName, CompanyAddr, CompanyMan, CompanyPhone, "
+                               "CompanyFax, CompanyEMail, CompanyYB, CompanyURL, CompanyNote) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                values);
     });
     m_session.company() = c;
 }

@@ -16,7 +16,8 @@ class SystemSettingsStore
 public:
     explicit SystemSettingsStore(Session& session) : m_session(session) {}
 
-    static inline const QString kNameRequired = QStringLiteral("公司名称不能为空，这里将作为所有报表的标题信息打印。");
+    static inline const QString kNameRequired =
+        QStringLiteral("公司名称不能为空，这里将作为所有报表的标题信息打印。");
 
     // "0." followed by `decimals` zeros (0..4) and the reverse: the characters after the ".".
     static QString formatFor(int decimals);

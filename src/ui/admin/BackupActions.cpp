@@ -37,8 +37,9 @@ void BackupActions::menuBackup(QWidget* parent, Session& session, Messenger& mes
         return;
     }
     BackupService backups(session);
-    const QString chosen = QFileDialog::getSaveFileName(parent, QStringLiteral("备份当前帐套"), backups.defaultFolder(),
-                                                        kFilterBackup, nullptr, QFileDialog::DontConfirmOverwrite);
+    const QString chosen =
+        QFileDialog::getSaveFileName(parent, QStringLiteral("备份当前帐套"), backups.defaultFolder(),
+                                     kFilterBackup, nullptr, QFileDialog::DontConfirmOverwrite);
     if (!chosen.isEmpty())
         backupTo(session, messenger, chosen);
 }
@@ -93,8 +94,8 @@ void BackupActions::serverBackup(Session& session, Messenger& messenger, quint16
     }
 }
 
-void BackupActions::cloudDownload(ExitDialog* dialog, Session& session, Messenger& messenger, const QDateTime& now,
-                                  quint16 servicePort)
+void BackupActions::cloudDownload(ExitDialog* dialog, Session& session, Messenger& messenger,
+                                  const QDateTime& now, quint16 servicePort)
 {
     BackupService backups(session);
     if (session.curUserCode != QLatin1String("admin")) {
@@ -131,8 +132,8 @@ void BackupActions::cloudDownload(ExitDialog* dialog, Session& session, Messenge
     }
 }
 
-void BackupActions::exitBackup(ExitDialog& dialog, Session& session, Messenger& messenger, const QDateTime& now,
-                               quint16 servicePort)
+void BackupActions::exitBackup(ExitDialog& dialog, Session& session, Messenger& messenger,
+                               const QDateTime& now, quint16 servicePort)
 {
     try {
         if (session.dbType == Session::Lan) {

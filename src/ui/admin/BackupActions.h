@@ -29,8 +29,8 @@ public:
 
 private:
     static void serverBackup(Session& session, Messenger& messenger, quint16 servicePort);
-    static void cloudDownload(ExitDialog* dialog, Session& session, Messenger& messenger, const QDateTime& now,
-                              quint16 servicePort);
+    static void cloudDownload(ExitDialog* dialog, Session& session, Messenger& messenger,
+                              const QDateTime& now, quint16 servicePort);
 };
 
 } // namespace qv

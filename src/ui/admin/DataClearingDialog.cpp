@@ -26,11 +26,13 @@ DataClearingDialog::DataClearingDialog(Session& session, Messenger& messenger, Q
     business->setObjectName(QStringLiteral("rbBusiness"));
     auto* everything = new QRadioButton(QStringLiteral("清空系统所有数据"), this);
     everything->setObjectName(QStringLiteral("rbAll"));
-    auto* note1 = new QLabel(QStringLiteral("说明：此项操作会清空销售送货单、收款单等，只保留基础资料信息"), this);
+    auto* note1 =
+        new QLabel(QStringLiteral("说明：此项操作会清空销售送货单、收款单等，只保留基础资料信息"), this);
     auto* note2 = new QLabel(QStringLiteral("说明：此项操作将清空所有系统数据，操作前请谨慎"), this);
     for (QLabel* l : {note1, note2})
         l->setStyleSheet(QStringLiteral("color: #7f8c8d;"));
-    connect(business, &QRadioButton::clicked, this, [this] { tickOnly(DataClearing::businessTables(), false); });
+    connect(business, &QRadioButton::clicked, this,
+            [this] { tickOnly(DataClearing::businessTables(), false); });
     connect(everything, &QRadioButton::clicked, this, [this] { tickOnly({}, true); });
 
     auto* start = new QPushButton(QStringLiteral("开始清除(&Y)"), this);
@@ -131,9 +133,10 @@ void DataClearingDialog::start()
         return;
     }
     guarded(m_messenger, QString(), [&] {
-        const QList<DataClearing::Status> st = DataClearing(m_session.connection()).clear(ticked, m_session.curUserName);
+        const QList<DataClearing::Status> st =
+            DataClearing(m_session.connection()).clear(ticked, m_session.curUserName);
         for (int i = 0; i < st.size() && i < m_table->rowCount(); ++i)
-            m_table->item(i, 2)->setText(st.at(i) == DataClearing::Status::Cleared  ? QStringLiteral("已清除")
+            m_table->item(i, 2)->setText(st.at(i) == DataClearing::Status::Cleared ? QStringLiteral("已清除")
                                          : st.at(i) == DataClearing::Status::Failed ? QStringLiteral("已失败")
                                                                                     : QString());
     });

@@ -32,7 +32,8 @@ OperatorDialog::OperatorDialog(Session& session, Messenger& messenger, QWidget* 
     for (QLineEdit* e : {m_password, m_again}) {
         e->setEchoMode(QLineEdit::Password);
         e->setMaxLength(20);
-        connect(e, &QLineEdit::textEdited, this, [this, e](const QString&) { filterPassword(e, e->property("kept").toString()); });
+        connect(e, &QLineEdit::textEdited, this,
+                [this, e](const QString&) { filterPassword(e, e->property("kept").toString()); });
         connect(e, &QLineEdit::textChanged, this, [e](const QString& t) {
             if (OperatorStore::passwordCharactersValid(t))
                 e->setProperty("kept", t);

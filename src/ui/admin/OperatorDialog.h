@@ -24,7 +24,7 @@ class OperatorDialog : public QDialog
 public:
     OperatorDialog(Session& session, Messenger& messenger, QWidget* parent = nullptr);
 
-    void setNew();                     // caption "新增操作员"
+    void setNew();                       // caption "新增操作员"
     void setChange(const QString& code); // caption "修改操作员", fields from the stored row
     bool saved() const { return m_saved; }
 

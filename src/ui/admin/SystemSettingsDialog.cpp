@@ -58,10 +58,10 @@ struct CompanyField
 };
 
 const CompanyField kCompany[] = {
-    {"edtName", "公司名称", &CompanyInfo::name},     {"edtAddr", "联系地址", &CompanyInfo::addr},
-    {"edtMan", "联系人", &CompanyInfo::man},         {"edtPhone", "联系电话", &CompanyInfo::phone},
-    {"edtFax", "传真号码", &CompanyInfo::fax},       {"edtEmail", "电子邮箱", &CompanyInfo::email},
-    {"edtYB", "邮政编码", &CompanyInfo::postcode},   {"edtURL", "公司网址", &CompanyInfo::url},
+    {"edtName", "公司名称", &CompanyInfo::name},   {"edtAddr", "联系地址", &CompanyInfo::addr},
+    {"edtMan", "联系人", &CompanyInfo::man},       {"edtPhone", "联系电话", &CompanyInfo::phone},
+    {"edtFax", "传真号码", &CompanyInfo::fax},     {"edtEmail", "电子邮箱", &CompanyInfo::email},
+    {"edtYB", "邮政编码", &CompanyInfo::postcode}, {"edtURL", "公司网址", &CompanyInfo::url},
     {"edtNote", "公司描述", &CompanyInfo::note},
 };
 
@@ -121,16 +121,17 @@ QWidget* SystemSettingsDialog::decimalsPage()
 {
     auto* page = new QWidget(this);
     auto* form = new QFormLayout(page);
-    const QStringList digits = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                                QStringLiteral("4")};
-    for (const auto& [name, caption] : {std::pair{"cbbPrice", "单价小数位数 "}, std::pair{"cbbCnt", "数量小数位数 "},
-                                        std::pair{"cbbMoney", "金额小数位数 "}}) {
+    const QStringList digits = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
+                                QStringLiteral("3"), QStringLiteral("4")};
+    for (const auto& [name, caption] :
+         {std::pair{"cbbPrice", "单价小数位数 "}, std::pair{"cbbCnt", "数量小数位数 "},
+          std::pair{"cbbMoney", "金额小数位数 "}}) {
         QComboBox* box = fixedList(page, name, digits);
         m_combos.insert(box->objectName(), box);
         form->addRow(QString::fromUtf8(caption), box);
     }
-    auto* note = new QLabel(QStringLiteral("提示：建议在系统正式开帐前设置好小数位数，使用过程中设置小数点") + '\n' +
-                                QStringLiteral("位数会影响已录入单据的小数点位数。"),
+    auto* note = new QLabel(QStringLiteral("提示：建议在系统正式开帐前设置好小数位数，使用过程中设置小数点") +
+                                '\n' + QStringLiteral("位数会影响已录入单据的小数点位数。"),
                             page);
     note->setStyleSheet(QStringLiteral("color: #c0392b;"));
     form->addRow(note);
@@ -161,8 +162,8 @@ QWidget* SystemSettingsDialog::systemPage()
     QComboBox* font = fixedList(page, "cbbFontSize", sizes);
     QComboBox* pageCount = fixedList(page, "cbbPage", pages);
     QComboBox* ui = fixedList(page, "cbbDefaultUI",
-                              {QStringLiteral("快速入门"), QStringLiteral("基础资料"), QStringLiteral("库存管理"),
-                               QStringLiteral("系统管理")});
+                              {QStringLiteral("快速入门"), QStringLiteral("基础资料"),
+                               QStringLiteral("库存管理"), QStringLiteral("系统管理")});
     auto* ime = new QComboBox(page);
     ime->setObjectName(QStringLiteral("cbbIme"));
     ime->setEditable(true); // the platform offers no list of input methods: the name is typed
@@ -188,7 +189,9 @@ QWidget* SystemSettingsDialog::systemPage()
     browse->setObjectName(QStringLiteral("btnDir"));
     browse->setText(QStringLiteral("..."));
     connect(browse, &QToolButton::clicked, this, [this, dir] {
-        const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("自动备份目录选择"), dir->text()).trimmed();
+        const QString chosen =
+            QFileDialog::getExistingDirectory(this, QStringLiteral("自动备份目录选择"), dir->text())
+                .trimmed();
         if (!chosen.isEmpty())
             dir->setText(chosen);
     });
@@ -215,9 +218,12 @@ void SystemSettingsDialog::loadPage(int index)
     }
     const Settings s = store.loadSettings();
     if (index == 1) {
-        m_combos.value(QStringLiteral("cbbPrice"))->setCurrentIndex(SystemSettingsStore::decimalsOf(s.priceSet));
-        m_combos.value(QStringLiteral("cbbCnt"))->setCurrentIndex(SystemSettingsStore::decimalsOf(s.countSet));
-        m_combos.value(QStringLiteral("cbbMoney"))->setCurrentIndex(SystemSettingsStore::decimalsOf(s.moneySet));
+        m_combos.value(QStringLiteral("cbbPrice"))
+            ->setCurrentIndex(SystemSettingsStore::decimalsOf(s.priceSet));
+        m_combos.value(QStringLiteral("cbbCnt"))
+            ->setCurrentIndex(SystemSettingsStore::decimalsOf(s.countSet));
+        m_combos.value(QStringLiteral("cbbMoney"))
+            ->setCurrentIndex(SystemSettingsStore::decimalsOf(s.moneySet));
         return;
     }
     for (const Switch& sw : kSwitches)

@@ -34,16 +34,16 @@ int canPopOf(Qt::CheckState s)
 } // namespace
 
 UserManagerPage::UserManagerPage(Session& session, Messenger& messenger, QWidget* parent)
-    : ModulePage(session, parent), m_messenger(messenger), m_grid(new QTableWidget(this)), m_tree(new QTreeWidget(this)),
-      m_toolBar(new QWidget(this))
+    : ModulePage(session, parent), m_messenger(messenger), m_grid(new QTableWidget(this)),
+      m_tree(new QTreeWidget(this)), m_toolBar(new QWidget(this))
 {
     setObjectName(QStringLiteral("TfrmUserManager"));
     setWindowTitle(QStringLiteral("操作员权限管理"));
     auto* bar = new QHBoxLayout(m_toolBar);
     bar->setContentsMargins(2, 2, 2, 2);
     m_toolBar->setObjectName(QStringLiteral("ttBar"));
-    connect(addButton(QStringLiteral("btnAdd"), QStringLiteral("      新建      ")), &QToolButton::clicked, this,
-            &UserManagerPage::addOperator);
+    connect(addButton(QStringLiteral("btnAdd"), QStringLiteral("      新建      ")), &QToolButton::clicked,
+            this, &UserManagerPage::addOperator);
     connect(addButton(QStringLiteral("btnMod"), QStringLiteral("修改")), &QToolButton::clicked, this,
             &UserManagerPage::editOperator);
     connect(addButton(QStringLiteral("btnDel"), QStringLiteral("删除")), &QToolButton::clicked, this,
@@ -62,8 +62,8 @@ UserManagerPage::UserManagerPage(Session& session, Messenger& messenger, QWidget
 
     m_grid->setObjectName(QStringLiteral("DBGrid"));
     m_grid->setColumnCount(4);
-    m_grid->setHorizontalHeaderLabels(
-        {QStringLiteral("操作员编码"), QStringLiteral("操作员名称"), QStringLiteral("状态"), QStringLiteral("描述说明")});
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("操作员编码"), QStringLiteral("操作员名称"),
+                                       QStringLiteral("状态"), QStringLiteral("描述说明")});
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -77,7 +77,8 @@ UserManagerPage::UserManagerPage(Session& session, Messenger& messenger, QWidget
     auto* collapse = new QRadioButton(QStringLiteral("全部收缩"), this);
     collapse->setObjectName(QStringLiteral("rbCollapse"));
     expand->setChecked(true);
-    connect(expand, &QRadioButton::toggled, this, [this](bool on) { on ? m_tree->expandAll() : m_tree->collapseAll(); });
+    connect(expand, &QRadioButton::toggled, this,
+            [this](bool on) { on ? m_tree->expandAll() : m_tree->collapseAll(); });
     auto* right = new QWidget(this);
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
@@ -152,7 +153,8 @@ void UserManagerPage::refresh()
     int current = m_rows.isEmpty() ? -1 : 0;
     for (int i = 0; i < m_rows.size(); ++i) {
         const OperatorInfo& o = m_rows.at(i);
-        const QStringList cells = {o.code, o.name, o.inUse ? QStringLiteral("使用") : QStringLiteral("停用"), o.note};
+        const QStringList cells = {o.code, o.name, o.inUse ? QStringLiteral("使用") : QStringLiteral("停用"),
+                                   o.note};
         for (int c = 0; c < cells.size(); ++c)
             m_grid->setItem(i, c, new QTableWidgetItem(cells.at(c)));
         if (o.code == keep)
@@ -170,7 +172,8 @@ void UserManagerPage::loadRights()
     if (code.isEmpty())
         return;
     guarded(m_messenger, QString(), [&] {
-        const QList<RightNode> nodes = OperatorStore(session().connection(), session().curUserCode).rights(code);
+        const QList<RightNode> nodes =
+            OperatorStore(session().connection(), session().curUserCode).rights(code);
         m_tree->setUpdatesEnabled(false);
         QHash<int, QTreeWidgetItem*> built;
         QList<std::pair<QTreeWidgetItem*, int>> states;

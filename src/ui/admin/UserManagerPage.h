@@ -33,7 +33,10 @@ public:
     QTreeWidgetItem* itemFor(int mainKey) const;
 
     // The operator dialog; tests replace it.
-    void setDialogRunner(std::function<void(bool isNew, const QString& code)> runner) { m_runDialog = std::move(runner); }
+    void setDialogRunner(std::function<void(bool isNew, const QString& code)> runner)
+    {
+        m_runDialog = std::move(runner);
+    }
 
 public Q_SLOTS:
     void refresh();

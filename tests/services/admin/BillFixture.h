@@ -11,8 +11,8 @@
 namespace qvtest {
 
 // A stock-in or stock-out bill of one line, saved and audited.
-inline QString auditedBill(qv::db::Connection& con, qv::BillKind kind, const QString& warehouse, const QString& code,
-                           int qty, int price = 10)
+inline QString auditedBill(qv::db::Connection& con, qv::BillKind kind, const QString& warehouse,
+                           const QString& code, int qty, int price = 10)
 {
     qv::Bill b;
     b.header.kind = kind;

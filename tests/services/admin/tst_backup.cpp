@@ -50,8 +50,8 @@ QByteArray plainInflate(const QByteArray& fbz, quint32* stored)
 
 QStringList leftovers(const QString& folder)
 {
-    return QDir(folder).entryList({QStringLiteral("*.restore-*"), QStringLiteral("*.check-*"), QStringLiteral("*.delta")},
-                                  QDir::Files);
+    return QDir(folder).entryList(
+        {QStringLiteral("*.restore-*"), QStringLiteral("*.check-*"), QStringLiteral("*.delta")}, QDir::Files);
 }
 
 } // namespace
@@ -132,10 +132,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("plain") << "/b/abc" << "/b/abc.fbz";
-        QTest::newRow("fdb") << "/b/abc.fdb" << "/b/abc.fbz";
-        QTest::newRow("FDB upper") << "/b/abc.FDB" << "/b/abc.fbz";
-        QTest::newRow("fbz typed") << "/b/abc.fbz" << "/b/abc.fbz.fbz";
+        QTest::newRow("plain") << "/b/abc"
+                               << "/b/abc.fbz";
+        QTest::newRow("fdb") << "/b/abc.fdb"
+                             << "/b/abc.fbz";
+        QTest::newRow("FDB upper") << "/b/abc.FDB"
+                                   << "/b/abc.fbz";
+        QTest::newRow("fbz typed") << "/b/abc.fbz"
+                                   << "/b/abc.fbz.fbz";
     }
     void backupNames()
     {
@@ -144,7 +148,8 @@ private Q_SLOTS:
         QCOMPARE(BackupService::backupNameFor(chosen), expected);
         const QDateTime t(QDate(2024, 3, 5), QTime(8, 7, 6));
         QCOMPARE(BackupService::localExitName(t), QStringLiteral("2024-03-05 08_07_06.fbz"));
-        QCOMPARE(BackupService::cloudExitName(QStringLiteral("shop"), t), QStringLiteral("DBK_shop_Dbak20240305080706.fbz"));
+        QCOMPARE(BackupService::cloudExitName(QStringLiteral("shop"), t),
+                 QStringLiteral("DBK_shop_Dbak20240305080706.fbz"));
     }
 
     // Backup while the account set is open, restore elsewhere: the restored file is byte for byte what the
@@ -172,7 +177,8 @@ private Q_SLOTS:
         db::Connection copy(p);
         copy.open();
         QCOMPARE(qvtest::countOf(copy, QStringLiteral("BUSBILL")), qint64(1));
-        QCOMPARE(copy.queryOne("SELECT SPQTY FROM STOCKINFO WHERE SPCODE='P1'")->decimal("SPQTY"), Decimal::fromInt(5));
+        QCOMPARE(copy.queryOne("SELECT SPQTY FROM STOCKINFO WHERE SPCODE='P1'")->decimal("SPQTY"),
+                 Decimal::fromInt(5));
     }
 
     // The menu restore puts the backed-up account set back in place and reopens it; the log has its entry.
@@ -198,7 +204,8 @@ private Q_SLOTS:
         backups.restoreLocal(file);
         QVERIFY(con().isOpen());
         QCOMPARE(qvtest::countOf(con(), QStringLiteral("BUSBILL")), qint64(1));
-        QCOMPARE(con().queryOne("SELECT SPQTY FROM STOCKINFO WHERE SPCODE='P1'")->decimal("SPQTY"), Decimal::fromInt(5));
+        QCOMPARE(con().queryOne("SELECT SPQTY FROM STOCKINFO WHERE SPCODE='P1'")->decimal("SPQTY"),
+                 Decimal::fromInt(5));
         QVERIFY(con().queryOne("SELECT FIELD04 FROM TABLE_EX2 WHERE FIELD04='执行账套恢复操作'"));
         QVERIFY(leftovers(dataFolder()).isEmpty());
     }
@@ -273,7 +280,8 @@ private Q_SLOTS:
             backups.exitBackupLocal(t);
             QFAIL("a missing folder was accepted");
         } catch (const Error& e) {
-            QCOMPARE(e.message(), QStringLiteral("指定的备份目录不存在，请在系统管理-系统设置窗口重新设置备份目录。"));
+            QCOMPARE(e.message(),
+                     QStringLiteral("指定的备份目录不存在，请在系统管理-系统设置窗口重新设置备份目录。"));
         }
         QVERIFY(QDir().mkpath(m_home->path() + QStringLiteral("mine")));
         m_session->settings().autoDir = m_home->path() + QStringLiteral("mine");
@@ -281,7 +289,8 @@ private Q_SLOTS:
         QCOMPARE(path, m_home->path() + QStringLiteral("mine/2024-03-05 08_07_06.fbz"));
         QVERIFY(DatabaseImage::isHeaderPage(BackupArchive::decompress(readFile(path))));
         m_session->settings().autoDir.clear();
-        QCOMPARE(backups.exitBackupLocal(t), m_home->path() + QStringLiteral("Backup/2024-03-05 08_07_06.fbz"));
+        QCOMPARE(backups.exitBackupLocal(t),
+                 m_home->path() + QStringLiteral("Backup/2024-03-05 08_07_06.fbz"));
     }
 
     // Another connection keeps saving and auditing bills while the backup is taken: the restored copy opens,
@@ -289,7 +298,8 @@ private Q_SLOTS:
     void backupDuringWritesIsConsistent()
     {
         for (int i = 0; i < 3; ++i)
-            qvtest::auditedBill(con(), BillKind::StockIn, QStringLiteral("总仓"), QStringLiteral("P%1").arg(i), 50);
+            qvtest::auditedBill(con(), BillKind::StockIn, QStringLiteral("总仓"),
+                                QStringLiteral("P%1").arg(i), 50);
         QAtomicInt stop(0);
         QAtomicInt written(0);
         QString problem;
@@ -301,8 +311,8 @@ private Q_SLOTS:
                 int n = 0;
                 while (!stop.loadRelaxed()) {
                     const QString code = QStringLiteral("P%1").arg(n % 3);
-                    qvtest::auditedBill(other, n % 2 ? BillKind::StockOut : BillKind::StockIn, QStringLiteral("总仓"),
-                                        code, 1 + n % 4);
+                    qvtest::auditedBill(other, n % 2 ? BillKind::StockOut : BillKind::StockIn,
+                                        QStringLiteral("总仓"), code, 1 + n % 4);
                     written.fetchAndAddRelaxed(1);
                     ++n;
                 }
@@ -314,7 +324,8 @@ private Q_SLOTS:
         QTRY_VERIFY(written.loadRelaxed() >= 3);
         QString fbz;
         for (int round = 0; round < 3; ++round)
-            fbz = BackupService(*m_session).backupLocal(m_home->path() + QStringLiteral("Backup/busy%1").arg(round));
+            fbz = BackupService(*m_session)
+                      .backupLocal(m_home->path() + QStringLiteral("Backup/busy%1").arg(round));
         const int before = written.loadRelaxed();
         QTRY_VERIFY(written.loadRelaxed() > before); // the writer went on after the backups
         stop.storeRelaxed(1);
@@ -335,10 +346,12 @@ private Q_SLOTS:
         const auto moved = StockMaintenance(copy).movements(keys);
         QCOMPARE(moved.size(), 3);
         for (const auto& [key, qty] : moved)
-            QCOMPARE(copy.queryOne("SELECT SPQTY FROM STOCKINFO WHERE CKNAME=? AND SPCODE=?", {key.warehouse, key.code})
+            QCOMPARE(copy.queryOne("SELECT SPQTY FROM STOCKINFO WHERE CKNAME=? AND SPCODE=?",
+                                   {key.warehouse, key.code})
                          ->decimal("SPQTY"),
                      qty);
-        QCOMPARE(qvtest::countOf(copy, QStringLiteral("BUSBILL")), qvtest::countOf(copy, QStringLiteral("BUSBILL_2")));
+        QCOMPARE(qvtest::countOf(copy, QStringLiteral("BUSBILL")),
+                 qvtest::countOf(copy, QStringLiteral("BUSBILL_2")));
         QVERIFY(qvtest::countOf(copy, QStringLiteral("BUSBILL")) > 3);
         // The account set itself left the backup state: a further backup works and no delta file is left.
         QVERIFY(leftovers(dataFolder()).isEmpty());

@@ -22,7 +22,9 @@ class TestClearing : public QObject, qvtest::SessionFixture
     qint64 count(const char* table) { return qvtest::countOf(con(), QString::fromLatin1(table)); }
     Decimal stock(const char* code)
     {
-        return con().queryOne("SELECT SPQTY FROM STOCKINFO WHERE SPCODE=?", {QString::fromLatin1(code)})->decimal("SPQTY");
+        return con()
+            .queryOne("SELECT SPQTY FROM STOCKINFO WHERE SPCODE=?", {QString::fromLatin1(code)})
+            ->decimal("SPQTY");
     }
 
 private Q_SLOTS:
@@ -36,7 +38,8 @@ private Q_SLOTS:
         WarehouseStore(con()).add(w, QStringLiteral("admin"));
         in1 = qvtest::auditedBill(con(), BillKind::StockIn, QStringLiteral("总仓"), QStringLiteral("P1"), 10);
         in2 = qvtest::auditedBill(con(), BillKind::StockIn, QStringLiteral("总仓"), QStringLiteral("P2"), 4);
-        out1 = qvtest::auditedBill(con(), BillKind::StockOut, QStringLiteral("总仓"), QStringLiteral("P1"), 3);
+        out1 =
+            qvtest::auditedBill(con(), BillKind::StockOut, QStringLiteral("总仓"), QStringLiteral("P1"), 3);
     }
     void cleanup() { closeSession(); }
 
@@ -51,7 +54,8 @@ private Q_SLOTS:
 
     void businessDataKeepsBaseData()
     {
-        const QList<S> st = DataClearing(con()).clear(DataClearing::businessTables(), QStringLiteral("admin"));
+        const QList<S> st =
+            DataClearing(con()).clear(DataClearing::businessTables(), QStringLiteral("admin"));
         for (int i = 0; i < 15; ++i)
             QCOMPARE(st.at(i), i < 8 ? S::None : S::Cleared);
         QCOMPARE(count("BUSBILL") + count("BUSBILL_2") + count("STOCKINFO"), qint64(0));
@@ -92,8 +96,8 @@ private Q_SLOTS:
     {
         con().exec("CREATE EXCEPTION E_KEEP 'keep'");
         con().exec("CREATE TRIGGER T_KEEP FOR ZLCKINFO BEFORE DELETE AS BEGIN EXCEPTION E_KEEP; END");
-        const QList<S> st =
-            DataClearing(con()).clear({QStringLiteral("ZLCKINFO"), QStringLiteral("ZLTYPE")}, QStringLiteral("admin"));
+        const QList<S> st = DataClearing(con()).clear({QStringLiteral("ZLCKINFO"), QStringLiteral("ZLTYPE")},
+                                                      QStringLiteral("admin"));
         QCOMPARE(st.at(0), S::Cleared);
         QCOMPARE(st.at(1), S::Failed);
         QCOMPARE(count("ZLCKINFO"), qint64(1));
@@ -105,7 +109,8 @@ private Q_SLOTS:
         ModuleRights rights;
         rights.load(con(), QStringLiteral("admin"));
         SqlConsole console(con(), rights);
-        const db::Rows rows = console.query(QStringLiteral("  SELECT SPCODE, SPQTY FROM STOCKINFO ORDER BY SPCODE \n"));
+        const db::Rows rows =
+            console.query(QStringLiteral("  SELECT SPCODE, SPQTY FROM STOCKINFO ORDER BY SPCODE \n"));
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.at(0).text("SPCODE"), QStringLiteral("P1"));
         QCOMPARE(SqlConsole::updateText(QStringLiteral("UPDATE STOCKINFO\n\n   \n SET SPQTY = 1\r\n")),
@@ -113,7 +118,8 @@ private Q_SLOTS:
         QCOMPARE(console.update(QStringLiteral("UPDATE STOCKINFO\n\n SET SPQTY = 1")), qint64(2));
         QCOMPARE(stock("P2"), Decimal::fromInt(1));
         QVERIFY_THROWS_EXCEPTION(Error, console.update(QStringLiteral("DELETE FROM NOSUCHTABLE")));
-        QVERIFY_THROWS_EXCEPTION(Error, console.query(QStringLiteral("UPDATE STOCKINFO SET SPQTY = 2; SELECT 1 FROM RDB$DATABASE")));
+        QVERIFY_THROWS_EXCEPTION(Error, console.query(QStringLiteral(
+                                            "UPDATE STOCKINFO SET SPQTY = 2; SELECT 1 FROM RDB$DATABASE")));
         QCOMPARE(stock("P2"), Decimal::fromInt(1));
         try {
             console.query(QStringLiteral("   "));
@@ -125,8 +131,9 @@ private Q_SLOTS:
 
     void consoleNeedsTheRight()
     {
-        con().exec("INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, CANPOP) "
-                   "VALUES ('E01', 9001, 1, 'mmSQL', 'SQL', 1, 0)");
+        con().exec(
+            "INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, CANPOP) "
+            "VALUES ('E01', 9001, 1, 'mmSQL', 'SQL', 1, 0)");
         ModuleRights rights;
         rights.load(con(), QStringLiteral("E01"));
         SqlConsole console(con(), rights);

@@ -69,7 +69,8 @@ private Q_SLOTS:
         QCOMPARE(rights.size(), db::ModuleCatalogue::entries().size());
         for (const RightNode& r : rights)
             QCOMPARE(r.canPop, 0);
-        const auto stored = con().queryOne("SELECT USERPASSWORD, USERDAAN FROM ZLUSERINFO WHERE USERCODE='E01'");
+        const auto stored =
+            con().queryOne("SELECT USERPASSWORD, USERDAAN FROM ZLUSERINFO WHERE USERCODE='E01'");
         QVERIFY(PasswordHash::isHash(stored->text("USERPASSWORD")));
         QVERIFY(PasswordHash::isHash(stored->text("USERDAAN")));
         QVERIFY(LoginService(con()).login(QStringLiteral("李四"), QStringLiteral("pw1")).ok);
@@ -82,12 +83,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("message");
-        QTest::newRow("not admin") << "E01" << "E09" << "赵六" << "x" << "您不是系统管理员，不能修改其它操作员信息。";
-        QTest::newRow("no code") << "admin" << " " << "赵六" << "x" << "操作员编码不能为空。";
-        QTest::newRow("no name") << "admin" << "E09" << "" << "x" << "请选择操作员。";
-        QTest::newRow("taken code") << "admin" << "E01" << "赵六" << "x" << "该操作员的编号已经存在，请选择其它职员作为操作员。";
-        QTest::newRow("admin name") << "admin" << "E09" << "管理员" << "x" << "该名称为内置管理员账号，不能添加，请重新选择。";
-        QTest::newRow("bad character") << "admin" << "E09" << "赵六" << "密码" << "非法的密码字符。";
+        QTest::newRow("not admin") << "E01"
+                                   << "E09"
+                                   << "赵六"
+                                   << "x"
+                                   << "您不是系统管理员，不能修改其它操作员信息。";
+        QTest::newRow("no code") << "admin"
+                                 << " "
+                                 << "赵六"
+                                 << "x"
+                                 << "操作员编码不能为空。";
+        QTest::newRow("no name") << "admin"
+                                 << "E09"
+                                 << ""
+                                 << "x"
+                                 << "请选择操作员。";
+        QTest::newRow("taken code") << "admin"
+                                    << "E01"
+                                    << "赵六"
+                                    << "x"
+                                    << "该操作员的编号已经存在，请选择其它职员作为操作员。";
+        QTest::newRow("admin name") << "admin"
+                                    << "E09"
+                                    << "管理员"
+                                    << "x"
+                                    << "该名称为内置管理员账号，不能添加，请重新选择。";
+        QTest::newRow("bad character") << "admin"
+                                       << "E09"
+                                       << "赵六"
+                                       << "密码"
+                                       << "非法的密码字符。";
     }
     void addRefusals()
     {
@@ -116,7 +141,8 @@ private Q_SLOTS:
         OperatorEntry stop = entry(QStringLiteral("admin"), QStringLiteral("系统管理员"), QString());
         stop.state = QStringLiteral("停用");
         QCOMPARE(messageOf([&] { admin().edit(stop); }), QStringLiteral("系统内置帐号，不能停用。"));
-        QCOMPARE(messageOf([&] { admin().remove(QStringLiteral("Admin")); }), QStringLiteral("系统内置的管理员帐号不能删除。"));
+        QCOMPARE(messageOf([&] { admin().remove(QStringLiteral("Admin")); }),
+                 QStringLiteral("系统内置的管理员帐号不能删除。"));
 
         admin().setPassword(QStringLiteral("E02"), QStringLiteral("reset.1"));
         QVERIFY(LoginService(con()).login(QStringLiteral("王五"), QStringLiteral("reset.1")).ok);
@@ -134,7 +160,8 @@ private Q_SLOTS:
         const int ckjhDel = keyOf(QStringLiteral("btnDel"), ckjh);
         const int ckjhAdd = keyOf(QStringLiteral("btnAdd"), ckjh);
         QVERIFY(sxch > 0 && ckjhDel > 0);
-        admin().saveRights(QStringLiteral("E01"), {{stockTop, 2}, {ckjh, 1}, {ckjhAdd, 1}, {ckjhDel, 0}, {sxch, 2}});
+        admin().saveRights(QStringLiteral("E01"),
+                           {{stockTop, 2}, {ckjh, 1}, {ckjhAdd, 1}, {ckjhDel, 0}, {sxch, 2}});
         ModuleRights rights;
         rights.load(con(), QStringLiteral("E01"));
         QVERIFY(rights.menuItemEnabled(QStringLiteral("mmCKJH")));
@@ -162,16 +189,26 @@ private Q_SLOTS:
         self.checkMaySelectAll(QStringLiteral("E01")); // the tree may be ticked...
         QCOMPARE(messageOf([&] { self.saveRights(QStringLiteral("E01"), all); }),
                  QStringLiteral("您不能给自己增加权限，只有系统管理员可以分配权限。")); // ...but not stored
-        QCOMPARE(messageOf([&] { self.saveRights(QStringLiteral("E01"), {{ckjh, 2}, {sql, 2}}); }),
+        QCOMPARE(messageOf([&] {
+                     self.saveRights(QStringLiteral("E01"), {{ckjh, 2}, {sql, 2}});
+                 }),
                  QStringLiteral("您不能给自己增加权限，只有系统管理员可以分配权限。"));
-        QCOMPARE(con().queryOne("SELECT CANPOP FROM ZLUSERMODULE WHERE USERCODE='E01' AND MAINKEY=?", {sql})->integer("CANPOP"),
+        QCOMPARE(con()
+                     .queryOne("SELECT CANPOP FROM ZLUSERMODULE WHERE USERCODE='E01' AND MAINKEY=?", {sql})
+                     ->integer("CANPOP"),
                  qint64(0));
         self.saveRights(QStringLiteral("E01"), {{ckjh, 2}}); // narrowing is fine
-        QCOMPARE(con().queryOne("SELECT CANPOP FROM ZLUSERMODULE WHERE USERCODE='E01' AND MAINKEY=?", {ckjh})->integer("CANPOP"),
+        QCOMPARE(con()
+                     .queryOne("SELECT CANPOP FROM ZLUSERMODULE WHERE USERCODE='E01' AND MAINKEY=?", {ckjh})
+                     ->integer("CANPOP"),
                  qint64(2));
-        QCOMPARE(messageOf([&] { self.saveRights(QStringLiteral("E02"), {{ckjh, 0}}); }),
+        QCOMPARE(messageOf([&] {
+                     self.saveRights(QStringLiteral("E02"), {{ckjh, 0}});
+                 }),
                  QStringLiteral("您不是系统管理员，不能修改其它操作员信息，请联系管理员来操作。"));
-        QCOMPARE(messageOf([&] { admin().saveRights(QStringLiteral("admin"), {{ckjh, 0}}); }),
+        QCOMPARE(messageOf([&] {
+                     admin().saveRights(QStringLiteral("admin"), {{ckjh, 0}});
+                 }),
                  QStringLiteral("当前选中的为系统管理员，不能更改权限。"));
         QCOMPARE(messageOf([&] { self.checkMaySelectAll(QStringLiteral("E02")); }),
                  QStringLiteral("您不是系统管理员，不能更改其它操作员信息，请联系管理员来操作。"));

@@ -1,5 +1,5 @@
-#include "BillFixture.h"
 #include "AccountService.h"
+#include "BillFixture.h"
 #include "FirebirdServer.h"
 #include "TestSupport.h"
 
@@ -64,7 +64,8 @@ private Q_SLOTS:
         session->dbType = Session::Lan;
         session->settings().serverIP = server.host();
         session->curUserCode = QStringLiteral("admin");
-        qvtest::auditedBill(session->connection(), BillKind::StockIn, QStringLiteral("总仓"), QStringLiteral("P1"), 6);
+        qvtest::auditedBill(session->connection(), BillKind::StockIn, QStringLiteral("总仓"),
+                            QStringLiteral("P1"), 6);
     }
 
     void cleanupTestCase()
@@ -104,19 +105,26 @@ private Q_SLOTS:
         copy.open();
         QCOMPARE(qvtest::countOf(copy, QStringLiteral("BUSBILL")), qint64(1));
         // The server's account set left the backup state and takes writes again.
-        qvtest::auditedBill(session->connection(), BillKind::StockIn, QStringLiteral("总仓"), QStringLiteral("P1"), 1);
+        qvtest::auditedBill(session->connection(), BillKind::StockIn, QStringLiteral("总仓"),
+                            QStringLiteral("P1"), 1);
     }
 
     // The cloud download stores the bytes as they come: the file is in the ".fbz" layout and restores.
     void downloadIsStoredAsItComes()
     {
         session->dbType = Session::Cloud;
-        session->cloudKey = QString::fromLatin1(QStringLiteral("a b c %1 pw").arg(server.host()).toUtf8().toBase64());
+        session->cloudKey =
+            QString::fromLatin1(QStringLiteral("a b c %1 pw").arg(server.host()).toUtf8().toBase64());
         QVERIFY(QDir().mkpath(home.path() + QStringLiteral("down")));
         session->settings().autoDir = home.path() + QStringLiteral("down");
         qint64 last = -1, total = -1;
         const QString file = BackupService(*session).cloudDownload(
-            QDateTime(QDate(2024, 3, 5), QTime(8, 7, 6)), [&](qint64 r, qint64 t) { last = r; total = t; }, port);
+            QDateTime(QDate(2024, 3, 5), QTime(8, 7, 6)),
+            [&](qint64 r, qint64 t) {
+                last = r;
+                total = t;
+            },
+            port);
         QCOMPARE(file, home.path() + QStringLiteral("down/DBK_shop_Dbak20240305080706.fbz"));
         const QByteArray bytes = readFile(file);
         QCOMPARE(total, qint64(bytes.size()));
@@ -125,7 +133,10 @@ private Q_SLOTS:
         const QString restored = fbzAsFdb(file, QStringLiteral("downloaded.FDB"));
         QCOMPARE(readFile(restored), BackupArchive::decompress(bytes));
         // The service removed its temporary copy after "END".
-        QTRY_COMPARE(QDir(server.dataDir() + QStringLiteral("/Backup")).entryList({QStringLiteral("download-*")}, QDir::Files).size(), 0);
+        QTRY_COMPARE(QDir(server.dataDir() + QStringLiteral("/Backup"))
+                         .entryList({QStringLiteral("download-*")}, QDir::Files)
+                         .size(),
+                     0);
     }
 
     void unknownAccountSetIsAnswered()

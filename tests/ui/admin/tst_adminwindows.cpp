@@ -95,12 +95,14 @@ private Q_SLOTS:
             selectRow(page, QStringLiteral("E01"));
             QVERIFY(page.tree()->topLevelItemCount() > 0);
             page.itemFor(keyOf(QStringLiteral("mmCKJH")))->setCheckState(0, Qt::Checked); // with its buttons
-            page.itemFor(keyOf(QStringLiteral("btnDel"), QStringLiteral("mmCKJH")))->setCheckState(0, Qt::Unchecked);
+            page.itemFor(keyOf(QStringLiteral("btnDel"), QStringLiteral("mmCKJH")))
+                ->setCheckState(0, Qt::Unchecked);
             QCOMPARE(page.itemFor(keyOf(QStringLiteral("mmCKJH")))->checkState(0), Qt::PartiallyChecked);
             grab(&page, QStringLiteral("usermanager"));
             m_messenger.answers.enqueue(true);
             page.saveRights();
-            QCOMPARE(m_messenger.last(), QStringLiteral("操作员权限已分配成功，该操作员在下次登陆系统后设置方可生效。"));
+            QCOMPARE(m_messenger.last(),
+                     QStringLiteral("操作员权限已分配成功，该操作员在下次登陆系统后设置方可生效。"));
         }
         useOperator(QStringLiteral("E01"));
         MainWindow main(*m_session, m_messenger);
@@ -113,7 +115,8 @@ private Q_SLOTS:
 
         // Fully allowed with one button off: the list opens with that button disabled.
         useOperator(QStringLiteral("admin"));
-        OperatorStore(con(), QStringLiteral("admin")).saveRights(QStringLiteral("E01"), {{keyOf(QStringLiteral("mmCKJH")), 1}});
+        OperatorStore(con(), QStringLiteral("admin"))
+            .saveRights(QStringLiteral("E01"), {{keyOf(QStringLiteral("mmCKJH")), 1}});
         useOperator(QStringLiteral("E01"));
         StockInBillListPage list(*m_session, m_messenger);
         list.show();
@@ -133,14 +136,17 @@ private Q_SLOTS:
         page.saveRights();
         QCOMPARE(m_messenger.lastKind(), QStringLiteral("warning"));
         QCOMPARE(m_messenger.last(), QStringLiteral("您不能给自己增加权限，只有系统管理员可以分配权限。"));
-        QCOMPARE(con().queryOne("SELECT CANPOP FROM ZLUSERMODULE WHERE USERCODE='E01' AND MODULEENNAME='mmSQL'")
-                     ->integer("CANPOP"),
-                 qint64(0));
+        QCOMPARE(
+            con()
+                .queryOne("SELECT CANPOP FROM ZLUSERMODULE WHERE USERCODE='E01' AND MODULEENNAME='mmSQL'")
+                ->integer("CANPOP"),
+            qint64(0));
         QCOMPARE(page.itemFor(keyOf(QStringLiteral("mmSQL")))->checkState(0), Qt::Unchecked); // reloaded
         selectRow(page, QStringLiteral("admin"));
         m_messenger.clear();
         page.deleteOperator();
-        QCOMPARE(m_messenger.last(), QStringLiteral("不是系统管理员，不能删除操作员，请用系统管理员登陆再操作。"));
+        QCOMPARE(m_messenger.last(),
+                 QStringLiteral("不是系统管理员，不能删除操作员，请用系统管理员登陆再操作。"));
     }
 
     void sqlConsoleModes()
@@ -149,11 +155,13 @@ private Q_SLOTS:
         QVERIFY(console.updateMode()->isChecked());
         console.execute();
         QCOMPARE(m_messenger.last(), QStringLiteral("SQL命令不能为空。"));
-        console.editor()->setPlainText(QStringLiteral("UPDATE ZLUSERINFO\n\n   SET USERNOTE = '前台'\nWHERE USERCODE = 'E01'"));
+        console.editor()->setPlainText(
+            QStringLiteral("UPDATE ZLUSERINFO\n\n   SET USERNOTE = '前台'\nWHERE USERCODE = 'E01'"));
         console.execute();
         QCOMPARE(m_messenger.last(), QStringLiteral("更新成功。"));
         console.queryMode()->setChecked(true);
-        console.editor()->setPlainText(QStringLiteral("  SELECT USERCODE, USERNOTE FROM ZLUSERINFO ORDER BY USERCODE  "));
+        console.editor()->setPlainText(
+            QStringLiteral("  SELECT USERCODE, USERNOTE FROM ZLUSERINFO ORDER BY USERCODE  "));
         console.execute();
         QCOMPARE(console.grid()->rowCount(), 2);
         QCOMPARE(console.grid()->item(0, 1)->text(), QStringLiteral("前台")); // "E01" sorts before "admin"
@@ -229,13 +237,15 @@ private Q_SLOTS:
         exit.setBackupAction([&](ExitDialog& d) { BackupActions::exitBackup(d, *m_session, m_messenger); });
         exit.exitWithBackup();
         QVERIFY(exit.isClose());
-        QCOMPARE(m_messenger.last(), QStringLiteral("指定的备份目录不存在，请在系统管理-系统设置窗口重新设置备份目录。"));
+        QCOMPARE(m_messenger.last(),
+                 QStringLiteral("指定的备份目录不存在，请在系统管理-系统设置窗口重新设置备份目录。"));
         QVERIFY(QDir().mkpath(m_home->path() + QStringLiteral("elsewhere")));
         ExitDialog exit2;
         exit2.setBackupAction([&](ExitDialog& d) { BackupActions::exitBackup(d, *m_session, m_messenger); });
         exit2.exitWithBackup();
         QVERIFY(exit2.isClose());
-        QVERIFY(m_messenger.last().startsWith(QStringLiteral("数据已成功备份至：") + m_home->path() + QStringLiteral("elsewhere/")));
+        QVERIFY(m_messenger.last().startsWith(QStringLiteral("数据已成功备份至：") + m_home->path() +
+                                              QStringLiteral("elsewhere/")));
         const QString path = m_messenger.last().mid(QStringLiteral("数据已成功备份至：").size());
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
