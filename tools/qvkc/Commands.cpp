@@ -16,6 +16,7 @@ void addAllCommands(CommandRegistry& registry)
     addBillCommands(registry);
     addImportCommands(registry);
     addReportCommands(registry);
+    addAdminCommands(registry);
     addPinyinCommand(registry);
     addCapitalsCommand(registry);
     addHelpCommand(registry);

@@ -21,6 +21,7 @@ void addClassCommands(CommandRegistry& registry);
 void addBillCommands(CommandRegistry& registry);
 void addImportCommands(CommandRegistry& registry);
 void addReportCommands(CommandRegistry& registry);
+void addAdminCommands(CommandRegistry& registry);
 
 // Every command, in the order the usage lists them.
 void addAllCommands(CommandRegistry& registry);
