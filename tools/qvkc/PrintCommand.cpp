@@ -64,15 +64,18 @@ int printBill(CommandContext& context)
     return 0;
 }
 
-// qvkc report NAME [--from DATE] [--to DATE] [--state audited|unaudited|all] [--template NAME] [--pdf OUT.pdf]
+// qvkc report NAME [--from DATE] [--to DATE] [--state audited|unaudited|all] [--template NAME] [--pdf
+// OUT.pdf]
 int report(CommandContext& context)
 {
     const QString group = QStringLiteral("report");
     CommandArguments& args = context.arguments();
     const auto pdf = args.takeOption(QStringLiteral("pdf"));
     const QString templateName = args.takeOption(QStringLiteral("template")).value_or(QString());
-    const QString state = args.takeChoice(QStringLiteral("state"), {QStringLiteral("audited"), QStringLiteral("unaudited"), QStringLiteral("all")},
-                                          QStringLiteral("audited"));
+    const QString state =
+        args.takeChoice(QStringLiteral("state"),
+                        {QStringLiteral("audited"), QStringLiteral("unaudited"), QStringLiteral("all")},
+                        QStringLiteral("audited"));
     const QString format = takeFormat(args);
     const ReportDefinition* def = nullptr;
     {
@@ -86,12 +89,14 @@ int report(CommandContext& context)
             QStringList names;
             for (const auto& r : ReportCatalogue::all())
                 names << r.name;
-            throw UsageError(QStringLiteral("没有报表 %1；报表有：%2").arg(words[0], names.join(QStringLiteral("、"))), group);
+            throw UsageError(
+                QStringLiteral("没有报表 %1；报表有：%2").arg(words[0], names.join(QStringLiteral("、"))),
+                group);
         }
         ReportFilter filter;
         filter.from = from;
         filter.to = to;
-        filter.state = state == QStringLiteral("all") ? AuditState::All
+        filter.state = state == QStringLiteral("all")         ? AuditState::All
                        : state == QStringLiteral("unaudited") ? AuditState::Unaudited
                                                               : AuditState::Audited;
         filter.grouping = def->defaultGrouping();
@@ -123,7 +128,11 @@ int report(CommandContext& context)
         print::PrintData::setVariables(session, input, from, to);
         const print::PreparedReport prepared = print::TemplateRun::prepare(session, name, input);
         print::ReportPainter::writePdf(prepared, *pdf, def->caption);
-        context.print(QStringLiteral("%1：%2 行，%3 页 → %4").arg(name).arg(rows.size()).arg(prepared.pages.size()).arg(*pdf));
+        context.print(QStringLiteral("%1：%2 行，%3 页 → %4")
+                          .arg(name)
+                          .arg(rows.size())
+                          .arg(prepared.pages.size())
+                          .arg(*pdf));
     }
     return 0;
 }
@@ -139,7 +148,8 @@ int templateList(CommandContext& context)
     if (kindName) {
         kind = print::PrintKinds::fromName(*kindName);
         if (!kind)
-            throw UsageError(QStringLiteral("不认识的打印类型：%1").arg(*kindName), QStringLiteral("template"));
+            throw UsageError(QStringLiteral("不认识的打印类型：%1").arg(*kindName),
+                             QStringLiteral("template"));
     }
     RecordTable table({"kind", "order", "visible", "name"});
     for (const auto& e : print::TemplateStore(base.session->connection()).all())
@@ -193,14 +203,17 @@ void addPrintCommands(CommandRegistry& registry)
     registry.add({QStringLiteral("print"), QString(),
                   QStringLiteral("print RK|CK|DB|PD CODE [--template NAME] --pdf OUT.pdf") + kCommon,
                   QStringLiteral("用打印格式把一张单据输出为 PDF"), printBill});
-    registry.add({QStringLiteral("report"), QString(),
-                  QStringLiteral("report NAME [--from yyyy-mm-dd] [--to yyyy-mm-dd] [--state audited|unaudited|all] "
-                                 "[--template NAME] [--pdf OUT.pdf | --format csv|json]") + kCommon,
-                  QStringLiteral("运行报表：列出各行，或用打印格式输出为 PDF"), report});
+    registry.add(
+        {QStringLiteral("report"), QString(),
+         QStringLiteral("report NAME [--from yyyy-mm-dd] [--to yyyy-mm-dd] [--state audited|unaudited|all] "
+                        "[--template NAME] [--pdf OUT.pdf | --format csv|json]") +
+             kCommon,
+         QStringLiteral("运行报表：列出各行，或用打印格式输出为 PDF"), report});
     registry.add({QStringLiteral("template"), QStringLiteral("list"),
                   QStringLiteral("template list [--kind btSXCH…] [--format csv|json]") + kCommon,
                   QStringLiteral("列出打印格式"), templateList});
-    registry.add({QStringLiteral("template"), QStringLiteral("export"), QStringLiteral("template export NAME FILE.fr3") + kCommon,
+    registry.add({QStringLiteral("template"), QStringLiteral("export"),
+                  QStringLiteral("template export NAME FILE.fr3") + kCommon,
                   QStringLiteral("把打印格式导出为 .fr3 文件"), templateExport});
     registry.add({QStringLiteral("template"), QStringLiteral("import"),
                   QStringLiteral("template import KIND NAME FILE.fr3") + kCommon,
