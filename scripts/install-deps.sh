@@ -19,8 +19,8 @@ PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config
     qt6-base-dev qt6-charts-dev libqt6opengl6-dev
     libxlsxwriter-dev libfreexl-dev libzip-dev libzint-dev zlib1g-dev libsodium-dev
-    fonts-noto-cjk
-    xvfb xauth poppler-utils unzip imagemagick
+    fonts-noto-cjk fonts-dejavu-core
+    xvfb xauth poppler-utils zbar-tools unzip imagemagick
     firebird3.0-server-core firebird3.0-server libfbclient2 firebird3.0-utils firebird-dev
 )
 PINYIN_DICT_PACKAGE=golang-github-mozillazg-go-pinyin-dev

@@ -1,5 +1,7 @@
 #include "data/DatabaseBuilder.h"
 
+#include "services/printing/ReadyTemplates.h"
+
 #include "data/ModuleCatalogue.h"
 #include "data/Schema.h"
 #include "data/Transaction.h"
@@ -75,6 +77,7 @@ void DatabaseBuilder::createAccountSet(const ConnectionParams& params)
     build(params, [](Connection& con) {
         runDdl(con, Schema::ddl(Schema::accountSetTables()));
         seedAccountSet(con);
+        print::ReadyTemplates::ensure(con);
     });
 }
 

@@ -9,7 +9,7 @@ class DatabaseBuilder
 {
 public:
     // A new account set: every table with its keys and indexes, the module catalogue, the built-in
-    // operator "admin" (empty password) with every right, and one company row.
+    // operator "admin" (empty password) with every right, one company row and the ready print templates.
     static void createAccountSet(const ConnectionParams& params);
     // A new registry of account sets (the cloud variant adds the owning customer).
     static void createRegistry(const ConnectionParams& params, bool cloud = false);

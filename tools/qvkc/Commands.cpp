@@ -17,6 +17,7 @@ void addAllCommands(CommandRegistry& registry)
     addImportCommands(registry);
     addReportCommands(registry);
     addAdminCommands(registry);
+    addPrintCommands(registry);
     addPinyinCommand(registry);
     addCapitalsCommand(registry);
     addHelpCommand(registry);

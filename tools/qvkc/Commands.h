@@ -22,6 +22,7 @@ void addBillCommands(CommandRegistry& registry);
 void addImportCommands(CommandRegistry& registry);
 void addReportCommands(CommandRegistry& registry);
 void addAdminCommands(CommandRegistry& registry);
+void addPrintCommands(CommandRegistry& registry);
 
 // Every command, in the order the usage lists them.
 void addAllCommands(CommandRegistry& registry);

@@ -1,5 +1,7 @@
 #include "services/session/Session.h"
 
+#include "services/printing/ReadyTemplates.h"
+
 #include "core/Error.h"
 #include "data/Transaction.h"
 
@@ -42,6 +44,8 @@ void Session::initVar()
 {
     m_settings = Settings::load(m_folder);
     m_company = CompanyInfo::load(m_con);
+    // An account set made before a ready template existed gets it now; templates there stay untouched.
+    print::ReadyTemplates::ensure(m_con);
     if (!m_con.queryOne("SELECT CKName FROM ZLCKINFO WHERE CKName=?", {m_settings.defaultCK.trimmed()}))
         m_settings.defaultCK.clear();
     if (!m_con.queryOne("SELECT EmpName FROM ZlEmployee WHERE EmpName=?", {m_settings.defaultEmp.trimmed()}))

@@ -1,5 +1,7 @@
 #include "ui/basedata/ProductListPage.h"
 
+#include "ui/printing/BarcodeLabelDialog.h"
+
 #include "core/Decimal.h"
 #include "core/Error.h"
 #include "core/Messenger.h"
@@ -385,7 +387,8 @@ void ProductListPage::openImport()
 
 void ProductListPage::openBarcodePrinter()
 {
-    NotBuiltDialog::run(QStringLiteral("打印标签条码"), QStringLiteral("打印标签条码"), this);
+    BarcodeLabelDialog dialog(session(), messenger(), this);
+    dialog.exec();
 }
 
 void ProductListPage::importClicked()

@@ -1,5 +1,9 @@
 #include "ui/bills/BillEntryDialog.h"
 
+#include "services/bills/BillListQuery.h"
+#include "services/printing/PrintKind.h"
+#include "ui/printing/TemplateManagerDialog.h"
+
 #include "core/Error.h"
 #include "core/Messenger.h"
 #include "core/NumberFormat.h"
@@ -997,7 +1001,25 @@ bool BillEntryDialog::AuditBill()
 
 void BillEntryDialog::PrintBill()
 {
-    m_messenger.information(kPrintPending);
+    try {
+        const QString code = edtCode->text().trimmed();
+        BillListQuery query(m_session.connection(), m_kind);
+        const std::optional<db::Row> header = query.headerRow(code);
+        if (!header) {
+            m_messenger.error(QStringLiteral("单据不存在，原因：没保存或已被删除。"));
+            return;
+        }
+        const db::Rows lines = query.lines(code);
+        TemplateManagerDialog manager(m_session, m_messenger, this);
+        showPrintManager(manager, {*header}, lines);
+    } catch (const Error& e) {
+        m_messenger.error(QStringLiteral("打印出错，错误信息：") + e.message());
+    }
+}
+
+void BillEntryDialog::showPrintManager(TemplateManagerDialog& manager, const db::Rows& master, const db::Rows& detail)
+{
+    manager.ShowReport(*print::PrintKinds::forBill(m_kind), master, detail);
 }
 
 bool BillEntryDialog::runAudit(const QString& waitText)

@@ -25,6 +25,8 @@ class QToolButton;
 
 namespace qv {
 
+class TemplateManagerDialog;
+
 class BillKeypad;
 class Messenger;
 class Session;
@@ -39,7 +41,6 @@ class BillEntryDialog : public QDialog
 
 public:
     static constexpr int kLineRows = 200;
-    static inline const QString kPrintPending = QStringLiteral("单据打印功能尚未完成，将在后续版本中提供。");
 
     BillEntryDialog(Session& session, Messenger& messenger, BillKind kind, QWidget* parent = nullptr);
     ~BillEntryDialog() override;
@@ -114,6 +115,8 @@ protected:
     // Saves the bill the form shows (new or edited); a refusal or failure shows "提示：" and the reason.
     bool saveBill();
     virtual void PrintBill();
+    // Shows the print template manager over the bill's rows (tests replace the modal part).
+    virtual void showPrintManager(TemplateManagerDialog& manager, const db::Rows& master, const db::Rows& detail);
     virtual bool CheckBillInfo() = 0;
     virtual bool ClearBillInfo();
 

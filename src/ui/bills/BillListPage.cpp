@@ -1,5 +1,8 @@
 #include "ui/bills/BillListPage.h"
 
+#include "services/printing/PrintKind.h"
+#include "ui/printing/TemplateManagerDialog.h"
+
 #include "core/Error.h"
 #include "core/Messenger.h"
 #include "services/bills/BillEditor.h"
@@ -532,7 +535,18 @@ void BillListPage::PrintRecord()
         messenger().warning(kNothingToPrint);
         return;
     }
-    messenger().information(kPrintPending);
+    const std::optional<db::Row> bill = currentBill(empty);
+    if (!bill)
+        return;
+    TemplateManagerDialog manager(session(), messenger(), this);
+    showPrintManager(manager, bill->text(QStringLiteral("BILLCODE")).trimmed());
+    // a printed bill shows its new printed state
+    reloadCurrentRow();
+}
+
+void BillListPage::showPrintManager(TemplateManagerDialog& manager, const QString& billCode)
+{
+    manager.ShowReport(*print::PrintKinds::forBill(m_kind), billCode);
 }
 
 void BillListPage::confirmChoice()

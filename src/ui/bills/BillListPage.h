@@ -23,6 +23,7 @@ class QRadioButton;
 namespace qv {
 
 class GridView;
+class TemplateManagerDialog;
 class PopupComboBox;
 
 // A bill list of one kind: the search panel on the left (year and month shortcuts, search field and
@@ -44,7 +45,6 @@ public:
     static inline const QString kDeleteFailed = QStringLiteral("单据删除失败。错误信息：");
     static inline const QString kOpenFailed = QStringLiteral("打开窗体失败。");
     static inline const QString kNothingToPrint = QStringLiteral("没有数据可打印。");
-    static inline const QString kPrintPending = QStringLiteral("单据打印功能尚未完成，将在后续版本中提供。");
     static inline const QString kClickRow = BillEditor::kClickRow;
     static inline const QString kWaitText = QStringLiteral("下载数据");
 
@@ -90,6 +90,8 @@ public:
     const QString& linesBillCode() const { return m_linesCode; }
 
 protected:
+    // Shows the print template manager for the bill (tests replace the modal part).
+    virtual void showPrintManager(TemplateManagerDialog& manager, const QString& billCode);
     // The message of "查看" without a bill code.
     virtual QString viewWithoutCodeMessage() const = 0;
     // Adds "已结算单据" / "未结算单据" to the state group (stock-in and stock-out lists).

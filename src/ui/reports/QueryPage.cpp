@@ -1,5 +1,8 @@
 #include "ui/reports/QueryPage.h"
 
+#include "services/printing/PrintKind.h"
+#include "ui/printing/TemplateManagerDialog.h"
+
 #include "core/Error.h"
 #include "core/Messenger.h"
 #include "services/session/Session.h"
@@ -341,7 +344,25 @@ void QueryPage::changePageSize()
 
 void QueryPage::PrintRecord()
 {
-    m_messenger.information(kPrintPending);
+    const auto kind = print::PrintKinds::fromName(m_report.printKind);
+    if (!kind)
+        return;
+    db::Rows rows;
+    if (!guarded(m_messenger, m_report.errorText, [&] {
+            WaitGuard wait(QStringLiteral("正在准备打印数据..."));
+            rows = ReportRunner(session().connection(), m_report, m_filter).all();
+        }))
+        return;
+    TemplateManagerDialog manager(session(), m_messenger, this);
+    manager.BeginDate = m_filter.from;
+    manager.EndDate = m_filter.to;
+    manager.setReportRows(rows);
+    showPrintManager(manager, *kind);
+}
+
+void QueryPage::showPrintManager(TemplateManagerDialog& manager, print::PrintKind kind)
+{
+    manager.ShowReport(kind, QString());
 }
 
 QString QueryPage::exportFileName()

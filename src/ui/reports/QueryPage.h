@@ -16,6 +16,10 @@ namespace qv {
 
 class GridView;
 class Messenger;
+class TemplateManagerDialog;
+namespace print {
+enum class PrintKind;
+}
 
 // Base of the report windows shown in a tab of the main window: the tool bar "ttBar" (查看, 刷新, 导出,
 // 打印, 更多, 退出), the paging bar "pnlPage" and the read-only grid "DBGrid" with its footer of page
@@ -29,7 +33,6 @@ public:
     static inline const QString kNothingToView = QStringLiteral("没有数据可查看。");
     static inline const QString kNothingToExport = QStringLiteral("没有数据可导出。");
     static inline const QString kNothingToPrint = QStringLiteral("没有数据可打印。");
-    static inline const QString kPrintPending = QStringLiteral("报表打印功能尚未完成，将在后续版本中提供。");
     static inline const QString kTotalsCaption = QStringLiteral("全部合计：");
 
     QueryPage(Session& session, Messenger& messenger, const ReportDefinition& report, QWidget* parent = nullptr);
@@ -45,6 +48,7 @@ public:
     // The report's operations; the base views and prints nothing and refreshes with filter().
     virtual void ViewRecord() {}
     virtual void RefreshRecord();
+    // Prints every row of the shown filter through the print template manager of the report's kind.
     virtual void PrintRecord();
     // Exports every row of the last refresh (not only the page) to an .xlsx file.
     virtual void ToExcel();
@@ -78,6 +82,8 @@ public:
     void resetWidths();
 
 protected:
+    // Shows the print template manager (tests replace the modal part).
+    virtual void showPrintManager(TemplateManagerDialog& manager, print::PrintKind kind);
     // Lays out the bands; `left` (the left panel) beside the paging bar and grid, `top` above them and
     // `side` to the right of the grid.
     void arrangeBands(QWidget* left = nullptr, QWidget* top = nullptr, QWidget* side = nullptr);

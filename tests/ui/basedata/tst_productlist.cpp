@@ -1,4 +1,6 @@
 #include "ModalDriver.h"
+
+#include <QTableWidget>
 #include "ScriptedMessenger.h"
 #include "TestSupport.h"
 #include "UiFixture.h"
@@ -238,6 +240,19 @@ private Q_SLOTS:
         QVERIFY(!tool(list.get(), "btnView")->isVisible());
         QVERIFY(tool(list.get(), "btnClass")->isVisible());
         QCOMPARE(child<QPushButton>(list.get(), "btnPrintBarCode")->text(), QStringLiteral("打印标签条码"));
+        {
+            // the label printer opens, with an empty list
+            int rows = -1;
+            qvtest::ModalDriver driver([&](QDialog* d) {
+                if (auto* grid = d->findChild<QTableWidget*>(QStringLiteral("DBGridEh1")))
+                    rows = grid->rowCount();
+                d->reject();
+            });
+            child<QPushButton>(list.get(), "btnPrintBarCode")->click();
+            QVERIFY(driver.acted());
+            QCOMPARE(driver.seen(), QStringLiteral("frmPrintBarCode"));
+            QCOMPARE(rows, 0);
+        }
         QCOMPARE(child<QCheckBox>(list.get(), "btnState")->text(), QStringLiteral("不显示已停用商品"));
         QCOMPARE(child<QCheckBox>(list.get(), "CheckBox1")->text(), QStringLiteral("批量选择"));
         QVERIFY(!child<QRadioButton>(list.get(), "RadioButton1")->isVisible());

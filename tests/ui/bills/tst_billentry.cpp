@@ -1,3 +1,7 @@
+#include "ModalDriver.h"
+
+#include <QApplication>
+#include <QTimer>
 #include "ScreenShot.h"
 #include "SessionFixture.h"
 
@@ -378,10 +382,8 @@ private Q_SLOTS:
         QTest::newRow("save and audit")
             << true << false
             << QStringList({"information:审核成功", "information:单据信息已保存并审核入账成功。"});
-        QTest::newRow("then print")
-            << true << true
-            << QStringList({"information:审核成功", "information:单据信息已保存并审核入账成功。",
-                            "information:" + QStringLiteral("单据打印功能尚未完成，将在后续版本中提供。")});
+        QTest::newRow("then print") // the print template manager opens (and is closed by the test)
+            << true << true << QStringList({"information:审核成功", "information:单据信息已保存并审核入账成功。"});
         QTest::newRow("no audit right: only saved")
             << false << false << QStringList({"information:单据保存成功。"});
     }
@@ -395,7 +397,22 @@ private Q_SLOTS:
         child<QPushButton>(form.get(), "btnSH")->setEnabled(auditAllowed); // as the rights leave it
         completeStockInHeader(form.get());
         putLine(*form, 0, 3, "4", "2");
-        form->saveClicked();
+        {
+            // SavedPopPrint opens the print template manager (closed here as soon as it shows)
+            int managers = 0;
+            QTimer poll;
+            poll.setInterval(5);
+            connect(&poll, &QTimer::timeout, [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->objectName() == QStringLiteral("frmBillReport") && w->isVisible()) {
+                        ++managers;
+                        static_cast<QDialog*>(w)->reject();
+                    }
+            });
+            poll.start();
+            form->saveClicked();
+            QCOMPARE(managers, popPrint ? 1 : 0);
+        }
         QTEST(messages(), "expected");
         QCOMPARE(stock("总仓", "P3"), auditAllowed ? QStringLiteral("4.0000") : QStringLiteral("-"));
         QCOMPARE(form->m_auditAllowed, auditAllowed);
@@ -630,8 +647,23 @@ private Q_SLOTS:
         view->auditClicked();
         QCOMPARE(messages(), QStringList({"warning:单据未保存，不能执行审核过程。"}));
         QCOMPARE(billCount("BUSBILL"), 1);
-        view->printClicked();
-        QCOMPARE(m_messenger.last(), QStringLiteral("单据打印功能尚未完成，将在后续版本中提供。"));
+        {
+            int managers = 0;
+            QTimer poll;
+            poll.setInterval(5);
+            connect(&poll, &QTimer::timeout, [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->objectName() == QStringLiteral("frmBillReport") && w->isVisible()) {
+                        ++managers;
+                        static_cast<QDialog*>(w)->reject();
+                    }
+            });
+            poll.start();
+            m_messenger.clear();
+            view->printClicked();
+            QCOMPARE(managers, 1);
+            QVERIFY(m_messenger.shown.isEmpty());
+        }
         saveShot(view.get(), "billentry-view");
     }
 

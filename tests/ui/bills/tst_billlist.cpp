@@ -1,4 +1,5 @@
 #include "ModalDriver.h"
+#include "ui/printing/TemplateManagerDialog.h"
 #include "ScreenShot.h"
 #include "SessionFixture.h"
 
@@ -636,9 +637,22 @@ private Q_SLOTS:
         store(BillKind::StockOut);
         list->RefreshRecord();
         m_messenger.clear();
-        tool(list.get(), "btnPrint")->click();
-        QCOMPARE(m_messenger.lastKind(), QStringLiteral("information"));
-        QCOMPARE(m_messenger.last(), QStringLiteral("单据打印功能尚未完成，将在后续版本中提供。"));
+        {
+            // the print template manager opens over the kind's templates and the current bill
+            QStringList templates;
+            qvtest::ModalDriver driver([&](QDialog* d) {
+                auto* manager = qobject_cast<qv::TemplateManagerDialog*>(d);
+                if (manager)
+                    for (const auto& e : manager->entries())
+                        templates << e.name;
+                d->reject();
+            });
+            tool(list.get(), "btnPrint")->click();
+            QVERIFY(driver.acted());
+            QCOMPARE(driver.seen(), QStringLiteral("frmBillReport"));
+            QCOMPARE(templates, QStringList{QStringLiteral("商品出库单（标准格式）")});
+            QVERIFY(m_messenger.shown.isEmpty());
+        }
         // A disabled button blocks its pop-up entry: nothing is shown, stored or posted.
         auto state = [&] {
             return con()

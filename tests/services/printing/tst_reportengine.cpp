@@ -1,0 +1,358 @@
+// The report engine through its output: PDF pages read back with pdftotext, labels decoded from rendered
+// pages with zbarimg, and bills printed from a real account set.
+#include "PdfText.h"
+#include "SessionFixture.h"
+
+#include "core/Error.h"
+#include "services/bills/BillStore.h"
+#include "services/printing/PrintData.h"
+#include "services/printing/ReadyTemplates.h"
+#include "services/printing/ReportFile.h"
+#include "services/printing/TemplateStore.h"
+#include "services/printing/engine/ReportEngine.h"
+#include "services/printing/engine/ReportPainter.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace qv;
+using namespace qv::print;
+
+namespace {
+
+db::Rows rows(const QStringList& names, const QList<QList<db::Value>>& values)
+{
+    auto shared = std::make_shared<const QStringList>(names);
+    db::Rows out;
+    for (const auto& v : values)
+        out << db::Row(shared, v);
+    return out;
+}
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000))
+        return QStringLiteral("<%1 did not finish>").arg(program);
+    if (p.exitStatus() != QProcess::NormalExit)
+        return QStringLiteral("<%1 crashed>").arg(program);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+using qvtest::pdfPages;
+
+QString squeeze(const QString& s)
+{
+    return qvtest::squeezed(s);
+}
+
+ReportInput billInput(int lines)
+{
+    ReportInput in;
+    in.master = rows(
+        {"BILLCODE", "DDATE", "CUSNAME", "CUSPHONE", "CUSADDR", "CKNAME", "BILLMAN", "OPERMAN", "SHMAN",
+         "YHMONEY", "YSMONEY", "GETEDMONEY", "BILLNOTE"},
+        {{"CK.20261201-00007", QDate(2026, 12, 1), "华联超市", "0571-8888", "文一路 1 号", "总仓", "张三",
+          "李四", "王五", Decimal::parse("0.5"), Decimal::parse("100"), Decimal::parse("60"), "月结"}});
+    QList<QList<db::Value>> detail;
+    for (int i = 1; i <= lines; ++i)
+        detail.append(
+            {QStringLiteral("SP%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("商品%1号").arg(i),
+             "500ml", "瓶", Decimal::fromInt(i), Decimal::parse("1.25"),
+             Decimal::fromInt(i).mul(Decimal::parse("1.25"), Decimal::Rounding::HalfEven), QString(), i});
+    in.detail =
+        rows({"SPCODE", "SPNAME", "SPKG", "SPDW", "SPQTY", "SPPRICE", "SPMONEY", "SPNOTE", "SH"}, detail);
+    in.addTextVariable(" 公司信息", "CompanyName", "杭州某某商贸有限公司");
+    in.addFunction("SmallToBig", "function SmallToBig(dSmall: real): string;",
+                   [](const QList<ReportValue>& a) {
+                       return ReportValue::fromText(QStringLiteral("大写") + a.value(0).toText());
+                   });
+    return in;
+}
+
+} // namespace
+
+class TestReportEngine : public QObject, public qvtest::SessionFixture
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void longBillBreaksPagesWithRepeatedHeaders()
+    {
+        const ReportDocument doc = ReadyTemplates::billForm(PrintKind::btSXCH);
+        const PreparedReport report = ReportEngine::prepare(doc, billInput(300));
+        QVERIFY(report.pages.size() > 5);
+        const QString pdf = m_dir.filePath("long.pdf");
+        ReportPainter::writePdf(report, pdf);
+        if (qEnvironmentVariableIsSet("QV_KEEP_PRINTS"))
+            QFile::copy(pdf, qEnvironmentVariable("QV_KEEP_PRINTS") + "/long.pdf");
+        const QStringList pages = pdfPages(pdf);
+        QCOMPARE(pages.size(), report.pages.size());
+        const int n = pages.size();
+        int lastLine = 0;
+        for (int i = 0; i < n; ++i) {
+            const QString page = squeeze(pages[i]);
+            QVERIFY2(page.contains("杭州某某商贸有限公司"), qPrintable(pages[i]));
+            QVERIFY2(page.contains("商品名称") && page.contains("数量"),
+                     qPrintable(QString("page %1 lacks the column header").arg(i + 1)));
+            QVERIFY2(page.contains(QString("第%1页/共%2页").arg(i + 1).arg(n)), qPrintable(pages[i]));
+            // the lines go on where the last page stopped (a last page may hold only the totals)
+            if (lastLine < 300)
+                QVERIFY2(page.contains(QString("商品%1号").arg(lastLine + 1)),
+                         qPrintable(QString("page %1 misses line %2").arg(i + 1).arg(lastLine + 1)));
+            while (page.contains(QString("商品%1号").arg(lastLine + 1)))
+                ++lastLine;
+        }
+        QCOMPARE(lastLine, 300);
+        // totals once, on the last page: quantities 1..300 sum to 45150; amounts to 45150 × 1.25
+        const QString last = squeeze(pages.last());
+        QVERIFY2(last.contains("45150.00"), qPrintable(pages.last()));
+        QVERIFY2(last.contains("56,437.50"), qPrintable(pages.last()));
+        QVERIFY2(last.contains(squeeze("合计金额（大写）：大写56437.5")), qPrintable(pages.last()));
+        QVERIFY(!squeeze(pages.first()).contains("合计金额"));
+        QVERIFY(last.contains("客户签收"));
+        QVERIFY(last.contains("CK.20261201-00007"));
+        QVERIFY(last.contains("2026-12-01"));
+    }
+
+    void numbersAreFormattedOnceAndExactly()
+    {
+        ReportDocument doc;
+        ReportNode& page = doc.addPage("Page1", 210, 297);
+        ReportNode& data = ReportDocument::addBand(page, BandKind::MasterData, "MasterData1", 0, 20);
+        data.setAttr("DataSetName", "从表");
+        ReportNode& m = ReportDocument::addMemo(data, "Amount", 0, 0, 300, 20, "金额=[<从表.\"X\">]");
+        m.setAttr("DisplayFormat.FormatStr", "%2.2n");
+        m.setAttr("DisplayFormat.Kind", "fkNumeric");
+        ReportDocument::addMemo(data, "Plain", 300, 0, 300, 20, "原值=[<从表.\"X\">]");
+        ReportNode& footer = ReportDocument::addBand(page, BandKind::Footer, "Footer1", 40, 20);
+        ReportNode& s =
+            ReportDocument::addMemo(footer, "Sum", 0, 0, 300, 20, "总计=[SUM(<从表.\"X\">,MasterData1)]");
+        s.setAttr("DisplayFormat.FormatStr", "#,##0.0000");
+        s.setAttr("DisplayFormat.Kind", "fkNumeric");
+        ReportInput in;
+        in.detail = rows(
+            {"X"},
+            {{Decimal::parse("123456789012.3456")}, {Decimal::parse("0.0001")}, {Decimal::parse("0.005")}});
+        const PreparedReport r = ReportEngine::prepare(doc, in);
+        QStringList texts;
+        for (const auto& item : r.pages.first().items)
+            texts << item.text;
+        QVERIFY2(texts.contains("金额=123,456,789,012.35"), qPrintable(texts.join('|')));
+        QVERIFY(texts.contains("原值=123456789012.3456"));
+        QVERIFY(texts.contains("金额=0.01")); // 0.005 rounds half away from zero once, at the end
+        QVERIFY(texts.contains("总计=123,456,789,012.3507"));
+    }
+
+    void groupsCloseWithTheirSums()
+    {
+        ReportDocument doc;
+        ReportNode& page = doc.addPage("Page1", 210, 297);
+        ReportNode& gh = ReportDocument::addBand(page, BandKind::GroupHeader, "GroupHeader1", 0, 20);
+        gh.setAttr("Condition", "从表.\"CK\"");
+        ReportDocument::addMemo(gh, "G", 0, 0, 300, 20, "仓库：[<从表.\"CK\">]");
+        ReportNode& data = ReportDocument::addBand(page, BandKind::MasterData, "MasterData1", 30, 20);
+        data.setAttr("DataSetName", "从表");
+        ReportDocument::addMemo(data, "Q", 0, 0, 300, 20, "[Line#]:[<从表.\"Q\">]");
+        ReportNode& gf = ReportDocument::addBand(page, BandKind::GroupFooter, "GroupFooter1", 60, 20);
+        ReportDocument::addMemo(gf, "S", 0, 0, 300, 20,
+                                "小计[SUM(<从表.\"Q\">,MasterData1)]/[COUNT(MasterData1)]");
+        ReportNode& sum = ReportDocument::addBand(page, BandKind::ReportSummary, "ReportSummary1", 90, 20);
+        ReportDocument::addMemo(sum, "T", 0, 0, 300, 20, "总计[SUM(<从表.\"Q\">,MasterData1)]");
+        ReportInput in;
+        in.detail = rows({"CK", "Q"}, {{"东仓", 1}, {"东仓", 2}, {"西仓", 10}, {"西仓", 20}, {"西仓", 30}});
+        const PreparedReport r = ReportEngine::prepare(doc, in);
+        QStringList texts;
+        for (const auto& item : r.pages.first().items)
+            texts << item.text;
+        QCOMPARE(texts, QStringList({"仓库：东仓", "1:1", "2:2", "小计3/2", "仓库：西仓", "3:10", "4:20",
+                                     "5:30", "小计60/3", "总计63"}));
+    }
+
+    void labelsCarryReadableBarcodes()
+    {
+        const ReportDocument doc = ReadyTemplates::label(60, 40);
+        ReportInput in;
+        in.master = rows({"SpName", "SpKg", "SpColor", "SpDW", "SpSN", "SpOutPrice", "SpPrintQty"},
+                         {{"矿泉水", "550ml", "白", "瓶", "6901234567892", Decimal::parse("2.5"), 2},
+                          {"可乐", "330ml", "红", "罐", "ABC-123", Decimal::parse("3"), 1}});
+        in.master = PrintData::labelRows(in.master);
+        in.detail = in.master;
+        const PreparedReport r = ReportEngine::prepare(doc, in);
+        QCOMPARE(r.pages.size(), 3);
+        QVERIFY(r.warnings.isEmpty());
+        const QStringList expected{"6901234567892", "6901234567892", "ABC-123"};
+        for (int i = 0; i < 3; ++i) {
+            const QString png = m_dir.filePath(QString("label%1.png").arg(i));
+            QVERIFY(ReportPainter::renderPage(r.pages[i], 300).save(png));
+            const QString decoded = run("zbarimg", {"--raw", "-q", png}).trimmed();
+            QCOMPARE(decoded, expected[i]);
+        }
+        // the price and name print too
+        const QString pdf = m_dir.filePath("labels.pdf");
+        ReportPainter::writePdf(r, pdf);
+        if (qEnvironmentVariableIsSet("QV_KEEP_PRINTS"))
+            QFile::copy(pdf, qEnvironmentVariable("QV_KEEP_PRINTS") + "/labels.pdf");
+        const QStringList pages = pdfPages(pdf);
+        QCOMPARE(pages.size(), 3);
+        QVERIFY2(squeeze(pages[0]).contains("矿泉水") && squeeze(pages[0]).contains(squeeze("￥2.50/瓶")),
+                 qPrintable(pages[0]));
+    }
+
+    void barcodeSymbologies_data()
+    {
+        QTest::addColumn<QString>("barType");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("decoded");
+        QTest::newRow("code128") << "bcCode128"
+                                 << "QV-2026/12"
+                                 << "QV-2026/12";
+        QTest::newRow("ean13") << "bcCodeEAN13"
+                               << "690123456789"
+                               << "6901234567892";
+        QTest::newRow("qr") << "bcCodeQR"
+                            << "出库单 CK.20261201-00007"
+                            << "出库单 CK.20261201-00007";
+    }
+    void barcodeSymbologies()
+    {
+        QFETCH(QString, barType);
+        QFETCH(QString, value);
+        QFETCH(QString, decoded);
+        ReportDocument doc;
+        ReportNode& page = doc.addPage("Page1", 80, 60);
+        ReportNode& title = ReportDocument::addBand(page, BandKind::ReportTitle, "ReportTitle1", 0, 150);
+        ReportDocument::addBarcode(title, "B", 10, 10, 200, 120, barType, "'" + value + "'");
+        const PreparedReport r = ReportEngine::prepare(doc, ReportInput{});
+        QVERIFY2(r.warnings.isEmpty(), qPrintable(r.warnings.join('\n')));
+        const QString png = m_dir.filePath("code.png");
+        QVERIFY(ReportPainter::renderPage(r.pages.first(), 300).save(png));
+        QCOMPARE(run("zbarimg", {"--raw", "-q", png}).trimmed(), decoded);
+    }
+
+    void aValueTheSymbologyRefusesIsReported()
+    {
+        ReportDocument doc;
+        ReportNode& page = doc.addPage("Page1", 80, 60);
+        ReportNode& title = ReportDocument::addBand(page, BandKind::ReportTitle, "ReportTitle1", 0, 150);
+        ReportDocument::addBarcode(title, "B", 10, 10, 200, 120, "bcCodeEAN13", "'ABC'");
+        const PreparedReport r = ReportEngine::prepare(doc, ReportInput{});
+        QCOMPARE(r.warnings.size(), 1);
+        QVERIFY(r.warnings.first().startsWith("B："));
+    }
+
+    void aBrokenExpressionNamesItsObject()
+    {
+        ReportDocument doc;
+        ReportNode& page = doc.addPage("Page1", 210, 297);
+        ReportNode& title = ReportDocument::addBand(page, BandKind::ReportTitle, "ReportTitle1", 0, 30);
+        ReportDocument::addMemo(title, "Memo7", 0, 0, 300, 20, "[<从表.\"NOPE\">]");
+        ReportInput in;
+        in.detail = rows({"X"}, {{1}});
+        try {
+            ReportEngine::prepare(doc, in);
+            QFAIL("an unknown field printed");
+        } catch (const Error& e) {
+            QVERIFY2(e.message().startsWith("Memo7："), qPrintable(e.message()));
+        }
+    }
+
+    void stretchedRowsGrowTogether()
+    {
+        ReportDocument doc;
+        ReportNode& page = doc.addPage("Page1", 210, 297);
+        ReportNode& data = ReportDocument::addBand(page, BandKind::MasterData, "MasterData1", 0, 22);
+        data.setAttr("DataSetName", "从表");
+        data.setFlag("Stretched", true);
+        ReportDocument::addMemo(data, "Long", 0, 0, 60, 22, "[<从表.\"T\">]")
+            .setAttr("StretchMode", "smMaxHeight");
+        ReportDocument::addMemo(data, "Short", 60, 0, 200, 22, "短").setAttr("StretchMode", "smMaxHeight");
+        ReportInput in;
+        in.detail = rows({"T"}, {{"6901234567892 6901234567892 6901234567892"}, {"一行"}});
+        const PreparedReport r = ReportEngine::prepare(doc, in);
+        const auto& items = r.pages.first().items;
+        QCOMPARE(items.size(), 4);
+        QVERIFY2(items[0].rect.height() > 40, qPrintable(QString::number(items[0].rect.height())));
+        QCOMPARE(items[1].rect.height(), items[0].rect.height()); // the row is one height
+        QCOMPARE(items[2].rect.top(), items[0].rect.bottom());    // the next row starts below it
+        QCOMPARE(items[2].rect.height(), 22.0);
+    }
+
+    void readyTemplatesComeBackButNeverOverwrite()
+    {
+        openSession();
+        TemplateStore store(con());
+        const QString label = "条码标签 40×30mm";
+        ReportDocument mine = ReportFile::read(store.document(label));
+        mine.root().find("Name")->setAttr("Text", "我改过的标签");
+        store.saveDocument(label, ReportFile::write(mine));
+        store.remove("商品入库单（标准格式）", int(PrintKind::btCKJH));
+        QCOMPARE(ReadyTemplates::ensure(con()), QStringList({"商品入库单（标准格式）"}));
+        QVERIFY(ReportFile::read(store.document(label)) == mine);
+        QCOMPARE(store.list(int(PrintKind::btCKJH), true).size(), 1);
+        QVERIFY(ReadyTemplates::ensure(con()).isEmpty());
+        closeSession();
+    }
+
+    void billFromTheAccountSetPrintsWithCompanyAndCapitals()
+    {
+        openSession();
+        con().exec("UPDATE ZLCOMPANY SET COMPANYNAME=?", {QStringLiteral("宁波甬江贸易有限公司")});
+        con().exec("INSERT INTO ZLCKINFO (CKNAME) VALUES ('总仓')");
+        m_session->initVar();
+        Bill bill;
+        bill.header.kind = BillKind::StockOut;
+        bill.header.date = QDate(2026, 12, 3);
+        bill.header.warehouse = QStringLiteral("总仓");
+        bill.header.cusName = QStringLiteral("城东便利店");
+        bill.header.billMan = QStringLiteral("赵六");
+        for (int i = 1; i <= 3; ++i) {
+            BillLine l;
+            l.sh = i;
+            l.spCode = QString("P%1").arg(i);
+            l.spName = QString("茶叶%1").arg(i);
+            l.qty = Decimal::fromInt(i);
+            l.price = l.discPrice = Decimal::parse("33.3");
+            l.amount = l.qty.mul(l.price, Decimal::Rounding::HalfEven);
+            bill.lines << l;
+            bill.header.billMoney += l.amount;
+        }
+        bill.header.ysMoney = bill.header.billMoney;
+        const QString code = BillStore(con()).saveNew(bill, "admin", QDate(2026, 12, 3));
+
+        TemplateStore store(con());
+        const auto list = store.list(int(PrintKind::btSXCH), false);
+        QCOMPARE(list.size(), 1);
+        const ReportDocument doc = ReportFile::read(store.document(list.first().name));
+        const PreparedReport r =
+            ReportEngine::prepare(doc, PrintData::forBill(*m_session, BillKind::StockOut, code));
+        const QString pdf = m_dir.filePath("bill.pdf");
+        ReportPainter::writePdf(r, pdf);
+        if (qEnvironmentVariableIsSet("QV_KEEP_PRINTS"))
+            QFile::copy(pdf, qEnvironmentVariable("QV_KEEP_PRINTS") + "/bill.pdf");
+        const QString text = squeeze(pdfPages(pdf).join('\n'));
+        QVERIFY2(text.contains("宁波甬江贸易有限公司"), qPrintable(text));
+        QVERIFY(text.contains("商品出库单"));
+        QVERIFY(text.contains(code));
+        QVERIFY(text.contains("城东便利店"));
+        QVERIFY(text.contains("茶叶3"));
+        QVERIFY(text.contains("199.80")); // 6 × 33.3
+        QVERIFY2(text.contains(squeeze("合计金额（大写）：壹佰玖拾玖元捌角零分")), qPrintable(text));
+        QVERIFY(text.contains("第1页/共1页"));
+
+        // printing marks the bill printed; an unknown bill is an error
+        PrintData::markPrinted(*m_session, PrintKind::btSXCH, code);
+        QVERIFY(con().queryOne("SELECT ISPRINT FROM BUSBILL WHERE BILLCODE=?", {code})->boolean("ISPRINT"));
+        QVERIFY_THROWS_EXCEPTION(Error, PrintData::forBill(*m_session, BillKind::StockOut, "CK.nope"));
+        closeSession();
+    }
+};
+
+QTEST_MAIN(TestReportEngine)
+#include "tst_reportengine.moc"
