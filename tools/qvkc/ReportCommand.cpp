@@ -338,6 +338,8 @@ int listReports(CommandContext& context, const ReportOptions& o)
 int report(CommandContext& context)
 {
     CommandArguments& args = context.arguments();
+    const std::optional<QString> pdf = args.takeOption(QStringLiteral("pdf"));
+    const QString templateName = args.takeOption(QStringLiteral("template")).value_or(QString());
     const ReportOptions options = ReportOptions::take(args);
     BaseDataSession::Pending pending = BaseDataSession::take(context);
     const QString name = args.positionals(1, 1).first().trimmed();
@@ -356,6 +358,10 @@ int report(CommandContext& context)
         if (!tree.classExists(ClassTreeService::Tree::Product, id))
             throw Error(QStringLiteral("商品类别不存在：%1").arg(id), Error::Kind::NotFound);
         filter.classIds = tree.descendantsAndSelf(ClassTreeService::Tree::Product, id);
+    }
+    if (pdf) {
+        writeReportPdf(context, *base.session, *definition, filter, *pdf, templateName);
+        return 0;
     }
     writeReport(context, ReportRunner(con, *definition, filter), options.output);
     return 0;
@@ -399,7 +405,7 @@ void addReportCommands(CommandRegistry& registry)
 {
     registry.add({kGroup, QString(),
                   QStringLiteral("report NAME|list [--from DATE] [--to DATE] [选项…] [--format csv|json|xlsx] "
-                                 "[--out FILE] [--accountset NAME]"),
+                                 "[--out FILE] [--pdf FILE [--template NAME]] [--accountset NAME]"),
                   QStringLiteral("输出一张报表的全部行与合计；report list 列出报表"), report});
     registry.add({QStringLiteral("stock"), QStringLiteral("warnings"),
                   QStringLiteral("stock warnings [--format csv|json|xlsx] [--out FILE]") + kCommon,
