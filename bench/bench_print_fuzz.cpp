@@ -25,12 +25,37 @@ QByteArray mutate(const QByteArray& input, const QList<QByteArray>& corpus, QRan
     QByteArray d = input;
     const int steps = 1 + int(rng.bounded(6));
     static const QList<QByteArray> tokens{
-        "<", ">", "\"", "&amp;", "&#0;", "]]>", "<!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\">]>", "&a;", "[", "]", "<从表.\"X\">",
-        "[SUM(<从表.\"SPQTY\">,MasterData1)]", "[Page#] [TotalPages#]", "1e308", "-1e308", "NaN", "999999999",
-        "-0", "Child=\"MasterData1\"", "StretchMode=\"smMaxHeight\"", "Stretched=\"True\"", "StartNewPage=\"True\"",
-        "RowCount=\"100000\"", "Font.Height=\"-99999\"", "PaperHeight=\"0.001\"", "BarType=\"bcCodeQR\"",
-        "<TfrxMasterData Name=\"M\" Height=\"1\" RowCount=\"5000\">", "</TfrxMasterData>", "Condition=\"[Line#]\"",
-        "<TfrxGroupHeader Name=\"G\" Height=\"900\" Condition=\"从表.SPNAME\"/>", "ReprintOnNewPage=\"True\""};
+        "<",
+        ">",
+        "\"",
+        "&amp;",
+        "&#0;",
+        "]]>",
+        "<!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\">]>",
+        "&a;",
+        "[",
+        "]",
+        "<从表.\"X\">",
+        "[SUM(<从表.\"SPQTY\">,MasterData1)]",
+        "[Page#] [TotalPages#]",
+        "1e308",
+        "-1e308",
+        "NaN",
+        "999999999",
+        "-0",
+        "Child=\"MasterData1\"",
+        "StretchMode=\"smMaxHeight\"",
+        "Stretched=\"True\"",
+        "StartNewPage=\"True\"",
+        "RowCount=\"100000\"",
+        "Font.Height=\"-99999\"",
+        "PaperHeight=\"0.001\"",
+        "BarType=\"bcCodeQR\"",
+        "<TfrxMasterData Name=\"M\" Height=\"1\" RowCount=\"5000\">",
+        "</TfrxMasterData>",
+        "Condition=\"[Line#]\"",
+        "<TfrxGroupHeader Name=\"G\" Height=\"900\" Condition=\"从表.SPNAME\"/>",
+        "ReprintOnNewPage=\"True\""};
     for (int s = 0; s < steps && !d.isEmpty(); ++s) {
         const int at = int(rng.bounded(quint32(d.size())));
         switch (rng.bounded(7)) {
@@ -68,11 +93,13 @@ QByteArray mutate(const QByteArray& input, const QList<QByteArray>& corpus, QRan
 
 qv::db::Rows sampleRows()
 {
-    auto names = std::make_shared<const QStringList>(QStringList{"SPNAME", "SPQTY", "SPMONEY", "SPSN", "SPCODE", "BILLCODE"});
+    auto names = std::make_shared<const QStringList>(
+        QStringList{"SPNAME", "SPQTY", "SPMONEY", "SPSN", "SPCODE", "BILLCODE"});
     qv::db::Rows rows;
     for (int i = 0; i < 25; ++i)
-        rows << qv::db::Row(names, {QStringLiteral("商品%1").arg(i), qv::Decimal::fromInt(i), qv::Decimal::fromInt(i * 3),
-                                    QStringLiteral("690123456789"), QStringLiteral("C%1").arg(i), QStringLiteral("CK.1")});
+        rows << qv::db::Row(names, {QStringLiteral("商品%1").arg(i), qv::Decimal::fromInt(i),
+                                    qv::Decimal::fromInt(i * 3), QStringLiteral("690123456789"),
+                                    QStringLiteral("C%1").arg(i), QStringLiteral("CK.1")});
     return rows;
 }
 
@@ -120,7 +147,8 @@ int main(int argc, char** argv)
                 QFile out(QStringLiteral("fuzz-roundtrip-%1.fr3").arg(runs));
                 if (out.open(QIODevice::WriteOnly))
                     out.write(doc);
-                std::printf("round trip changed the document: saved fuzz-roundtrip-%lld.fr3\n", static_cast<long long>(runs));
+                std::printf("round trip changed the document: saved fuzz-roundtrip-%lld.fr3\n",
+                            static_cast<long long>(runs));
                 return 1;
             }
             ReportEngine::prepare(d, input);
@@ -132,8 +160,8 @@ int main(int argc, char** argv)
             QFile out(QStringLiteral("fuzz-slow-%1.fr3").arg(runs));
             if (out.open(QIODevice::WriteOnly))
                 out.write(doc);
-            std::printf("one input took %lld ms: saved fuzz-slow-%lld.fr3\n", static_cast<long long>(one.elapsed()),
-                        static_cast<long long>(runs));
+            std::printf("one input took %lld ms: saved fuzz-slow-%lld.fr3\n",
+                        static_cast<long long>(one.elapsed()), static_cast<long long>(runs));
             return 1;
         }
         ++runs;

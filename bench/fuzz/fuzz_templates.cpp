@@ -15,7 +15,8 @@ qv::db::Rows sampleRows()
     auto names = std::make_shared<const QStringList>(QStringList{"SPNAME", "SPQTY", "SPSN"});
     qv::db::Rows rows;
     for (int i = 0; i < 3; ++i)
-        rows << qv::db::Row(names, {QStringLiteral("商品%1").arg(i), qv::Decimal::fromInt(i), QStringLiteral("690123456789")});
+        rows << qv::db::Row(names, {QStringLiteral("商品%1").arg(i), qv::Decimal::fromInt(i),
+                                    QStringLiteral("690123456789")});
     return rows;
 }
 } // namespace
@@ -32,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     try {
         const qv::print::ReportDocument doc = qv::print::ReportFile::read(bytes);
-        const qv::print::ReportDocument again = qv::print::ReportFile::read(qv::print::ReportFile::write(doc));
+        const qv::print::ReportDocument again =
+            qv::print::ReportFile::read(qv::print::ReportFile::write(doc));
         if (!(again == doc))
             std::abort();
         qv::print::ReportInput input;

@@ -10,6 +10,11 @@
 #include "services/session/IdleWatcher.h"
 #include "services/session/Session.h"
 #include "services/session/Settings.h"
+#include "ui/admin/BackupActions.h"
+#include "ui/admin/DataClearingDialog.h"
+#include "ui/admin/SqlConsoleDialog.h"
+#include "ui/admin/SystemSettingsDialog.h"
+#include "ui/admin/UserManagerPage.h"
 #include "ui/basedata/EmployeeListPage.h"
 #include "ui/basedata/LookupListDialog.h"
 #include "ui/basedata/PartnerListPage.h"
@@ -114,6 +119,26 @@ void wireAccountDialogs(MainWindow& window, Session& session, Messenger& messeng
     });
 }
 
+void wireAdministration(MainWindow& window, Session& session, Messenger& messenger)
+{
+    window.setMenuHandler(QStringLiteral("mmSysSet"), [&] {
+        SystemSettingsDialog dialog(session, messenger, &window);
+        dialog.exec();
+    });
+    window.setModuleFactory(QStringLiteral("TfrmUserManager"), [&] { return new UserManagerPage(session, messenger); });
+    window.setMenuHandler(QStringLiteral("mmBackup"), [&] { BackupActions::menuBackup(&window, session, messenger); });
+    window.setMenuHandler(QStringLiteral("mmRest"), [&] { BackupActions::menuRestore(&window, session, messenger); });
+    window.setMenuHandler(QStringLiteral("mmSQL"), [&] {
+        SqlConsoleDialog dialog(session, messenger, &window);
+        dialog.exec();
+    });
+    window.setMenuHandler(QStringLiteral("mmClean"), [&] {
+        DataClearingDialog dialog(session, messenger, &window);
+        dialog.exec();
+    });
+    window.setExitBackup([&](ExitDialog& dialog) { BackupActions::exitBackup(dialog, session, messenger); });
+}
+
 } // namespace
 
 int StartUp::run(int argc, char** argv)
@@ -205,6 +230,7 @@ int StartUp::run(int argc, char** argv)
 
     MainWindow window(session, messenger);
     wireAccountDialogs(window, session, messenger);
+    wireAdministration(window, session, messenger);
     window.setModuleFactory(QStringLiteral("TfrmZlCkInfo"),
                             [&] { return new WarehouseListPage(session, messenger); });
     window.setModuleFactory(QStringLiteral("TfrmCKJH"), [&] { return new StockInBillListPage(session, messenger); });

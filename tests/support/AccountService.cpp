@@ -7,9 +7,10 @@
 namespace qvtest {
 
 quint16 startAccountService(QProcess& process, const QString& binary, const QString& dataDir,
-                            QString* problem)
+                            QString* problem, const QStringList& extraArgs)
 {
-    process.start(binary, {QStringLiteral("--data"), dataDir, QStringLiteral("--port"), QStringLiteral("0")});
+    process.start(binary, QStringList{QStringLiteral("--data"), dataDir, QStringLiteral("--port"), QStringLiteral("0")} +
+                              extraArgs);
     if (!process.waitForStarted()) {
         *problem = QStringLiteral("cannot run %1: %2").arg(binary, process.errorString());
         return 0;

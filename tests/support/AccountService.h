@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QProcess;
 
@@ -8,7 +9,8 @@ namespace qvtest {
 
 // Starts the account-set service `binary` for `dataDir` on a port that it picks itself and returns the
 // port it reports, or 0 with `problem` set when it does not start serving.
+// `extraArgs` follow the data folder and port; the process's environment is whatever the caller set.
 quint16 startAccountService(QProcess& process, const QString& binary, const QString& dataDir,
-                            QString* problem);
+                            QString* problem, const QStringList& extraArgs = {});
 
 } // namespace qvtest

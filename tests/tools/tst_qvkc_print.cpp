@@ -55,10 +55,11 @@ private Q_SLOTS:
         QVERIFY(run({"warehouse", "add", "总仓", "--keeper", "张三"}).status == 0);
         const Outcome cls = run({"class", "add", "ZlSpClass", "食品"});
         QVERIFY2(cls.status == 0, qPrintable(cls.err));
-        const Outcome product =
-            run({"product", "add", "白砂糖", "--code", "T1", "--class", cls.out.trimmed(), "--unit", "袋", "--out-price", "6.5"});
+        const Outcome product = run({"product", "add", "白砂糖", "--code", "T1", "--class", cls.out.trimmed(),
+                                     "--unit", "袋", "--out-price", "6.5"});
         QVERIFY2(product.status == 0, qPrintable(product.err));
-        const QString json = write("ck.json", R"({"date":"2026-12-08","warehouse":"总仓","partner_name":"江北超市",
+        const QString json =
+            write("ck.json", R"({"date":"2026-12-08","warehouse":"总仓","partner_name":"江北超市",
             "lines":[{"code":"T1","qty":12,"price":6.5}]})");
         const Outcome bill = run({"bill", "add", "CK", json});
         QVERIFY2(bill.status == 0, qPrintable(bill.err));
@@ -73,7 +74,8 @@ private Q_SLOTS:
         const Outcome o = run({"print", "CK", m_code, "--pdf", pdf});
         QVERIFY2(o.status == 0, qPrintable(o.err));
         const QString text = qvtest::squeezed(qvtest::pdfPages(pdf).join('\n'));
-        QVERIFY2(text.contains(m_code) && text.contains("江北超市") && text.contains("白砂糖"), qPrintable(text));
+        QVERIFY2(text.contains(m_code) && text.contains("江北超市") && text.contains("白砂糖"),
+                 qPrintable(text));
         QVERIFY2(text.contains(qvtest::squeezed("合计金额（大写）：柒拾捌元零角零分")), qPrintable(text));
 
         const Outcome missing = run({"print", "CK", m_code, "--template", "没有这个格式", "--pdf", pdf});
@@ -85,10 +87,12 @@ private Q_SLOTS:
     void reportToPdf()
     {
         const QString pdf = m_dir.filePath("ys.pdf");
-        const Outcome o = run({"report", "receivables", "--from", "2026-12-01", "--to", "2026-12-31", "--pdf", pdf});
+        const Outcome o =
+            run({"report", "receivables", "--from", "2026-12-01", "--to", "2026-12-31", "--pdf", pdf});
         QVERIFY2(o.status == 0, qPrintable(o.err));
         const QString text = qvtest::squeezed(qvtest::pdfPages(pdf).join('\n'));
-        QVERIFY2(text.contains("应收款统计表") && text.contains("江北超市") && text.contains("78.00"), qPrintable(text));
+        QVERIFY2(text.contains("应收款统计表") && text.contains("江北超市") && text.contains("78.00"),
+                 qPrintable(text));
         QVERIFY(text.contains("2026-12-01至2026-12-31"));
     }
 

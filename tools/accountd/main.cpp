@@ -1,10 +1,15 @@
 // quorvane-accountd: the account-set service on the machine that runs the Firebird server. It tells
-// clients where the server keeps its account sets ("dir") and will make backups there.
+// clients where the server keeps its account sets ("dir"), makes backups there ("bak" + name) and sends
+// them ("DBK" + name). Backups are made only for clients in the allow list (--allow; without it, only
+// for clients on this machine). The Firebird server is reached as --fb-user (SYSDBA) on --fb-host and
+// --fb-port with the password from the environment variable QV_ACCOUNTD_FB_PASSWORD.
 
 #include "core/Error.h"
+#include "services/accountsets/AccountServiceClient.h"
 #include "services/accountsets/AccountServiceHandler.h"
 
 #include <QCommandLineParser>
+#include <QFile>
 #include <QCoreApplication>
 #include <QDir>
 #include <QHostAddress>
@@ -24,8 +29,12 @@ int main(int argc, char** argv)
                       "127.0.0.1"});
     parser.addOption({"port", "TCP port (default 9290).", "port", "9290"});
     parser.addOption({"allow", "Comma-separated client addresses or subnets (a.b.c.d/n) allowed to ask; "
-                               "default: every client.",
+                               "default: every client may ask for the folder, only this machine for backups.",
                       "list"});
+    parser.addOption({"fb-host", "Host of the Firebird server that holds the account sets.", "host", "127.0.0.1"});
+    parser.addOption({"fb-port", "Port of that Firebird server (default: its own default).", "port"});
+    parser.addOption({"fb-user", "Firebird user for backups (password: QV_ACCOUNTD_FB_PASSWORD).", "user",
+                      "SYSDBA"});
     parser.process(app);
     if (!parser.isSet("data")) {
         std::fprintf(stderr, "quorvane-accountd: --data DIR is required\n");
@@ -45,7 +54,16 @@ int main(int argc, char** argv)
         }
         allowed.append(subnet);
     }
-    const qv::AccountServiceHandler handler(data);
+    qv::AccountServiceHandler handler(data);
+    const QByteArray fbPassword = qgetenv("QV_ACCOUNTD_FB_PASSWORD");
+    if (!fbPassword.isEmpty()) {
+        qv::db::ConnectionParams server;
+        server.host = parser.value("fb-host");
+        server.port = parser.value("fb-port");
+        server.user = parser.value("fb-user");
+        server.password = QString::fromUtf8(fbPassword);
+        handler.setServer(server);
+    }
     QTcpServer server;
     if (!server.listen(QHostAddress(parser.value("listen")), quint16(parser.value("port").toUInt()))) {
         std::fprintf(stderr, "quorvane-accountd: cannot listen: %s\n", qPrintable(server.errorString()));
@@ -54,32 +72,81 @@ int main(int argc, char** argv)
     std::printf("quorvane-accountd: serving %s on %s:%u\n", qPrintable(handler.dataFolder()),
                 qPrintable(server.serverAddress().toString()), unsigned(server.serverPort()));
     std::fflush(stdout);
+    const auto inList = [&](const QHostAddress& peer) {
+        return std::any_of(allowed.begin(), allowed.end(), [&](const auto& s) {
+            return peer.isInSubnet(s) || QHostAddress(peer.toIPv4Address()).isInSubnet(s);
+        });
+    };
     QObject::connect(&server, &QTcpServer::newConnection, [&] {
         while (QTcpSocket* socket = server.nextPendingConnection()) {
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             const QHostAddress peer = socket->peerAddress();
-            const bool ok = allowed.isEmpty() || std::any_of(allowed.begin(), allowed.end(), [&](const auto& s) {
-                                return peer.isInSubnet(s) ||
-                                       QHostAddress(peer.toIPv4Address()).isInSubnet(s);
-                            });
-            if (!ok) {
+            if (!allowed.isEmpty() && !inList(peer)) {
                 socket->abort();
                 continue;
             }
-            auto* buffer = new QByteArray;
-            QObject::connect(socket, &QObject::destroyed, [buffer] { delete buffer; });
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, buffer, &handler] {
-                *buffer += socket->readAll();
-                if (buffer->size() > 4096) {
+            const bool mayBackUp = allowed.isEmpty() ? peer.isLoopback() : true;
+            // Per connection: the bytes of the line being read, and during a download the backup file.
+            struct State
+            {
+                QByteArray buffer;
+                QFile* download = nullptr;
+                qint64 total = 0;
+            };
+            auto* state = new State;
+            QObject::connect(socket, &QObject::destroyed, [state] {
+                if (state->download) {
+                    state->download->close();
+                    state->download->remove();
+                    delete state->download;
+                }
+                delete state;
+            });
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, state, &handler, mayBackUp] {
+                state->buffer += socket->readAll();
+                if (state->buffer.size() > 4096) {
                     socket->abort();
                     return;
                 }
-                const int end = buffer->indexOf('\n');
-                if (end < 0)
+                int end;
+                while ((end = state->buffer.indexOf('\n')) >= 0) {
+                    const QString line = QString::fromUtf8(state->buffer.left(end)).remove('\r').trimmed();
+                    state->buffer.remove(0, end + 1);
+                    if (state->download) {
+                        // A download in progress: a number asks for the next chunk, anything else ends it.
+                        bool ok = false;
+                        const qint64 offset = line.toLongLong(&ok);
+                        if (!ok || offset < 0 || offset >= state->total) {
+                            socket->disconnectFromHost();
+                            return;
+                        }
+                        state->download->seek(offset);
+                        socket->write(state->download->read(qMin(state->total - offset,
+                                                                 qv::AccountServiceClient::kChunkSize)));
+                        continue;
+                    }
+                    if (line.startsWith(QLatin1String("DBK")) && mayBackUp &&
+                        handler.holds(line.mid(3))) {
+                        try {
+                            auto* file = new QFile(handler.prepareDownload(line.mid(3)));
+                            if (!file->open(QIODevice::ReadOnly)) {
+                                delete file;
+                                throw qv::Error(QStringLiteral("不能读取备份文件。"));
+                            }
+                            state->download = file;
+                            state->total = file->size();
+                            socket->write(QByteArray::number(state->total) + "\r\n");
+                        } catch (const qv::Error& e) {
+                            socket->write((QStringLiteral("服务器备份失败：") + e.message()).toUtf8() + "\r\n");
+                            socket->disconnectFromHost();
+                            return;
+                        }
+                        continue;
+                    }
+                    socket->write(handler.answer(line, mayBackUp).toUtf8() + "\r\n");
+                    socket->disconnectFromHost();
                     return;
-                const QString line = QString::fromUtf8(buffer->left(end)).remove('\r');
-                socket->write(handler.answer(line).toUtf8() + "\r\n");
-                socket->disconnectFromHost();
+                }
             });
         }
     });

@@ -11,31 +11,44 @@ namespace qv::kc {
 
 BaseDataSession BaseDataSession::open(CommandContext& context)
 {
+    return take(context).open();
+}
+
+BaseDataSession::Pending BaseDataSession::take(CommandContext& context)
+{
     CommandArguments& args = context.arguments();
-    const QString home = context.home();
-    const std::optional<QString> wanted = args.takeOption(QStringLiteral("accountset"));
+    Pending p;
+    p.m_home = context.home();
+    p.m_wanted = args.takeOption(QStringLiteral("accountset"));
+    p.m_operator = args.takeOption(QStringLiteral("operator")).value_or(QStringLiteral("qvkc"));
+    p.m_settings = Settings::load(p.m_home);
+    p.m_remote = takeServerOption(args, p.m_settings);
+    return p;
+}
+
+BaseDataSession BaseDataSession::Pending::open()
+{
     BaseDataSession out;
-    out.operatorName = args.takeOption(QStringLiteral("operator")).value_or(QStringLiteral("qvkc"));
-    const Settings settings = Settings::load(home);
-    if (auto remote = takeServerOption(args, settings)) {
-        remote->connect();
-        const QList<AccountSetInfo> list = remote->list();
-        const QString name = wanted.value_or(list.isEmpty() ? QString() : list.first().name);
+    out.operatorName = m_operator;
+    if (m_remote) {
+        m_remote->connect();
+        const QList<AccountSetInfo> list = m_remote->list();
+        const QString name = m_wanted.value_or(list.isEmpty() ? QString() : list.first().name);
         if (name.isEmpty())
             throw Error(QStringLiteral("当前没有账套信息，不能进入系统。"));
-        out.session = std::make_unique<Session>(home);
-        out.session->openRemote(remote->accountSetParams(name), name);
-        out.session->serverDir = remote->serverDir();
+        out.session = std::make_unique<Session>(m_home);
+        out.session->openRemote(m_remote->accountSetParams(name), name);
+        out.session->serverDir = m_remote->serverDir();
         out.session->initVar();
         return out;
     }
-    LocalAccountSets sets(home, settings.defaultDBPassword);
+    LocalAccountSets sets(m_home, m_settings.defaultDBPassword);
     sets.ensureInstalled();
     const QList<AccountSetInfo> list = sets.list();
-    const QString name = wanted.value_or(list.isEmpty() ? QString() : list.first().name);
+    const QString name = m_wanted.value_or(list.isEmpty() ? QString() : list.first().name);
     if (name.isEmpty())
         throw Error(QStringLiteral("当前没有账套信息，不能进入系统。"));
-    out.session = std::make_unique<Session>(home);
+    out.session = std::make_unique<Session>(m_home);
     out.session->openLocal(name);
     out.session->initVar();
     return out;

@@ -2,7 +2,9 @@
 
 #include "CommandContext.h"
 
+#include "services/accountsets/RemoteAccountSets.h"
 #include "services/session/Session.h"
+#include "services/session/Settings.h"
 
 #include <memory>
 
@@ -18,6 +20,23 @@ struct BaseDataSession
 
     // Takes both options from the arguments and opens the account set with the settings loaded.
     static BaseDataSession open(CommandContext& context);
+
+    // The account set chosen on the command line, not opened yet: a command that checks the rest of its
+    // line first takes these options, then its own, and opens only when the line is sound.
+    class Pending
+    {
+    public:
+        BaseDataSession open();
+
+    private:
+        friend struct BaseDataSession;
+        QString m_home;
+        std::optional<QString> m_wanted;
+        QString m_operator;
+        Settings m_settings;
+        std::unique_ptr<RemoteAccountSets> m_remote;
+    };
+    static Pending take(CommandContext& context);
 };
 
 // "--format csv|json", csv when absent.

@@ -14,6 +14,9 @@ void addAllCommands(CommandRegistry& registry)
     addEmployeeCommands(registry);
     addClassCommands(registry);
     addBillCommands(registry);
+    addImportCommands(registry);
+    addReportCommands(registry);
+    addAdminCommands(registry);
     addPrintCommands(registry);
     addPinyinCommand(registry);
     addCapitalsCommand(registry);

@@ -1,6 +1,19 @@
 #pragma once
 
+#include <QString>
+
+namespace qv {
+class Session;
+struct ReportDefinition;
+struct ReportFilter;
+} // namespace qv
+
 namespace qv::kc {
+
+class CommandContext;
+// `report NAME --pdf FILE`: the report's rows printed through its print template (PrintCommand.cpp).
+void writeReportPdf(CommandContext& context, Session& session, const ReportDefinition& definition,
+                    const ReportFilter& filter, const QString& pdf, const QString& templateName);
 
 class CommandRegistry;
 
@@ -19,6 +32,9 @@ void addPartnerCommands(CommandRegistry& registry);
 void addEmployeeCommands(CommandRegistry& registry);
 void addClassCommands(CommandRegistry& registry);
 void addBillCommands(CommandRegistry& registry);
+void addImportCommands(CommandRegistry& registry);
+void addReportCommands(CommandRegistry& registry);
+void addAdminCommands(CommandRegistry& registry);
 void addPrintCommands(CommandRegistry& registry);
 
 // Every command, in the order the usage lists them.

@@ -29,17 +29,6 @@ QString takePdf(CommandArguments& args, const QString& group)
     return *pdf;
 }
 
-QDate takeDate(CommandArguments& args, const QString& name, const QDate& fallback, const QString& group)
-{
-    const auto text = args.takeOption(name);
-    if (!text)
-        return fallback;
-    const QDate d = QDate::fromString(text->trimmed(), QStringLiteral("yyyy-MM-dd"));
-    if (!d.isValid())
-        throw UsageError(QStringLiteral("日期应为 yyyy-mm-dd：%1").arg(*text), group);
-    return d;
-}
-
 // qvkc print KIND CODE [--template NAME] --pdf OUT.pdf
 int printBill(CommandContext& context)
 {
@@ -64,69 +53,26 @@ int printBill(CommandContext& context)
     return 0;
 }
 
-// qvkc report NAME [--from DATE] [--to DATE] [--state audited|unaudited|all] [--template NAME] [--pdf OUT.pdf]
-int report(CommandContext& context)
+// qvkc report NAME [--from DATE] [--to DATE] [--state audited|unaudited|all] [--template NAME] [--pdf
+} // namespace
+
+// The rows of a report run through the first visible template of its print kind (or the one named) into a PDF.
+void writeReportPdf(CommandContext& context, Session& session, const ReportDefinition& definition,
+                    const ReportFilter& filter, const QString& pdf, const QString& templateName)
 {
-    const QString group = QStringLiteral("report");
-    CommandArguments& args = context.arguments();
-    const auto pdf = args.takeOption(QStringLiteral("pdf"));
-    const QString templateName = args.takeOption(QStringLiteral("template")).value_or(QString());
-    const QString state = args.takeChoice(QStringLiteral("state"), {QStringLiteral("audited"), QStringLiteral("unaudited"), QStringLiteral("all")},
-                                          QStringLiteral("audited"));
-    const QString format = takeFormat(args);
-    const ReportDefinition* def = nullptr;
-    {
-        const auto month = ReportFilter::monthOf(QDate::currentDate());
-        const QDate from = takeDate(args, QStringLiteral("from"), month.first, group);
-        const QDate to = takeDate(args, QStringLiteral("to"), month.second, group);
-        BaseDataSession base = BaseDataSession::open(context);
-        const QStringList words = args.positionals(1, 1);
-        def = ReportCatalogue::find(words[0]);
-        if (!def) {
-            QStringList names;
-            for (const auto& r : ReportCatalogue::all())
-                names << r.name;
-            throw UsageError(QStringLiteral("没有报表 %1；报表有：%2").arg(words[0], names.join(QStringLiteral("、"))), group);
-        }
-        ReportFilter filter;
-        filter.from = from;
-        filter.to = to;
-        filter.state = state == QStringLiteral("all") ? AuditState::All
-                       : state == QStringLiteral("unaudited") ? AuditState::Unaudited
-                                                              : AuditState::Audited;
-        filter.grouping = def->defaultGrouping();
-        Session& session = *base.session;
-        ReportRunner runner(session.connection(), *def, filter);
-        const db::Rows rows = runner.all();
-        if (!pdf) {
-            QStringList fields, captions;
-            for (const GridColumn& c : runner.columns())
-                if (c.visible) {
-                    fields << c.field;
-                    captions << c.caption;
-                }
-            RecordTable table(captions);
-            for (const db::Row& r : rows) {
-                QStringList cells;
-                for (const QString& f : fields)
-                    cells << (r.has(f) ? r.text(f) : QString());
-                table.addRow(cells);
-            }
-            context.write(table.format(format));
-            return 0;
-        }
-        const auto kind = print::PrintKinds::fromName(def->printKind);
-        if (!kind)
-            throw Error(QStringLiteral("报表 %1 没有打印格式。").arg(def->name), Error::Kind::Invalid);
-        const QString name = print::TemplateRun::chooseTemplate(session, *kind, templateName);
-        print::ReportInput input = print::PrintData::forRows(session, rows);
-        print::PrintData::setVariables(session, input, from, to);
-        const print::PreparedReport prepared = print::TemplateRun::prepare(session, name, input);
-        print::ReportPainter::writePdf(prepared, *pdf, def->caption);
-        context.print(QStringLiteral("%1：%2 行，%3 页 → %4").arg(name).arg(rows.size()).arg(prepared.pages.size()).arg(*pdf));
-    }
-    return 0;
+    const auto kind = print::PrintKinds::fromName(definition.printKind);
+    if (!kind)
+        throw Error(QStringLiteral("报表 %1 没有打印格式。").arg(definition.name), Error::Kind::Invalid);
+    const db::Rows rows = ReportRunner(session.connection(), definition, filter).all();
+    const QString name = print::TemplateRun::chooseTemplate(session, *kind, templateName);
+    print::ReportInput input = print::PrintData::forRows(session, rows);
+    print::PrintData::setVariables(session, input, filter.from, filter.to);
+    const print::PreparedReport prepared = print::TemplateRun::prepare(session, name, input);
+    print::ReportPainter::writePdf(prepared, pdf, definition.caption);
+    context.print(QStringLiteral("%1：%2 行，%3 页 → %4").arg(name).arg(rows.size()).arg(prepared.pages.size()).arg(pdf));
 }
+
+namespace {
 
 int templateList(CommandContext& context)
 {
@@ -139,7 +85,8 @@ int templateList(CommandContext& context)
     if (kindName) {
         kind = print::PrintKinds::fromName(*kindName);
         if (!kind)
-            throw UsageError(QStringLiteral("不认识的打印类型：%1").arg(*kindName), QStringLiteral("template"));
+            throw UsageError(QStringLiteral("不认识的打印类型：%1").arg(*kindName),
+                             QStringLiteral("template"));
     }
     RecordTable table({"kind", "order", "visible", "name"});
     for (const auto& e : print::TemplateStore(base.session->connection()).all())
@@ -193,14 +140,11 @@ void addPrintCommands(CommandRegistry& registry)
     registry.add({QStringLiteral("print"), QString(),
                   QStringLiteral("print RK|CK|DB|PD CODE [--template NAME] --pdf OUT.pdf") + kCommon,
                   QStringLiteral("用打印格式把一张单据输出为 PDF"), printBill});
-    registry.add({QStringLiteral("report"), QString(),
-                  QStringLiteral("report NAME [--from yyyy-mm-dd] [--to yyyy-mm-dd] [--state audited|unaudited|all] "
-                                 "[--template NAME] [--pdf OUT.pdf | --format csv|json]") + kCommon,
-                  QStringLiteral("运行报表：列出各行，或用打印格式输出为 PDF"), report});
     registry.add({QStringLiteral("template"), QStringLiteral("list"),
                   QStringLiteral("template list [--kind btSXCH…] [--format csv|json]") + kCommon,
                   QStringLiteral("列出打印格式"), templateList});
-    registry.add({QStringLiteral("template"), QStringLiteral("export"), QStringLiteral("template export NAME FILE.fr3") + kCommon,
+    registry.add({QStringLiteral("template"), QStringLiteral("export"),
+                  QStringLiteral("template export NAME FILE.fr3") + kCommon,
                   QStringLiteral("把打印格式导出为 .fr3 文件"), templateExport});
     registry.add({QStringLiteral("template"), QStringLiteral("import"),
                   QStringLiteral("template import KIND NAME FILE.fr3") + kCommon,

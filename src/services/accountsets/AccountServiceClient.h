@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+
+class QIODevice;
 
 namespace qv {
 
@@ -16,6 +19,17 @@ public:
     static QString request(const QString& host, quint16 port, const QString& command, int timeoutMs = 10000);
     // The server data folder ("dir"); it ends with a path separator.
     static QString dir(const QString& host, quint16 port = kDefaultPort);
+
+    // Bytes asked for per request of a download.
+    static constexpr qint64 kChunkSize = 64 * 1024;
+    // A download ("DBK" + name): the service answers a length line; then, for each line with the number
+    // of bytes received so far, it sends the next min(rest, kChunkSize) bytes; "END" closes the exchange
+    // (also after a failure). The bytes go to `out` as they come. `progress` runs after each chunk (the
+    // caller may process events there). Throws qv::Error with the service's own line when it answers
+    // something other than a length, and with the network's text on failure.
+    static qint64 download(const QString& host, quint16 port, const QString& command, QIODevice& out,
+                           const std::function<void(qint64 received, qint64 total)>& progress = {},
+                           int timeoutMs = 600000);
 };
 
 } // namespace qv

@@ -1,9 +1,12 @@
 #include "services/accountsets/AccountServiceHandler.h"
 
+#include "core/Error.h"
 #include "services/accountsets/LocalAccountSets.h"
+#include "services/admin/DatabaseImage.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QUuid>
 
 namespace qv {
 
@@ -21,20 +24,58 @@ bool AccountServiceHandler::holds(const QString& name) const
         return false;
     const QFileInfo file(m_folder + n + QStringLiteral(".FDB"));
     // The file must really be inside the folder (no link leading elsewhere).
-    return file.exists() && file.isFile() && QFileInfo(file.canonicalFilePath()).absolutePath() + '/' ==
-                                                 QFileInfo(m_folder).canonicalFilePath() + '/';
+    return file.exists() && file.isFile() &&
+           QFileInfo(file.canonicalFilePath()).absolutePath() + '/' ==
+               QFileInfo(m_folder).canonicalFilePath() + '/';
 }
 
-QString AccountServiceHandler::answer(const QString& commandLine) const
+QString AccountServiceHandler::makeBackup(const QString& name, const QString& target) const
+{
+    if (!m_hasServer)
+        throw Error(QStringLiteral("账套服务没有配置数据库服务器的登录信息，不能备份。"));
+    if (!QDir().mkpath(backupFolder()))
+        throw Error(QStringLiteral("不能建立备份目录：") + backupFolder(), Error::Kind::Io);
+    db::ConnectionParams p = m_server;
+    p.database = m_folder + name.trimmed() + QStringLiteral(".FDB");
+    db::Connection con(p);
+    con.open();
+    DatabaseImage::writeBackup(con, p.database, target);
+    con.close();
+    return target;
+}
+
+QString AccountServiceHandler::backUp(const QString& name, const QDateTime& now) const
+{
+    return makeBackup(name, backupFolder() + name.trimmed() + '_' +
+                                now.toString(QStringLiteral("yyyyMMddhhmmss")) + QStringLiteral(".fbz"));
+}
+
+QString AccountServiceHandler::prepareDownload(const QString& name) const
+{
+    if (!holds(name))
+        throw Error(QStringLiteral("账套不存在：%1").arg(name.trimmed()), Error::Kind::NotFound);
+    return makeBackup(name, backupFolder() + QStringLiteral("download-") +
+                                QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".fbz"));
+}
+
+QString AccountServiceHandler::answer(const QString& commandLine, bool mayBackUp, const QDateTime& now) const
 {
     const QString line = commandLine.trimmed();
     if (line == QLatin1String("dir"))
         return m_folder;
     if (line.startsWith(QLatin1String("bak")) || line.startsWith(QLatin1String("DBK"))) {
         const QString name = line.mid(3);
+        if (!mayBackUp)
+            return kNotAllowed;
         if (!holds(name))
             return QStringLiteral("账套不存在：%1").arg(name.trimmed());
-        return QStringLiteral("服务器暂不支持该备份命令。");
+        if (line.startsWith(QLatin1String("DBK")))
+            return QStringLiteral("下载备份需要连续的请求。"); // the service itself runs the exchange
+        try {
+            return QStringLiteral("账套已成功备份至服务器：") + backUp(name, now);
+        } catch (const Error& e) {
+            return QStringLiteral("服务器备份失败：") + e.message();
+        }
     }
     return QStringLiteral("未知的命令。");
 }

@@ -39,8 +39,10 @@ void PrintData::setVariables(Session& session, ReportInput& in, const QDate& beg
     in.addVariable(user, user, QString());
     in.addVariable(user, QStringLiteral("SumRow"), QStringLiteral("10"));
     in.addVariable(user, QStringLiteral("RecordCount"), QString::number(in.detail.size()));
-    in.addTextVariable(user, QStringLiteral("dBeginDate"), begin.isValid() ? begin.toString(QStringLiteral("yyyy-MM-dd")) : QString());
-    in.addTextVariable(user, QStringLiteral("dEndDate"), end.isValid() ? end.toString(QStringLiteral("yyyy-MM-dd")) : QString());
+    in.addTextVariable(user, QStringLiteral("dBeginDate"),
+                       begin.isValid() ? begin.toString(QStringLiteral("yyyy-MM-dd")) : QString());
+    in.addTextVariable(user, QStringLiteral("dEndDate"),
+                       end.isValid() ? end.toString(QStringLiteral("yyyy-MM-dd")) : QString());
     const QString company = QStringLiteral(" 公司信息");
     in.addVariable(company, company, QString());
     const CompanyInfo& c = session.company();
@@ -61,11 +63,13 @@ void PrintData::setVariables(Session& session, ReportInput& in, const QDate& beg
                        return ReportValue::fromText(smallToBig(args[0].toNumber()));
                    });
     db::Connection* con = &session.connection();
-    in.addFunction(QStringLiteral("GetDepotName"), QStringLiteral("function GetDepotName(const DepotID: Integer): string;"),
+    in.addFunction(QStringLiteral("GetDepotName"),
+                   QStringLiteral("function GetDepotName(const DepotID: Integer): string;"),
                    [con](const QList<ReportValue>& args) {
                        if (args.size() != 1)
                            throw Error(QStringLiteral("GetDepotName 需要一个参数"), Error::Kind::Parse);
-                       return ReportValue::fromText(DataServices(*con).depotName(args[0].toNumber().raw() / Decimal::One));
+                       return ReportValue::fromText(
+                           DataServices(*con).depotName(args[0].toNumber().raw() / Decimal::One));
                    });
 }
 
@@ -75,27 +79,32 @@ void PrintData::markPrinted(Session& session, PrintKind kind, const QString& bil
     if (!bill || billCode.trimmed().isEmpty())
         return;
     const QString table = BillKindInfo::of(*bill).headerTable; // the program's own constant
-    session.connection().exec(QStringLiteral("UPDATE %1 SET ISPRINT=TRUE WHERE BILLCODE=?").arg(table), {billCode.trimmed()});
+    session.connection().exec(QStringLiteral("UPDATE %1 SET ISPRINT=TRUE WHERE BILLCODE=?").arg(table),
+                              {billCode.trimmed()});
 }
 
 const QStringList& PrintData::labelFields()
 {
-    static const QStringList fields{QStringLiteral("SpCode"), QStringLiteral("SpName"), QStringLiteral("SpKg"),
-                                    QStringLiteral("SpPinPai"), QStringLiteral("SpColor"), QStringLiteral("SpDW"),
-                                    QStringLiteral("SpSN"), QStringLiteral("SpOutPrice"), QStringLiteral("SpNote"),
-                                    QStringLiteral("SpPrintQty")};
+    static const QStringList fields{QStringLiteral("SpCode"),  QStringLiteral("SpName"),
+                                    QStringLiteral("SpKg"),    QStringLiteral("SpPinPai"),
+                                    QStringLiteral("SpColor"), QStringLiteral("SpDW"),
+                                    QStringLiteral("SpSN"),    QStringLiteral("SpOutPrice"),
+                                    QStringLiteral("SpNote"),  QStringLiteral("SpPrintQty")};
     return fields;
 }
 
 std::optional<db::Row> PrintData::labelRow(const db::Row& product)
 {
-    auto text = [&](const char* f) { return product.has(QLatin1String(f)) ? product.text(QLatin1String(f)) : QString(); };
+    auto text = [&](const char* f) {
+        return product.has(QLatin1String(f)) ? product.text(QLatin1String(f)) : QString();
+    };
     if (text("SPSN").trimmed().isEmpty())
         return std::nullopt;
     static const auto names = std::make_shared<const QStringList>(labelFields());
-    const db::Value price = product.has(QStringLiteral("SPOUTPRICE")) ? product.value(QStringLiteral("SPOUTPRICE")) : db::Value();
-    return db::Row(names, {text("SPCODE"), text("SPNAME"), text("SPKG"), text("SPPINPAI"), text("SPCOLOR"), text("SPDW"),
-                           text("SPSN"), price, text("SPNOTE"), qint64(1)});
+    const db::Value price =
+        product.has(QStringLiteral("SPOUTPRICE")) ? product.value(QStringLiteral("SPOUTPRICE")) : db::Value();
+    return db::Row(names, {text("SPCODE"), text("SPNAME"), text("SPKG"), text("SPPINPAI"), text("SPCOLOR"),
+                           text("SPDW"), text("SPSN"), price, text("SPNOTE"), qint64(1)});
 }
 
 db::Row PrintData::withCount(const db::Row& label, qint64 count)

@@ -27,7 +27,8 @@ public:
 
     // Clears the variables and sets those of every run: " 用户变量" (SumRow, RecordCount, dBeginDate,
     // dEndDate) and " 公司信息" (the company details as text); registers SmallToBig and GetDepotName.
-    static void setVariables(Session& session, ReportInput& input, const QDate& begin = {}, const QDate& end = {});
+    static void setVariables(Session& session, ReportInput& input, const QDate& begin = {},
+                             const QDate& end = {});
 
     // After a printed run of a bill kind: ISPRINT of that bill becomes true. Other kinds change nothing.
     static void markPrinted(Session& session, PrintKind kind, const QString& billCode);

@@ -5,11 +5,32 @@
 namespace qv::print {
 
 namespace {
-const char* const kNames[PrintKinds::kCount] = {
-    "btSXCH", "btSXSK", "btNotGetMoney", "btDaySale", "btMonthSale", "btYearSale", "btEmpSum", "btKhSum",
-    "btBillLRSum", "btSpLRSum", "btBarCodeBySn", "btSXTH", "btCKJH", "btCKTH", "btLRCH", "btLRTH", "btSCRK",
-    "btSPRK", "btSPCK", "btKCPD", "btCKDB", "btViewStock", "btInOutDetail", "btInOutDetailByUnit",
-    "btInOutDetailByDept", "btNotPayMoney"};
+const char* const kNames[PrintKinds::kCount] = {"btSXCH",
+                                                "btSXSK",
+                                                "btNotGetMoney",
+                                                "btDaySale",
+                                                "btMonthSale",
+                                                "btYearSale",
+                                                "btEmpSum",
+                                                "btKhSum",
+                                                "btBillLRSum",
+                                                "btSpLRSum",
+                                                "btBarCodeBySn",
+                                                "btSXTH",
+                                                "btCKJH",
+                                                "btCKTH",
+                                                "btLRCH",
+                                                "btLRTH",
+                                                "btSCRK",
+                                                "btSPRK",
+                                                "btSPCK",
+                                                "btKCPD",
+                                                "btCKDB",
+                                                "btViewStock",
+                                                "btInOutDetail",
+                                                "btInOutDetailByUnit",
+                                                "btInOutDetailByDept",
+                                                "btNotPayMoney"};
 }
 
 QString PrintKinds::name(PrintKind kind)

@@ -41,7 +41,7 @@ enum class PrintKind {
 struct PrintKinds
 {
     static constexpr int kCount = 26;
-    static QString name(PrintKind kind);                       // "btSXCH"
+    static QString name(PrintKind kind);                           // "btSXCH"
     static std::optional<PrintKind> fromName(const QString& name); // any case
     static std::optional<PrintKind> fromValue(int value);
     // The bill print kinds.

@@ -20,17 +20,20 @@ PrintSettings PrintSettings::load(const QString& programFolder)
 
 void PrintSettings::savePrinter(const QString& programFolder, const QString& printer)
 {
-    Settings::writeValue(programFolder, QStringLiteral("SysSet"), QStringLiteral("Printer"), printer.trimmed());
+    Settings::writeValue(programFolder, QStringLiteral("SysSet"), QStringLiteral("Printer"),
+                         printer.trimmed());
 }
 
 void PrintSettings::saveCloseAfterPrint(const QString& programFolder, int keepOpen)
 {
-    Settings::writeValue(programFolder, QStringLiteral("SysSet"), QStringLiteral("printfClosefrm"), QString::number(keepOpen ? 1 : 0));
+    Settings::writeValue(programFolder, QStringLiteral("SysSet"), QStringLiteral("printfClosefrm"),
+                         QString::number(keepOpen ? 1 : 0));
 }
 
 void PrintSettings::saveShowHidden(const QString& programFolder, int showHidden)
 {
-    Settings::writeValue(programFolder, QStringLiteral("SysSet"), QStringLiteral("reportsstate"), QString::number(showHidden ? 1 : 0));
+    Settings::writeValue(programFolder, QStringLiteral("SysSet"), QStringLiteral("reportsstate"),
+                         QString::number(showHidden ? 1 : 0));
 }
 
 } // namespace qv::print

@@ -26,8 +26,9 @@ struct Col
 const QString kSongTi = QStringLiteral("宋体");
 const QString kHeiTi = QStringLiteral("黑体");
 
-ReportNode& memo(ReportNode& band, const QString& name, double l, double t, double w, double h, const QString& text,
-                 int points = 10, bool bold = false, const QString& align = QStringLiteral("haLeft"), int frame = 0,
+ReportNode& memo(ReportNode& band, const QString& name, double l, double t, double w, double h,
+                 const QString& text, int points = 10, bool bold = false,
+                 const QString& align = QStringLiteral("haLeft"), int frame = 0,
                  const QString& font = kSongTi)
 {
     ReportNode& m = ReportDocument::addMemo(band, name, l, t, w, h, text);
@@ -96,21 +97,29 @@ GridBands grid(ReportNode& page, const QList<Col>& cols, double width, double to
     ReportNode& header = ReportDocument::addBand(page, BandKind::Header, QStringLiteral("Header1"), top, 26);
     header.setFlag(QStringLiteral("ReprintOnNewPage"), true);
     header.setFlag(QStringLiteral("Stretched"), true);
-    ReportNode& data = ReportDocument::addBand(page, BandKind::MasterData, QStringLiteral("MasterData1"), top + 50, rowHeight);
+    ReportNode& data = ReportDocument::addBand(page, BandKind::MasterData, QStringLiteral("MasterData1"),
+                                               top + 50, rowHeight);
     data.setAttr(QStringLiteral("DataSetName"), dataset);
     data.setFlag(QStringLiteral("Stretched"), true);
     for (int i = 0; i < cols.size(); ++i) {
         const Col& c = cols[i];
-        ReportNode& h = memo(header, QStringLiteral("Head%1").arg(i + 1), xs[i], 0, ws[i], 26, c.caption, 10, true,
-                             QStringLiteral("haCenter"), 15, kHeiTi);
+        ReportNode& h = memo(header, QStringLiteral("Head%1").arg(i + 1), xs[i], 0, ws[i], 26, c.caption, 10,
+                             true, QStringLiteral("haCenter"), 15, kHeiTi);
         h.setAttr(QStringLiteral("Color"), QStringLiteral("15790320")); // light grey
         h.setAttr(QStringLiteral("StretchMode"), QStringLiteral("smMaxHeight"));
-        QString text = c.kind == Col::Line ? QStringLiteral("[Line#]") : QStringLiteral("[%1]").arg(fieldRef(dataset, c.field));
+        QString text = c.kind == Col::Line ? QStringLiteral("[Line#]")
+                                           : QStringLiteral("[%1]").arg(fieldRef(dataset, c.field));
         if (c.kind == Col::Boolean)
-            text = QStringLiteral("[IIF(%1, '%2', '%3')]").arg(fieldRef(dataset, c.field), c.trueText, c.falseText);
-        const bool number = c.kind == Col::Qty || c.kind == Col::Price || c.kind == Col::Money || c.kind == Col::Integer;
-        ReportNode& m = memo(data, QStringLiteral("Cell%1").arg(i + 1), xs[i], 0, ws[i], rowHeight, text, 9, false,
-                             c.kind == Col::Line ? QStringLiteral("haCenter") : number ? QStringLiteral("haRight") : QStringLiteral("haLeft"), 15);
+            text = QStringLiteral("[IIF(%1, '%2', '%3')]")
+                       .arg(fieldRef(dataset, c.field), c.trueText, c.falseText);
+        const bool number =
+            c.kind == Col::Qty || c.kind == Col::Price || c.kind == Col::Money || c.kind == Col::Integer;
+        ReportNode& m =
+            memo(data, QStringLiteral("Cell%1").arg(i + 1), xs[i], 0, ws[i], rowHeight, text, 9, false,
+                 c.kind == Col::Line ? QStringLiteral("haCenter")
+                 : number            ? QStringLiteral("haRight")
+                                     : QStringLiteral("haLeft"),
+                 15);
         m.setAttr(QStringLiteral("StretchMode"), QStringLiteral("smMaxHeight"));
         if (number || c.kind == Col::Line)
             m.setFlag(QStringLiteral("WordWrap"), false);
@@ -119,7 +128,8 @@ GridBands grid(ReportNode& page, const QList<Col>& cols, double width, double to
     }
     ReportNode* footer = nullptr;
     if (withFooter) {
-        footer = &ReportDocument::addBand(page, BandKind::Footer, QStringLiteral("Footer1"), top + 100, rowHeight);
+        footer =
+            &ReportDocument::addBand(page, BandKind::Footer, QStringLiteral("Footer1"), top + 100, rowHeight);
         int firstSum = -1;
         for (int i = 0; i < cols.size(); ++i)
             if (cols[i].sum && firstSum < 0)
@@ -128,13 +138,14 @@ GridBands grid(ReportNode& page, const QList<Col>& cols, double width, double to
         double labelW = 0;
         for (int i = 0; i < labelSpan; ++i)
             labelW += ws[i];
-        memo(*footer, QStringLiteral("SumCaption"), 0, 0, labelW, rowHeight, QStringLiteral("合    计"), 10, true,
-             QStringLiteral("haCenter"), 15, kHeiTi);
+        memo(*footer, QStringLiteral("SumCaption"), 0, 0, labelW, rowHeight, QStringLiteral("合    计"), 10,
+             true, QStringLiteral("haCenter"), 15, kHeiTi);
         for (int i = labelSpan; i < cols.size(); ++i) {
-            const QString text = cols[i].sum ? QStringLiteral("[SUM(%1,MasterData1)]").arg(fieldRef(dataset, cols[i].field))
-                                             : QString();
-            ReportNode& m = memo(*footer, QStringLiteral("Sum%1").arg(i + 1), xs[i], 0, ws[i], rowHeight, text, 9, true,
-                                 QStringLiteral("haRight"), 15);
+            const QString text =
+                cols[i].sum ? QStringLiteral("[SUM(%1,MasterData1)]").arg(fieldRef(dataset, cols[i].field))
+                            : QString();
+            ReportNode& m = memo(*footer, QStringLiteral("Sum%1").arg(i + 1), xs[i], 0, ws[i], rowHeight,
+                                 text, 9, true, QStringLiteral("haRight"), 15);
             if (cols[i].sum)
                 numeric(m, formatOf(cols[i].kind));
         }
@@ -144,22 +155,23 @@ GridBands grid(ReportNode& page, const QList<Col>& cols, double width, double to
 
 ReportNode& pageFooter(ReportNode& page, double width, double top, const QString& note)
 {
-    ReportNode& f = ReportDocument::addBand(page, BandKind::PageFooter, QStringLiteral("PageFooter1"), top, 22);
+    ReportNode& f =
+        ReportDocument::addBand(page, BandKind::PageFooter, QStringLiteral("PageFooter1"), top, 22);
     if (!note.isEmpty())
         memo(f, QStringLiteral("CopyNote"), 0, 2, width * 0.6, 18, note, 8);
-    memo(f, QStringLiteral("PageNo"), width * 0.6, 2, width * 0.4, 18, QStringLiteral("第 [Page#] 页 / 共 [TotalPages#] 页"), 9,
-         false, QStringLiteral("haRight"));
+    memo(f, QStringLiteral("PageNo"), width * 0.6, 2, width * 0.4, 18,
+         QStringLiteral("第 [Page#] 页 / 共 [TotalPages#] 页"), 9, false, QStringLiteral("haRight"));
     return f;
 }
 
 struct BillLayout
 {
     QString title;
-    QList<QPair<QString, QString>> infoLeft;  // caption, expression text
+    QList<QPair<QString, QString>> infoLeft; // caption, expression text
     QList<QPair<QString, QString>> infoRight;
     QList<Col> cols;
-    QString moneyField; // line amount field summed for the capitals; empty: none
-    QList<QPair<QString, QString>> totals;      // header money rows under the grid
+    QString moneyField;                    // line amount field summed for the capitals; empty: none
+    QList<QPair<QString, QString>> totals; // header money rows under the grid
     QStringList signatures;
     QString copyNote;
 };
@@ -193,21 +205,26 @@ BillLayout layoutFor(PrintKind kind)
                << Col{QStringLiteral("备注"), QStringLiteral("SPNOTE"), 10};
         l.moneyField = QStringLiteral("SPMONEY");
         l.totals = {{QStringLiteral("优惠金额："), QStringLiteral("[<主表.\"YHMONEY\">]")},
-                    {out ? QStringLiteral("应收金额：") : QStringLiteral("应付金额："), QStringLiteral("[<主表.\"YSMONEY\">]")},
-                    {out ? QStringLiteral("本次收款：") : QStringLiteral("本次付款："), QStringLiteral("[<主表.\"GETEDMONEY\">]")}};
-        l.signatures = out ? QStringList{QStringLiteral("制单人：") + mf("OPERMAN"), QStringLiteral("审核人：") + mf("SHMAN"),
-                                         QStringLiteral("经手人：") + mf("BILLMAN"), QStringLiteral("仓库签字："),
-                                         QStringLiteral("客户签收：")}
-                           : QStringList{QStringLiteral("制单人：") + mf("OPERMAN"), QStringLiteral("审核人：") + mf("SHMAN"),
-                                         QStringLiteral("经手人：") + mf("BILLMAN"), QStringLiteral("仓管员签字："),
-                                         QStringLiteral("送货人签字：")};
+                    {out ? QStringLiteral("应收金额：") : QStringLiteral("应付金额："),
+                     QStringLiteral("[<主表.\"YSMONEY\">]")},
+                    {out ? QStringLiteral("本次收款：") : QStringLiteral("本次付款："),
+                     QStringLiteral("[<主表.\"GETEDMONEY\">]")}};
+        l.signatures = out ? QStringList{QStringLiteral("制单人：") + mf("OPERMAN"),
+                                         QStringLiteral("审核人：") + mf("SHMAN"),
+                                         QStringLiteral("经手人：") + mf("BILLMAN"),
+                                         QStringLiteral("仓库签字："), QStringLiteral("客户签收：")}
+                           : QStringList{QStringLiteral("制单人：") + mf("OPERMAN"),
+                                         QStringLiteral("审核人：") + mf("SHMAN"),
+                                         QStringLiteral("经手人：") + mf("BILLMAN"),
+                                         QStringLiteral("仓管员签字："), QStringLiteral("送货人签字：")};
         l.copyNote = out ? QStringLiteral("第一联：存根（白）  第二联：客户（红）  第三联：财务（黄）")
                          : QStringLiteral("第一联：存根（白）  第二联：仓库（红）  第三联：财务（黄）");
         break;
     }
     case PrintKind::btCKDB:
         l.title = QStringLiteral("仓 库 调 拨 单");
-        l.infoLeft = {{QStringLiteral("调出仓库："), mf("OUTCK")}, {QStringLiteral("调入仓库："), mf("INCK")}};
+        l.infoLeft = {{QStringLiteral("调出仓库："), mf("OUTCK")},
+                      {QStringLiteral("调入仓库："), mf("INCK")}};
         l.infoRight = {{QStringLiteral("单据编号："), mf("BILLCODE")}, {QStringLiteral("单据日期："), date}};
         l.cols = product;
         l.cols << Col{QStringLiteral("数量"), QStringLiteral("SPQTY"), 9, Col::Qty, true}
@@ -216,13 +233,15 @@ BillLayout layoutFor(PrintKind kind)
                << Col{QStringLiteral("备注"), QStringLiteral("SPNOTE"), 10};
         l.moneyField = QStringLiteral("SPMONEY");
         l.signatures = {QStringLiteral("制单人：") + mf("OPERMAN"), QStringLiteral("审核人：") + mf("SHMAN"),
-                        QStringLiteral("经手人：") + mf("BILLMAN"), QStringLiteral("调出仓签字："), QStringLiteral("调入仓签字：")};
+                        QStringLiteral("经手人：") + mf("BILLMAN"), QStringLiteral("调出仓签字："),
+                        QStringLiteral("调入仓签字：")};
         l.copyNote = QStringLiteral("第一联：存根（白）  第二联：调出仓（红）  第三联：调入仓（黄）");
         break;
     case PrintKind::btKCPD:
     default:
         l.title = QStringLiteral("库 存 盘 点 单");
-        l.infoLeft = {{QStringLiteral("盘点仓库："), mf("CKNAME")}, {QStringLiteral("经 手 人："), mf("BILLMAN")}};
+        l.infoLeft = {{QStringLiteral("盘点仓库："), mf("CKNAME")},
+                      {QStringLiteral("经 手 人："), mf("BILLMAN")}};
         l.infoRight = {{QStringLiteral("单据编号："), mf("BILLCODE")}, {QStringLiteral("盘点日期："), date}};
         l.cols = product;
         l.cols << Col{QStringLiteral("账面数量"), QStringLiteral("SPSYSQTY"), 10, Col::Qty, true}
@@ -230,7 +249,8 @@ BillLayout layoutFor(PrintKind kind)
                << Col{QStringLiteral("盈亏数量"), QStringLiteral("SPQTY"), 10, Col::Qty, true}
                << Col{QStringLiteral("备注"), QStringLiteral("SPNOTE"), 10};
         l.signatures = {QStringLiteral("制单人：") + mf("OPERMAN"), QStringLiteral("审核人：") + mf("SHMAN"),
-                        QStringLiteral("盘点人签字："), QStringLiteral("仓管员签字："), QStringLiteral("财务签字：")};
+                        QStringLiteral("盘点人签字："), QStringLiteral("仓管员签字："),
+                        QStringLiteral("财务签字：")};
         l.copyNote = QStringLiteral("第一联：存根（白）  第二联：仓库（红）  第三联：财务（黄）");
         break;
     }
@@ -253,10 +273,12 @@ ReportDocument ReadyTemplates::billForm(PrintKind kind)
 
     // Page header: company, title, bill details (on every page of a long bill).
     const double infoRows = std::max(l.infoLeft.size(), l.infoRight.size());
-    ReportNode& head = ReportDocument::addBand(page, BandKind::PageHeader, QStringLiteral("PageHeader1"), 0, 64 + infoRows * 20);
-    memo(head, QStringLiteral("CompanyName"), 0, 0, width, 28, QStringLiteral("[CompanyName]"), 16, true, QStringLiteral("haCenter"), 0, kHeiTi);
-    ReportNode& title = memo(head, QStringLiteral("BillTitle"), width * 0.3, 28, width * 0.4, 30, l.title, 15, true,
-                             QStringLiteral("haCenter"), 0, kHeiTi);
+    ReportNode& head = ReportDocument::addBand(page, BandKind::PageHeader, QStringLiteral("PageHeader1"), 0,
+                                               64 + infoRows * 20);
+    memo(head, QStringLiteral("CompanyName"), 0, 0, width, 28, QStringLiteral("[CompanyName]"), 16, true,
+         QStringLiteral("haCenter"), 0, kHeiTi);
+    ReportNode& title = memo(head, QStringLiteral("BillTitle"), width * 0.3, 28, width * 0.4, 30, l.title, 15,
+                             true, QStringLiteral("haCenter"), 0, kHeiTi);
     title.setAttr(QStringLiteral("Font.Style"), QStringLiteral("5")); // bold, underlined
     for (int i = 0; i < l.infoLeft.size(); ++i)
         memo(head, QStringLiteral("InfoL%1").arg(i + 1), 0, 62 + i * 20, width * 0.62, 20,
@@ -272,14 +294,16 @@ ReportDocument ReadyTemplates::billForm(PrintKind kind)
     double y = 24;
     if (!l.moneyField.isEmpty()) {
         memo(f, QStringLiteral("Capitals"), 0, y, width, 24,
-             QStringLiteral("合计金额（大写）：[SmallToBig(SUM(%1,MasterData1))]").arg(fieldRef(ReportInput::kDetail, l.moneyField)),
+             QStringLiteral("合计金额（大写）：[SmallToBig(SUM(%1,MasterData1))]")
+                 .arg(fieldRef(ReportInput::kDetail, l.moneyField)),
              10, true, QStringLiteral("haLeft"), 15);
         y += 24;
     }
     if (!l.totals.isEmpty()) {
         const double w = width / l.totals.size();
         for (int i = 0; i < l.totals.size(); ++i) {
-            ReportNode& m = memo(f, QStringLiteral("Total%1").arg(i + 1), i * w, y, w, 22, l.totals[i].first + l.totals[i].second, 10);
+            ReportNode& m = memo(f, QStringLiteral("Total%1").arg(i + 1), i * w, y, w, 22,
+                                 l.totals[i].first + l.totals[i].second, 10);
             numeric(m, QStringLiteral("%2.2n"));
         }
         y += 22;
@@ -304,19 +328,23 @@ ReportDocument ReadyTemplates::label(double widthMm, double heightMm)
         page.setNumber(QString::fromLatin1(mg), 1.5);
     const double w = (widthMm - 3) * kUnitsPerMm;
     const double h = (heightMm - 3) * kUnitsPerMm;
-    ReportNode& data = ReportDocument::addBand(page, BandKind::MasterData, QStringLiteral("MasterData1"), 0, h);
+    ReportNode& data =
+        ReportDocument::addBand(page, BandKind::MasterData, QStringLiteral("MasterData1"), 0, h);
     data.setAttr(QStringLiteral("DataSetName"), ReportInput::kMaster);
     const double small = heightMm <= 30 ? 8 : 9;
     const double row = h * 0.17;
-    memo(data, QStringLiteral("Name"), 0, 0, w, row, QStringLiteral("[<主表.\"SpName\">]"), int(small + 1), true,
-         QStringLiteral("haCenter"), 0, kHeiTi)
+    memo(data, QStringLiteral("Name"), 0, 0, w, row, QStringLiteral("[<主表.\"SpName\">]"), int(small + 1),
+         true, QStringLiteral("haCenter"), 0, kHeiTi)
         .setFlag(QStringLiteral("WordWrap"), false);
-    memo(data, QStringLiteral("Spec"), 0, row, w * 0.6, row, QStringLiteral("[<主表.\"SpKg\">] [<主表.\"SpColor\">]"), int(small));
+    memo(data, QStringLiteral("Spec"), 0, row, w * 0.6, row,
+         QStringLiteral("[<主表.\"SpKg\">] [<主表.\"SpColor\">]"), int(small));
     ReportNode& price = memo(data, QStringLiteral("Price"), w * 0.55, row, w * 0.45, row,
-                             QStringLiteral("￥[<主表.\"SpOutPrice\">]/[<主表.\"SpDW\">]"), int(small + 1), true, QStringLiteral("haRight"));
+                             QStringLiteral("￥[<主表.\"SpOutPrice\">]/[<主表.\"SpDW\">]"), int(small + 1),
+                             true, QStringLiteral("haRight"));
     numeric(price, QStringLiteral("%2.2f"));
-    ReportDocument::addBarcode(data, QStringLiteral("BarCode1"), w * 0.04, row * 2 + 2, w * 0.92, h - row * 2 - 4,
-                               QStringLiteral("bcCode128"), QStringLiteral("<主表.\"SpSN\">"))
+    ReportDocument::addBarcode(data, QStringLiteral("BarCode1"), w * 0.04, row * 2 + 2, w * 0.92,
+                               h - row * 2 - 4, QStringLiteral("bcCode128"),
+                               QStringLiteral("<主表.\"SpSN\">"))
         .setFlag(QStringLiteral("ShowText"), true);
     return doc;
 }
@@ -339,13 +367,19 @@ QList<ReadyTemplates::Ready> ReadyTemplates::all()
         ReportDocument doc;
         ReportNode& page = doc.addPage(QStringLiteral("Page1"), 210, 297, true);
         const double width = (297 - 20) * kUnitsPerMm;
-        ReportNode& head = ReportDocument::addBand(page, BandKind::PageHeader, QStringLiteral("PageHeader1"), 0, 78);
-        memo(head, QStringLiteral("CompanyName"), 0, 0, width, 26, QStringLiteral("[CompanyName]"), 14, true, QStringLiteral("haCenter"), 0, kHeiTi);
-        memo(head, QStringLiteral("ReportTitle"), 0, 26, width, 28, PrintKinds::title(*kind), 15, true, QStringLiteral("haCenter"), 0, kHeiTi);
+        ReportNode& head =
+            ReportDocument::addBand(page, BandKind::PageHeader, QStringLiteral("PageHeader1"), 0, 78);
+        memo(head, QStringLiteral("CompanyName"), 0, 0, width, 26, QStringLiteral("[CompanyName]"), 14, true,
+             QStringLiteral("haCenter"), 0, kHeiTi);
+        memo(head, QStringLiteral("ReportTitle"), 0, 26, width, 28, PrintKinds::title(*kind), 15, true,
+             QStringLiteral("haCenter"), 0, kHeiTi);
         memo(head, QStringLiteral("Period"), 0, 56, width * 0.6, 20,
-             QStringLiteral("统计期间：[FormatDateTime('yyyy-mm-dd', <dBeginDate>)] 至 [FormatDateTime('yyyy-mm-dd', <dEndDate>)]"), 9);
+             QStringLiteral("统计期间：[FormatDateTime('yyyy-mm-dd', <dBeginDate>)] 至 "
+                            "[FormatDateTime('yyyy-mm-dd', <dEndDate>)]"),
+             9);
         memo(head, QStringLiteral("PrintDate"), width * 0.6, 56, width * 0.4, 20,
-             QStringLiteral("打印日期：[FormatDateTime('yyyy-mm-dd', <Date>)]"), 9, false, QStringLiteral("haRight"));
+             QStringLiteral("打印日期：[FormatDateTime('yyyy-mm-dd', <Date>)]"), 9, false,
+             QStringLiteral("haRight"));
         QList<Col> cols{{QStringLiteral("序号"), QString(), 45, Col::Line}};
         bool anySum = false;
         for (const GridColumn& c : def.columns(ReportFilter{})) {
@@ -396,10 +430,13 @@ QStringList ReadyTemplates::ensure(db::Connection& con)
         for (const Ready& r : all()) {
             if (tra.queryOne(QStringLiteral("SELECT 1 FROM REPORTS WHERE REPORTNAME=?"), {r.name}))
                 continue; // a template of that name stays as it is
-            const auto order = tra.queryOne(QStringLiteral("SELECT COALESCE(MAX(ORDERNO), 0) + 1 AS N FROM REPORTS WHERE TYPE=?"),
-                                            {int(r.kind)});
-            tra.exec(QStringLiteral("insert into reports(orderno, isvisible, type, reportname, reportobj)VALUES(?, ?, ?, ?, ?)"),
-                     {order ? int(order->integer(QStringLiteral("N"))) : 1, true, int(r.kind), r.name, ReportFile::write(r.document)});
+            const auto order = tra.queryOne(
+                QStringLiteral("SELECT COALESCE(MAX(ORDERNO), 0) + 1 AS N FROM REPORTS WHERE TYPE=?"),
+                {int(r.kind)});
+            tra.exec(QStringLiteral("insert into reports(orderno, isvisible, type, reportname, "
+                                    "reportobj)VALUES(?, ?, ?, ?, ?)"),
+                     {order ? int(order->integer(QStringLiteral("N"))) : 1, true, int(r.kind), r.name,
+                      ReportFile::write(r.document)});
             added << r.name;
         }
     });

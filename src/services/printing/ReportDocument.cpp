@@ -63,7 +63,8 @@ void ReportNode::setAttr(const QString& name, const QString& value)
 void ReportNode::setNumber(const QString& name, double value)
 {
     QString text = QString::number(value, 'f', 5);
-    while (text.contains(QLatin1Char('.')) && (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
+    while (text.contains(QLatin1Char('.')) &&
+           (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
         text.chop(1);
     if (text == QStringLiteral("-0"))
         text = QStringLiteral("0");
@@ -154,8 +155,8 @@ QString bandTypeName(BandKind kind)
 
 bool isDrawnObject(const QString& type)
 {
-    static const QStringList drawn{QStringLiteral("TfrxMemoView"), QStringLiteral("TfrxSysMemoView"),
-                                   QStringLiteral("TfrxLineView"), QStringLiteral("TfrxShapeView"),
+    static const QStringList drawn{QStringLiteral("TfrxMemoView"),    QStringLiteral("TfrxSysMemoView"),
+                                   QStringLiteral("TfrxLineView"),    QStringLiteral("TfrxShapeView"),
                                    QStringLiteral("TfrxPictureView"), QStringLiteral("TfrxBarCodeView")};
     return drawn.contains(type);
 }
@@ -195,19 +196,22 @@ QList<const ReportNode*> ReportDocument::pages() const
     return out;
 }
 
-ReportNode& ReportDocument::addPage(const QString& name, double paperWidthMm, double paperHeightMm, bool landscape)
+ReportNode& ReportDocument::addPage(const QString& name, double paperWidthMm, double paperHeightMm,
+                                    bool landscape)
 {
     ReportNode page(QStringLiteral("TfrxReportPage"));
     page.setAttr(QStringLiteral("Name"), name);
     page.setNumber(QStringLiteral("PaperWidth"), paperWidthMm);
     page.setNumber(QStringLiteral("PaperHeight"), paperHeightMm);
-    page.setAttr(QStringLiteral("Orientation"), landscape ? QStringLiteral("poLandscape") : QStringLiteral("poPortrait"));
+    page.setAttr(QStringLiteral("Orientation"),
+                 landscape ? QStringLiteral("poLandscape") : QStringLiteral("poPortrait"));
     for (const char* m : {"LeftMargin", "RightMargin", "TopMargin", "BottomMargin"})
         page.setNumber(QString::fromLatin1(m), 10);
     return m_root.append(page);
 }
 
-ReportNode& ReportDocument::addBand(ReportNode& page, BandKind kind, const QString& name, double top, double height)
+ReportNode& ReportDocument::addBand(ReportNode& page, BandKind kind, const QString& name, double top,
+                                    double height)
 {
     ReportNode band(bandTypeName(kind));
     band.setAttr(QStringLiteral("Name"), name);
@@ -217,8 +221,8 @@ ReportNode& ReportDocument::addBand(ReportNode& page, BandKind kind, const QStri
     const double paperW = page.number(QStringLiteral("PaperWidth"), 210);
     const double paperH = page.number(QStringLiteral("PaperHeight"), 297);
     const bool landscape = page.attr(QStringLiteral("Orientation")) == QStringLiteral("poLandscape");
-    const double w = (landscape ? std::max(paperW, paperH) : paperW) - page.number(QStringLiteral("LeftMargin")) -
-                     page.number(QStringLiteral("RightMargin"));
+    const double w = (landscape ? std::max(paperW, paperH) : paperW) -
+                     page.number(QStringLiteral("LeftMargin")) - page.number(QStringLiteral("RightMargin"));
     band.setNumber(QStringLiteral("Width"), w * kUnitsPerMm);
     return page.append(band);
 }
@@ -237,24 +241,25 @@ ReportNode& addObject(ReportNode& band, const QString& type, const QString& name
 }
 } // namespace
 
-ReportNode& ReportDocument::addMemo(ReportNode& band, const QString& name, double left, double top, double width,
-                                    double height, const QString& text)
+ReportNode& ReportDocument::addMemo(ReportNode& band, const QString& name, double left, double top,
+                                    double width, double height, const QString& text)
 {
     ReportNode& m = addObject(band, QStringLiteral("TfrxMemoView"), name, left, top, width, height);
     m.setAttr(QStringLiteral("Text"), text);
     return m;
 }
 
-ReportNode& ReportDocument::addLine(ReportNode& band, const QString& name, double left, double top, double width,
-                                   double height)
+ReportNode& ReportDocument::addLine(ReportNode& band, const QString& name, double left, double top,
+                                    double width, double height)
 {
     ReportNode& l = addObject(band, QStringLiteral("TfrxLineView"), name, left, top, width, height);
     l.setAttr(QStringLiteral("Frame.Typ"), QStringLiteral("4"));
     return l;
 }
 
-ReportNode& ReportDocument::addBarcode(ReportNode& band, const QString& name, double left, double top, double width,
-                                       double height, const QString& barType, const QString& expression)
+ReportNode& ReportDocument::addBarcode(ReportNode& band, const QString& name, double left, double top,
+                                       double width, double height, const QString& barType,
+                                       const QString& expression)
 {
     ReportNode& b = addObject(band, QStringLiteral("TfrxBarCodeView"), name, left, top, width, height);
     b.setAttr(QStringLiteral("BarType"), barType);

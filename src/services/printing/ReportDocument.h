@@ -24,9 +24,9 @@ public:
     QString attr(const QString& name, const QString& fallback = QString()) const;
     double number(const QString& name, double fallback = 0) const; // "12.5"; bad text gives the fallback
     int integer(const QString& name, int fallback = 0) const;
-    bool flag(const QString& name, bool fallback = false) const;   // "True"/"False" (also 1/0)
-    void setAttr(const QString& name, const QString& value);       // keeps the position of an existing one
-    void setNumber(const QString& name, double value);             // written with up to 5 decimals
+    bool flag(const QString& name, bool fallback = false) const; // "True"/"False" (also 1/0)
+    void setAttr(const QString& name, const QString& value);     // keeps the position of an existing one
+    void setNumber(const QString& name, double value);           // written with up to 5 decimals
     void setFlag(const QString& name, bool value);
     void removeAttr(const QString& name);
     const QList<QPair<QString, QString>>& attributes() const { return m_attrs; }
@@ -67,12 +67,12 @@ enum class BandKind {
     ReportTitle,
     PageHeader,
     ColumnHeader,
-    Header,       // header of a data band (TfrxHeader)
+    Header, // header of a data band (TfrxHeader)
     MasterData,
     DetailData,
     GroupHeader,
     GroupFooter,
-    Footer,       // footer of a data band (TfrxFooter)
+    Footer, // footer of a data band (TfrxFooter)
     PageFooter,
     ReportSummary,
     Child
@@ -100,17 +100,20 @@ public:
     QList<ReportNode*> pages();
     QList<const ReportNode*> pages() const;
     // Adds a page of `paperWidthMm` × `paperHeightMm` with 10 mm margins and returns it.
-    ReportNode& addPage(const QString& name, double paperWidthMm, double paperHeightMm, bool landscape = false);
+    ReportNode& addPage(const QString& name, double paperWidthMm, double paperHeightMm,
+                        bool landscape = false);
 
     // A band of a page; `top` is its position on the design canvas, which orders bands of one kind.
-    static ReportNode& addBand(ReportNode& page, BandKind kind, const QString& name, double top, double height);
+    static ReportNode& addBand(ReportNode& page, BandKind kind, const QString& name, double top,
+                               double height);
     // Objects of a band.
     static ReportNode& addMemo(ReportNode& band, const QString& name, double left, double top, double width,
                                double height, const QString& text);
     static ReportNode& addLine(ReportNode& band, const QString& name, double left, double top, double width,
                                double height);
-    static ReportNode& addBarcode(ReportNode& band, const QString& name, double left, double top, double width,
-                                  double height, const QString& barType, const QString& expression);
+    static ReportNode& addBarcode(ReportNode& band, const QString& name, double left, double top,
+                                  double width, double height, const QString& barType,
+                                  const QString& expression);
 
     bool operator==(const ReportDocument& other) const = default;
 

@@ -133,7 +133,8 @@ public:
         case '>':
             t.kind = Token::Kind::Op;
             t.text = c;
-            if (m_i < m_s.size() && (m_s[m_i] == QLatin1Char('=') || (c == QLatin1Char('<') && m_s[m_i] == QLatin1Char('>'))))
+            if (m_i < m_s.size() &&
+                (m_s[m_i] == QLatin1Char('=') || (c == QLatin1Char('<') && m_s[m_i] == QLatin1Char('>'))))
                 t.text += m_s[m_i++];
             return t;
         default:
@@ -195,7 +196,8 @@ private:
                m_tok.text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
     }
 
-    static std::unique_ptr<ExprNode> binary(const QString& op, std::unique_ptr<ExprNode> l, std::unique_ptr<ExprNode> r)
+    static std::unique_ptr<ExprNode> binary(const QString& op, std::unique_ptr<ExprNode> l,
+                                            std::unique_ptr<ExprNode> r)
     {
         auto n = std::make_unique<ExprNode>();
         n->type = ExprNode::Type::Binary;
@@ -239,8 +241,9 @@ private:
     {
         auto l = additive();
         while (m_tok.kind == Token::Kind::Op &&
-               (m_tok.text == QStringLiteral("=") || m_tok.text == QStringLiteral("<>") || m_tok.text == QStringLiteral("<") ||
-                m_tok.text == QStringLiteral(">") || m_tok.text == QStringLiteral("<=") || m_tok.text == QStringLiteral(">="))) {
+               (m_tok.text == QStringLiteral("=") || m_tok.text == QStringLiteral("<>") ||
+                m_tok.text == QStringLiteral("<") || m_tok.text == QStringLiteral(">") ||
+                m_tok.text == QStringLiteral("<=") || m_tok.text == QStringLiteral(">="))) {
             const QString op = m_tok.text;
             advance(true);
             l = binary(op, std::move(l), additive());
@@ -250,7 +253,8 @@ private:
     std::unique_ptr<ExprNode> additive()
     {
         auto l = term();
-        while (m_tok.kind == Token::Kind::Op && (m_tok.text == QStringLiteral("+") || m_tok.text == QStringLiteral("-"))) {
+        while (m_tok.kind == Token::Kind::Op &&
+               (m_tok.text == QStringLiteral("+") || m_tok.text == QStringLiteral("-"))) {
             const QString op = m_tok.text;
             advance(true);
             l = binary(op, std::move(l), term());
@@ -262,7 +266,8 @@ private:
         auto l = unary();
         for (;;) {
             QString op;
-            if (m_tok.kind == Token::Kind::Op && (m_tok.text == QStringLiteral("*") || m_tok.text == QStringLiteral("/")))
+            if (m_tok.kind == Token::Kind::Op &&
+                (m_tok.text == QStringLiteral("*") || m_tok.text == QStringLiteral("/")))
                 op = m_tok.text;
             else if (isWord("div"))
                 op = QStringLiteral("div");
@@ -278,7 +283,8 @@ private:
     std::unique_ptr<ExprNode> unary()
     {
         DepthGuard g(m_depth);
-        if (m_tok.kind == Token::Kind::Op && (m_tok.text == QStringLiteral("-") || m_tok.text == QStringLiteral("+"))) {
+        if (m_tok.kind == Token::Kind::Op &&
+            (m_tok.text == QStringLiteral("-") || m_tok.text == QStringLiteral("+"))) {
             const QString op = m_tok.text;
             advance(true);
             auto n = std::make_unique<ExprNode>();
@@ -383,7 +389,8 @@ QString numberPattern(const QString& format)
             if (ok)
                 decimals = std::clamp(d, 0, 4);
         }
-        QString pattern = decimals > 0 ? QStringLiteral("0.") + QString(decimals, QLatin1Char('0')) : QStringLiteral("0");
+        QString pattern =
+            decimals > 0 ? QStringLiteral("0.") + QString(decimals, QLatin1Char('0')) : QStringLiteral("0");
         if (kind == QLatin1Char('n') || kind == QLatin1Char('m'))
             pattern.prepend(QStringLiteral("#,##"));
         if (kind == QLatin1Char('g'))
@@ -395,7 +402,8 @@ QString numberPattern(const QString& format)
 
 int compareValues(const ReportValue& a, const ReportValue& b)
 {
-    if ((a.isNumber() || b.isNumber()) && a.kind != ReportValue::Kind::Text && b.kind != ReportValue::Kind::Text) {
+    if ((a.isNumber() || b.isNumber()) && a.kind != ReportValue::Kind::Text &&
+        b.kind != ReportValue::Kind::Text) {
         const auto x = a.toNumber(), y = b.toNumber();
         return x < y ? -1 : (x > y ? 1 : 0);
     }
@@ -464,7 +472,8 @@ ReportValue ReportExpression::evaluate(const ExprNode& node, ExpressionContext& 
     case T::Field: {
         const auto v = ctx.field(node.dataset, node.text);
         if (!v)
-            throw Error(QStringLiteral("不认识的字段 %1.\"%2\"").arg(node.dataset, node.text), Error::Kind::Parse);
+            throw Error(QStringLiteral("不认识的字段 %1.\"%2\"").arg(node.dataset, node.text),
+                        Error::Kind::Parse);
         return *v;
     }
     case T::Name: {
@@ -484,9 +493,11 @@ ReportValue ReportExpression::evaluate(const ExprNode& node, ExpressionContext& 
     case T::Binary: {
         const QString& op = node.text;
         if (op == QStringLiteral("and"))
-            return ReportValue::fromBool(evaluate(*node.args[0], ctx).toBool() && evaluate(*node.args[1], ctx).toBool());
+            return ReportValue::fromBool(evaluate(*node.args[0], ctx).toBool() &&
+                                         evaluate(*node.args[1], ctx).toBool());
         if (op == QStringLiteral("or"))
-            return ReportValue::fromBool(evaluate(*node.args[0], ctx).toBool() || evaluate(*node.args[1], ctx).toBool());
+            return ReportValue::fromBool(evaluate(*node.args[0], ctx).toBool() ||
+                                         evaluate(*node.args[1], ctx).toBool());
         const ReportValue a = evaluate(*node.args[0], ctx);
         const ReportValue b = evaluate(*node.args[1], ctx);
         if (op == QStringLiteral("+")) {
@@ -565,7 +576,8 @@ ReportValue ReportExpression::evaluate(const ExprNode& node, ExpressionContext& 
     }
     if (name == QStringLiteral("COPY")) {
         need(3);
-        const qint64 start = args[1].toNumber().raw() / Decimal::One, len = args[2].toNumber().raw() / Decimal::One;
+        const qint64 start = args[1].toNumber().raw() / Decimal::One,
+                     len = args[2].toNumber().raw() / Decimal::One;
         const QString s = args[0].toText();
         if (start < 1 || len <= 0 || start > s.size())
             return ReportValue::fromText(QString());
@@ -575,8 +587,8 @@ ReportValue ReportExpression::evaluate(const ExprNode& node, ExpressionContext& 
         need(1);
         return ReportValue::fromNumber(Decimal::fromInt(args[0].toText().size()));
     }
-    if (name == QStringLiteral("INTTOSTR") || name == QStringLiteral("FLOATTOSTR") || name == QStringLiteral("DATETOSTR") ||
-        name == QStringLiteral("VARTOSTR")) {
+    if (name == QStringLiteral("INTTOSTR") || name == QStringLiteral("FLOATTOSTR") ||
+        name == QStringLiteral("DATETOSTR") || name == QStringLiteral("VARTOSTR")) {
         need(1);
         return ReportValue::fromText(args[0].toText());
     }
@@ -584,7 +596,8 @@ ReportValue ReportExpression::evaluate(const ExprNode& node, ExpressionContext& 
         if (args.size() != 1 && args.size() != 2)
             throw syntax(QStringLiteral("Round 需要一或两个参数"));
         const int places = args.size() == 2 ? int(args[1].toNumber().raw() / Decimal::One) : 0;
-        return ReportValue::fromNumber(args[0].toNumber().roundTo(std::clamp(places, 0, 4), Decimal::Rounding::HalfEven));
+        return ReportValue::fromNumber(
+            args[0].toNumber().roundTo(std::clamp(places, 0, 4), Decimal::Rounding::HalfEven));
     }
     if (name == QStringLiteral("ABS")) {
         need(1);

@@ -11,7 +11,8 @@ ReportValue ReportValue::fromDb(const db::Value& value)
         return {};
     if (std::holds_alternative<QString>(s))
         return fromText(std::get<QString>(s));
-    if (std::holds_alternative<qint64>(s) || std::holds_alternative<db::Scaled>(s) || std::holds_alternative<double>(s))
+    if (std::holds_alternative<qint64>(s) || std::holds_alternative<db::Scaled>(s) ||
+        std::holds_alternative<double>(s))
         return fromNumber(value.toDecimal());
     if (std::holds_alternative<bool>(s))
         return fromBool(std::get<bool>(s));

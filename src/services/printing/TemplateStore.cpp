@@ -32,22 +32,23 @@ QList<TemplateEntry> TemplateStore::list(int type, bool showHidden)
 QList<TemplateEntry> TemplateStore::all()
 {
     QList<TemplateEntry> out;
-    for (const auto& r : m_con.query(QStringLiteral("select reportname, isvisible, orderno, type from Reports "
-                                                    "ORDER BY TYPE, ORDERNO, REPORTNAME")))
+    for (const auto& r :
+         m_con.query(QStringLiteral("select reportname, isvisible, orderno, type from Reports "
+                                    "ORDER BY TYPE, ORDERNO, REPORTNAME")))
         out << entryOf(r);
     return out;
 }
 
 bool TemplateStore::exists(const QString& name)
 {
-    return m_con.queryOne(QStringLiteral("SELECT 1 FROM REPORTS WHERE REPORTNAME=?"), {name.trimmed()}).has_value();
+    return m_con.queryOne(QStringLiteral("SELECT 1 FROM REPORTS WHERE REPORTNAME=?"), {name.trimmed()})
+        .has_value();
 }
 
 QByteArray TemplateStore::document(const QString& name)
 {
     const auto row =
-        m_con.queryOne(QStringLiteral("SELECT ReportOBJ FROM REPORTS WHERE ReportName=?"),
-                       {name.trimmed()});
+        m_con.queryOne(QStringLiteral("SELECT ReportOBJ FROM REPORTS WHERE ReportName=?"), {name.trimmed()});
     if (!row)
         throw Error(QStringLiteral("没有名为“%1”的报表格式。").arg(name.trimmed()), Error::Kind::NotFound);
     return row->bytes(QStringLiteral("REPORTOBJ"));
@@ -62,7 +63,8 @@ void TemplateStore::saveDocument(const QString& name, const QByteArray& document
         throw Error(QStringLiteral("没有名为“%1”的报表格式。").arg(name.trimmed()), Error::Kind::NotFound);
 }
 
-void TemplateStore::insert(const QString& name, int type, const QByteArray& document, int orderNo, bool visible)
+void TemplateStore::insert(const QString& name, int type, const QByteArray& document, int orderNo,
+                           bool visible)
 {
     const QString n = name.trimmed();
     if (n.isEmpty())
@@ -97,7 +99,8 @@ void TemplateStore::rename(const QString& name, const QString& newName)
     // The name is the key of the table: a second template of the same name would make lookups by name
     // ambiguous, so a taken name is refused here.
     m_con.transact([&](db::Transaction& tra) {
-        if (n != name.trimmed() && tra.queryOne(QStringLiteral("SELECT 1 FROM REPORTS WHERE REPORTNAME=?"), {n}))
+        if (n != name.trimmed() &&
+            tra.queryOne(QStringLiteral("SELECT 1 FROM REPORTS WHERE REPORTNAME=?"), {n}))
             throw Error(kExists, Error::Kind::Invalid);
         tra.exec(QStringLiteral("UPDATE REPORTS SET REPORTNAME=? WHERE REPORTNAME=?"), {n, name.trimmed()});
     });
@@ -105,7 +108,8 @@ void TemplateStore::rename(const QString& name, const QString& newName)
 
 void TemplateStore::setVisible(const QString& name, bool visible)
 {
-    m_con.exec(QStringLiteral("UPDATE REPORTS SET ISVISIBLE=? WHERE REPORTNAME=?"), {visible, name.trimmed()});
+    m_con.exec(QStringLiteral("UPDATE REPORTS SET ISVISIBLE=? WHERE REPORTNAME=?"),
+               {visible, name.trimmed()});
 }
 
 } // namespace qv::print

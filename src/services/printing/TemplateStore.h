@@ -36,7 +36,8 @@ public:
     void saveDocument(const QString& name, const QByteArray& document);
     // Adds a template after checking that the document is one the engine reads and that the name is free
     // (throws qv::Error: Invalid for an empty name or a taken one, Parse for a document it refuses).
-    void insert(const QString& name, int type, const QByteArray& document, int orderNo = 1, bool visible = true);
+    void insert(const QString& name, int type, const QByteArray& document, int orderNo = 1,
+                bool visible = true);
     void remove(const QString& name, int type);
     void setOrder(const QString& name, int orderNo);
     void rename(const QString& name, const QString& newName);

@@ -68,7 +68,9 @@ struct ReportDefinition
     QString moduleName; // the module right, e.g. "mmInOutSum"
     QString errorText;  // shown before the reason when the report cannot be built
     bool errorAsWarning = false;
+    bool dated = true;       // the report takes a date range (the stock view and the warnings do not)
     bool yearRange = false;  // the window starts on the current year instead of the month
+    bool stockOptions = false; // the report takes the stock view's classes, search, hide-zero and in-use choices
     bool hasState = false;   // the window offers the audit-state choice
     bool redUnaudited = true; // rows whose ISSH is false show in red
     QString note;             // a line shown under the filters ("未审核单据不在汇总范围")

@@ -43,6 +43,8 @@ void ReportSql::addRange(const ReportFilter& filter, db::Params& params)
 {
     if (!filter.from.isValid() || !filter.to.isValid())
         throw Error(QStringLiteral("请选择开始日期和结束日期。"), Error::Kind::Invalid);
+    if (filter.from > filter.to)
+        throw Error(QStringLiteral("开始日期不能晚于结束日期。"), Error::Kind::Invalid);
     params << filter.from << filter.to;
 }
 

@@ -67,6 +67,8 @@ ReportDefinition StockViewReport::stock()
     r.errorText = QStringLiteral("异常信息：");
     r.errorAsWarning = true;
     r.redUnaudited = false;
+    r.dated = false;
+    r.stockOptions = true;
     r.captionTable = QStringLiteral("ZLSPINFO");
     r.filters << ReportSql::warehouseFilter(QStringLiteral("b.CKNAME"));
     r.columns = [](const ReportFilter&) {
@@ -135,6 +137,7 @@ ReportDefinition StockViewReport::warnings()
     r.caption = QStringLiteral("库存警报簿");
     r.moduleName = QStringLiteral("mmViewStock");
     r.redUnaudited = false;
+    r.dated = false;
     r.columns = [](const ReportFilter&) {
         return QList<GridColumn>{col("CKNAME", "仓库名称"),
                                  col("SPCODE", "商品编码"),

@@ -159,6 +159,25 @@ int StockMaintenance::recalculate(const QList<StockKey>& keys)
     return count;
 }
 
+int StockMaintenance::recalculateAll(db::Transaction& t)
+{
+    QList<StockKey> keys;
+    for (const db::Row& r : t.query(QStringLiteral("SELECT CKNAME, SPCODE FROM STOCKINFO")))
+        keys.append({r.text(QStringLiteral("CKNAME")), r.text(QStringLiteral("SPCODE"))});
+    QHash<QString, Decimal> moved; // warehouse (lower case) + '\n' + code
+    for (const auto& [key, qty] : movementsIn(t, keys))
+        moved.insert(key.warehouse.toLower() + '\n' + key.code, qty);
+    QList<db::Params> updates;
+    for (const StockKey& key : keys) {
+        const StockKey k = trimmed(key);
+        // The record's own (untrimmed) values select it.
+        updates.append({moved.value(k.warehouse.toLower() + '\n' + k.code, Decimal()), key.warehouse, key.code});
+    }
+    if (!updates.isEmpty())
+        t.execBatch(QStringLiteral("UPDATE STOCKINFO SET SPQTY = ? WHERE CKNAME = ? AND SPCODE = ?"), updates);
+    return int(updates.size());
+}
+
 bool StockMaintenance::isUsed(const StockKey& key)
 {
     bool used = false;

@@ -3,6 +3,7 @@
 #include "core/Decimal.h"
 #include "data/Connection.h"
 #include "data/Row.h"
+#include "data/Transaction.h"
 
 #include <QList>
 #include <QString>
@@ -47,6 +48,9 @@ public:
     // Writes those quantities; records without movement keep theirs; costs stay. Returns how many
     // records were written.
     int recalculate(const QList<StockKey>& keys);
+    // Inside `t`: sets every stock record's quantity to what the audited bills imply (0 for a record
+    // without any audited movement); costs stay. Returns how many records were written.
+    static int recalculateAll(db::Transaction& t);
 
     // True when a bill of any kind or state uses the product in the warehouse.
     bool isUsed(const StockKey& key);

@@ -23,11 +23,11 @@ struct Column
     const char* productField;
     const char* caption;
 };
-const Column kColumns[] = {{"SpCode", "SPCODE", "商品编码"},   {"SpName", "SPNAME", "商品名称"},
-                           {"SpKg", "SPKG", "规格型号"},       {"SpPinPai", "SPPINPAI", "品牌名称"},
-                           {"SpColor", "SPCOLOR", "颜色"},     {"SpDW", "SPDW", "计量单位"},
-                           {"SpSN", "SPSN", "条形码"},         {"SpOutPrice", "SPOUTPRICE", "送货单价"},
-                           {"SpPrintQty", "", "打印份数"},     {"SpNote", "SPNOTE", "备注说明"}};
+const Column kColumns[] = {{"SpCode", "SPCODE", "商品编码"}, {"SpName", "SPNAME", "商品名称"},
+                           {"SpKg", "SPKG", "规格型号"},     {"SpPinPai", "SPPINPAI", "品牌名称"},
+                           {"SpColor", "SPCOLOR", "颜色"},   {"SpDW", "SPDW", "计量单位"},
+                           {"SpSN", "SPSN", "条形码"},       {"SpOutPrice", "SPOUTPRICE", "送货单价"},
+                           {"SpPrintQty", "", "打印份数"},   {"SpNote", "SPNOTE", "备注说明"}};
 } // namespace
 
 BarcodeLabelDialog::BarcodeLabelDialog(Session& session, Messenger& messenger, QWidget* parent)
@@ -82,8 +82,9 @@ int BarcodeLabelDialog::addProducts(const db::Rows& products)
         for (int c = 0; c < int(std::size(kColumns)); ++c) {
             const db::Value& v = label->value(QString::fromLatin1(kColumns[c].field));
             auto* item = new QTableWidgetItem(v.isNull() ? QString()
-                                              : std::holds_alternative<db::Scaled>(v.storage()) ? v.toDecimal().format(QString())
-                                                                                                : v.toText());
+                                              : std::holds_alternative<db::Scaled>(v.storage())
+                                                  ? v.toDecimal().format(QString())
+                                                  : v.toText());
             m_grid->setItem(r, c, item);
         }
         m_rows << *label;

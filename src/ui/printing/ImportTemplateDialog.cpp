@@ -13,8 +13,8 @@
 
 namespace qv {
 
-ImportTemplateDialog::ImportTemplateDialog(Messenger& messenger, std::function<bool(const QString&)> nameTaken,
-                                           QWidget* parent)
+ImportTemplateDialog::ImportTemplateDialog(Messenger& messenger,
+                                           std::function<bool(const QString&)> nameTaken, QWidget* parent)
     : QDialog(parent), m_messenger(messenger), m_nameTaken(std::move(nameTaken))
 {
     setObjectName(QStringLiteral("frmImPortReport"));
@@ -51,7 +51,8 @@ ImportTemplateDialog::ImportTemplateDialog(Messenger& messenger, std::function<b
         if (!path.isEmpty())
             setFileName(path);
     });
-    connect(import, &QPushButton::clicked, this, [this] { guarded(m_messenger, QStringLiteral("导入失败："), [this] { importClicked(); }); });
+    connect(import, &QPushButton::clicked, this,
+            [this] { guarded(m_messenger, QStringLiteral("导入失败："), [this] { importClicked(); }); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -19,7 +19,8 @@ class ImportTemplateDialog : public QDialog
     Q_OBJECT
 
 public:
-    ImportTemplateDialog(Messenger& messenger, std::function<bool(const QString&)> nameTaken, QWidget* parent = nullptr);
+    ImportTemplateDialog(Messenger& messenger, std::function<bool(const QString&)> nameTaken,
+                         QWidget* parent = nullptr);
 
     bool FisSelect = false;
     QString templateName() const;

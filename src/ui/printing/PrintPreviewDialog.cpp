@@ -75,7 +75,8 @@ PrintPreviewDialog::PrintPreviewDialog(const print::PreparedReport& report, cons
         b->setText(text);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         b->setMinimumHeight(28);
-        connect(b, &QToolButton::clicked, this, [this, slot] { guarded(m_messenger, QString(), [&] { slot(); }); });
+        connect(b, &QToolButton::clicked, this,
+                [this, slot] { guarded(m_messenger, QString(), [&] { slot(); }); });
         bar->addWidget(b);
         return b;
     };
@@ -141,7 +142,8 @@ void PrintPreviewDialog::setZoom(double zoom)
 
 void PrintPreviewDialog::updateLabels()
 {
-    m_pageLabel->setText(QStringLiteral(" 第 %1 / %2 页 ").arg(pageCount() ? m_page + 1 : 0).arg(pageCount()));
+    m_pageLabel->setText(
+        QStringLiteral(" 第 %1 / %2 页 ").arg(pageCount() ? m_page + 1 : 0).arg(pageCount()));
 }
 
 void PrintPreviewDialog::printReport()
@@ -156,7 +158,8 @@ bool PrintPreviewDialog::exportTo(const QString& path)
         const QString suffix = QFileInfo(path).suffix().toLower();
         if (suffix == QStringLiteral("pdf"))
             print::ReportPainter::writePdf(m_report, path, m_title);
-        else if (suffix == QStringLiteral("png") || suffix == QStringLiteral("jpg") || suffix == QStringLiteral("jpeg"))
+        else if (suffix == QStringLiteral("png") || suffix == QStringLiteral("jpg") ||
+                 suffix == QStringLiteral("jpeg"))
             print::ReportPainter::writeImages(m_report, path, 150);
         else if (suffix == QStringLiteral("xlsx")) {
             ExportTable table;
@@ -181,8 +184,7 @@ bool PrintPreviewDialog::exportTo(const QString& path)
             QString problem;
             if (!SpreadsheetExport::exportXlsx(table, path, &problem))
                 throw Error(problem, Error::Kind::Io);
-        }
-        else
+        } else
             throw Error(QStringLiteral("不支持的文件类型：%1").arg(suffix), Error::Kind::Invalid);
     });
 }
@@ -190,12 +192,14 @@ bool PrintPreviewDialog::exportTo(const QString& path)
 void PrintPreviewDialog::exportClicked()
 {
     QString filter;
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出"), m_title,
-                                                QStringLiteral("PDF 文件 (*.pdf);;PNG 图片 (*.png);;JPEG 图片 (*.jpg);;Excel 数据 (*.xlsx)"), &filter);
+    QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("导出"), m_title,
+        QStringLiteral("PDF 文件 (*.pdf);;PNG 图片 (*.png);;JPEG 图片 (*.jpg);;Excel 数据 (*.xlsx)"),
+        &filter);
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
-        path += filter.contains(QStringLiteral("xlsx")) ? QStringLiteral(".xlsx")
+        path += filter.contains(QStringLiteral("xlsx"))  ? QStringLiteral(".xlsx")
                 : filter.contains(QStringLiteral("png")) ? QStringLiteral(".png")
                 : filter.contains(QStringLiteral("jpg")) ? QStringLiteral(".jpg")
                                                          : QStringLiteral(".pdf");

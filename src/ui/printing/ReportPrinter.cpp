@@ -21,7 +21,8 @@ void ReportPrinter::paint(const print::PreparedReport& report, QPrinter& printer
     if (report.pages.isEmpty())
         return;
     auto sizeOf = [](const print::PreparedPage& p) {
-        return QPageSize(QSizeF(p.widthMm, p.heightMm), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+        return QPageSize(QSizeF(p.widthMm, p.heightMm), QPageSize::Millimeter, QString(),
+                         QPageSize::ExactMatch);
     };
     printer.setFullPage(true);
     printer.setPageSize(sizeOf(report.pages.first()));

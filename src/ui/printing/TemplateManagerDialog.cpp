@@ -99,7 +99,8 @@ TemplateManagerDialog::TemplateManagerDialog(Session& session, Messenger& messen
 
     m_grid = new QTableWidget(0, 3, this);
     m_grid->setObjectName(QStringLiteral("gdReport"));
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("报表格式"), QStringLiteral("状态")});
+    m_grid->setHorizontalHeaderLabels(
+        {QStringLiteral("序号"), QStringLiteral("报表格式"), QStringLiteral("状态")});
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -132,10 +133,12 @@ TemplateManagerDialog::TemplateManagerDialog(Session& session, Messenger& messen
     m_showHidden->setChecked(settings.reportsstate == 1);
     connect(m_keepOpen, &QCheckBox::clicked, this,
             [this](bool on) { guarded(m_messenger, QString(), [&] { setCloseAfterPrint(on); }); });
-    connect(m_showHidden, &QCheckBox::clicked, this,
-            [this](bool on) { guarded(m_messenger, QStringLiteral("载入报表数据出错："), [&] { setShowHidden(on); }); });
-    connect(m_printers, &QComboBox::activated, this,
-            [this](int i) { guarded(m_messenger, QString(), [&] { choosePrinter(m_printers->itemText(i)); }); });
+    connect(m_showHidden, &QCheckBox::clicked, this, [this](bool on) {
+        guarded(m_messenger, QStringLiteral("载入报表数据出错："), [&] { setShowHidden(on); });
+    });
+    connect(m_printers, &QComboBox::activated, this, [this](int i) {
+        guarded(m_messenger, QString(), [&] { choosePrinter(m_printers->itemText(i)); });
+    });
     connect(this, &QDialog::finished, this, [this] {
         m_listOpen = false; // closing the dialog closes the list
         m_entries.clear();
@@ -202,7 +205,8 @@ void TemplateManagerDialog::fillGrid()
         const auto& e = m_entries[r];
         m_grid->setItem(r, 0, new QTableWidgetItem(QString::number(e.orderNo)));
         m_grid->setItem(r, 1, new QTableWidgetItem(e.name));
-        m_grid->setItem(r, 2, new QTableWidgetItem(e.visible ? QStringLiteral("True") : QStringLiteral("False")));
+        m_grid->setItem(r, 2,
+                        new QTableWidgetItem(e.visible ? QStringLiteral("True") : QStringLiteral("False")));
     }
     if (!m_entries.isEmpty())
         m_grid->selectRow(0);
@@ -363,7 +367,8 @@ bool TemplateManagerDialog::runImportDialog(ImportTemplateDialog& dialog)
 
 QString TemplateManagerDialog::askExportFile()
 {
-    return QFileDialog::getSaveFileName(this, QStringLiteral("导出格式"), QString(), QStringLiteral("报表格式文件 (*.fr3)"));
+    return QFileDialog::getSaveFileName(this, QStringLiteral("导出格式"), QString(),
+                                        QStringLiteral("报表格式文件 (*.fr3)"));
 }
 
 void TemplateManagerDialog::openPrinterList()
@@ -394,7 +399,8 @@ void TemplateManagerDialog::changeOrder()
     if (!haveCurrent(name))
         return;
     QString value;
-    if (!m_messenger.input(QStringLiteral("更改序号"), QStringLiteral("请输入序号数字："), value) || value.trimmed().isEmpty())
+    if (!m_messenger.input(QStringLiteral("更改序号"), QStringLiteral("请输入序号数字："), value) ||
+        value.trimmed().isEmpty())
         return;
     bool ok = false;
     const int order = value.trimmed().toInt(&ok);
@@ -477,7 +483,8 @@ void TemplateManagerDialog::importTemplate()
         m_messenger.information(QStringLiteral("当前数据集不可用，请重新打开软件重试"));
         return;
     }
-    ImportTemplateDialog dialog(m_messenger, [this](const QString& n) { return m_store.exists(n); }, this);
+    ImportTemplateDialog dialog(
+        m_messenger, [this](const QString& n) { return m_store.exists(n); }, this);
     if (!runImportDialog(dialog))
         return;
     try {

@@ -121,7 +121,7 @@ private Q_SLOTS:
         QVERIFY(h.holds("shop"));
         QVERIFY(!h.holds("../srv/shop"));
         QVERIFY(!h.holds("nothere"));
-        QVERIFY(h.answer("bak../../etc/passwd").startsWith(QStringLiteral("账套不存在")));
+        QVERIFY(h.answer("bak../../etc/passwd", true).startsWith(QStringLiteral("账套不存在")));
         QCOMPARE(h.answer("rm -rf"), QStringLiteral("未知的命令。"));
     }
 
@@ -143,13 +143,17 @@ private Q_SLOTS:
             QVERIFY(h.holds("shop"));
             QVERIFY(!h.holds("evil"));
             QVERIFY(!h.holds("secret"));
-            QCOMPARE(h.answer("bakshop"), QStringLiteral("服务器暂不支持该备份命令。"));
-            QCOMPARE(h.answer("DBKshop"), QStringLiteral("服务器暂不支持该备份命令。"));
-            QCOMPARE(h.answer("DBK shop "), QStringLiteral("服务器暂不支持该备份命令。"));
-            QCOMPARE(h.answer("bakevil"), QStringLiteral("账套不存在：evil"));
-            QCOMPARE(h.answer("DBKevil"), QStringLiteral("账套不存在：evil"));
-            QCOMPARE(h.answer("DBKnothere"), QStringLiteral("账套不存在：nothere"));
-            QCOMPARE(h.answer("DBK../elsewhere/secret"), QStringLiteral("账套不存在：../elsewhere/secret"));
+            // A peer outside the allow list learns nothing about the account sets.
+            QCOMPARE(h.answer("bakshop"), AccountServiceHandler::kNotAllowed);
+            QCOMPARE(h.answer("DBKevil"), AccountServiceHandler::kNotAllowed);
+            // No database server configured here: the backup itself fails, with the reason.
+            QVERIFY(h.answer("bakshop", true).startsWith(QStringLiteral("服务器备份失败：")));
+            QVERIFY(h.answer("bak shop ", true).startsWith(QStringLiteral("服务器备份失败：")));
+            QCOMPARE(h.answer("bakevil", true), QStringLiteral("账套不存在：evil"));
+            QCOMPARE(h.answer("DBKevil", true), QStringLiteral("账套不存在：evil"));
+            QCOMPARE(h.answer("DBKnothere", true), QStringLiteral("账套不存在：nothere"));
+            QCOMPARE(h.answer("DBK../elsewhere/secret", true), QStringLiteral("账套不存在：../elsewhere/secret"));
+            QVERIFY_THROWS_EXCEPTION(Error, h.prepareDownload("evil"));
             QCOMPARE(h.answer("dbkshop"), QStringLiteral("未知的命令。"));
         }
     }

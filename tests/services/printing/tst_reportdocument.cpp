@@ -52,7 +52,10 @@ public:
             return ReportValue::fromText(QStringLiteral("某某商贸"));
         return std::nullopt;
     }
-    std::optional<ReportValue> function(const QString&, const QList<ReportValue>&) override { return std::nullopt; }
+    std::optional<ReportValue> function(const QString&, const QList<ReportValue>&) override
+    {
+        return std::nullopt;
+    }
     ReportValue aggregate(const ExprNode&) override { return ReportValue::fromNumber(Decimal::fromInt(7)); }
 };
 
@@ -73,7 +76,7 @@ private Q_SLOTS:
         QCOMPARE(bandKind(title.type()), BandKind::ReportTitle);
         QCOMPARE(title.children().size(), 2);
         QCOMPARE(title.children()[0].attr("Highlight.Font.Color"), QString("255"));
-        QCOMPARE(title.children()[1].type(), QString("TfrxCrossView")); // kept, though never drawn
+        QCOMPARE(title.children()[1].type(), QString("TfrxCrossView"));      // kept, though never drawn
         QVERIFY(doc.root().attr("ScriptText.Text").contains("ShowMessage")); // kept, never run
         QCOMPARE(page.children()[1].children()[0].attr("Text"), QString("[从表.\"SPNAME\"]"));
 
@@ -96,7 +99,8 @@ private Q_SLOTS:
         QVERIFY(!(back == original));
         original.root().find("Memo2")->setNumber("Width", 320.5);
         QVERIFY(back == original);
-        QCOMPARE(back.pages().first()->children()[1].children()[0].attributes().at(3).first, QString("Width"));
+        QCOMPARE(back.pages().first()->children()[1].children()[0].attributes().at(3).first,
+                 QString("Width"));
     }
 
     void readyTemplatesRoundTrip()
@@ -118,8 +122,10 @@ private Q_SLOTS:
         QTest::newRow("not xml") << QByteArray("\x89PNG\r\n\x1a\n binary") << "XML";
         QTest::newRow("cut off") << QByteArray(kForeign).left(900) << "XML";
         QTest::newRow("foreign root") << QByteArray("<html><body>hi</body></html>") << "TfrxReport";
-        QTest::newRow("no page") << QByteArray("<TfrxReport Version=\"1\"><TfrxDataPage/></TfrxReport>") << "页面";
-        QTest::newRow("two roots") << QByteArray("<TfrxReport><TfrxReportPage/></TfrxReport><TfrxReport/>") << "XML";
+        QTest::newRow("no page") << QByteArray("<TfrxReport Version=\"1\"><TfrxDataPage/></TfrxReport>")
+                                 << "页面";
+        QTest::newRow("two roots") << QByteArray("<TfrxReport><TfrxReportPage/></TfrxReport><TfrxReport/>")
+                                   << "XML";
         QByteArray deep = "<TfrxReport><TfrxReportPage>";
         for (int i = 0; i < 100; ++i)
             deep += "<a>";
@@ -142,22 +148,38 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("expression");
         QTest::addColumn<QString>("result");
-        QTest::newRow("precedence") << "1+2*3" << "7";
-        QTest::newRow("exact division") << "10/4" << "2.5";
-        QTest::newRow("decimals stay exact") << "0.1+0.2" << "0.3";
-        QTest::newRow("half even") << "1/8" << "0.125";
-        QTest::newRow("text join") << "'甲'+'乙'" << "甲乙";
-        QTest::newRow("quote") << "'it''s'" << "it's";
-        QTest::newRow("field") << "<从表.\"JE\">*2" << "2469";
-        QTest::newRow("bare field") << "从表.\"JE\"-0.5" << "1234";
-        QTest::newRow("variable") << "<CompanyName>" << "某某商贸";
-        QTest::newRow("iif") << "IIF(<从表.\"JE\"> > 1000, '大', '小')" << "大";
-        QTest::newRow("format") << "FormatFloat('#,##0.00', <从表.\"JE\">)" << "1,234.50";
-        QTest::newRow("format n") << "FormatFloat('%2.2n', 1234567.891)" << "1,234,567.89";
-        QTest::newRow("aggregate") << "SUM(<从表.\"JE\">, MasterData1) + 1" << "8";
-        QTest::newRow("comparison") << "(3 >= 3) and not (2 <> 2)" << "True";
-        QTest::newRow("copy") << "Copy('ABCDEF', 2, 3)" << "BCD";
-        QTest::newRow("div mod") << "IntToStr(17 div 5) + '/' + IntToStr(17 mod 5)" << "3/2";
+        QTest::newRow("precedence") << "1+2*3"
+                                    << "7";
+        QTest::newRow("exact division") << "10/4"
+                                        << "2.5";
+        QTest::newRow("decimals stay exact") << "0.1+0.2"
+                                             << "0.3";
+        QTest::newRow("half even") << "1/8"
+                                   << "0.125";
+        QTest::newRow("text join") << "'甲'+'乙'"
+                                   << "甲乙";
+        QTest::newRow("quote") << "'it''s'"
+                               << "it's";
+        QTest::newRow("field") << "<从表.\"JE\">*2"
+                               << "2469";
+        QTest::newRow("bare field") << "从表.\"JE\"-0.5"
+                                    << "1234";
+        QTest::newRow("variable") << "<CompanyName>"
+                                  << "某某商贸";
+        QTest::newRow("iif") << "IIF(<从表.\"JE\"> > 1000, '大', '小')"
+                             << "大";
+        QTest::newRow("format") << "FormatFloat('#,##0.00', <从表.\"JE\">)"
+                                << "1,234.50";
+        QTest::newRow("format n") << "FormatFloat('%2.2n', 1234567.891)"
+                                  << "1,234,567.89";
+        QTest::newRow("aggregate") << "SUM(<从表.\"JE\">, MasterData1) + 1"
+                                   << "8";
+        QTest::newRow("comparison") << "(3 >= 3) and not (2 <> 2)"
+                                    << "True";
+        QTest::newRow("copy") << "Copy('ABCDEF', 2, 3)"
+                              << "BCD";
+        QTest::newRow("div mod") << "IntToStr(17 div 5) + '/' + IntToStr(17 mod 5)"
+                                 << "3/2";
     }
     void expressions()
     {
@@ -182,7 +204,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, expression);
         ValueContext ctx;
-        QVERIFY_THROWS_EXCEPTION(Error, ReportExpression::evaluate(*ReportExpression::parse(expression), ctx));
+        QVERIFY_THROWS_EXCEPTION(Error,
+                                 ReportExpression::evaluate(*ReportExpression::parse(expression), ctx));
     }
 
     void memoTextSplitsIntoPieces()

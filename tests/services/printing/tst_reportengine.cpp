@@ -51,20 +51,24 @@ QString squeeze(const QString& s)
 ReportInput billInput(int lines)
 {
     ReportInput in;
-    in.master = rows({"BILLCODE", "DDATE", "CUSNAME", "CUSPHONE", "CUSADDR", "CKNAME", "BILLMAN", "OPERMAN", "SHMAN",
-                      "YHMONEY", "YSMONEY", "GETEDMONEY", "BILLNOTE"},
-                     {{"CK.20261201-00007", QDate(2026, 12, 1), "华联超市", "0571-8888", "文一路 1 号", "总仓", "张三", "李四",
-                       "王五", Decimal::parse("0.5"), Decimal::parse("100"), Decimal::parse("60"), "月结"}});
+    in.master = rows(
+        {"BILLCODE", "DDATE", "CUSNAME", "CUSPHONE", "CUSADDR", "CKNAME", "BILLMAN", "OPERMAN", "SHMAN",
+         "YHMONEY", "YSMONEY", "GETEDMONEY", "BILLNOTE"},
+        {{"CK.20261201-00007", QDate(2026, 12, 1), "华联超市", "0571-8888", "文一路 1 号", "总仓", "张三",
+          "李四", "王五", Decimal::parse("0.5"), Decimal::parse("100"), Decimal::parse("60"), "月结"}});
     QList<QList<db::Value>> detail;
     for (int i = 1; i <= lines; ++i)
-        detail.append({QStringLiteral("SP%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("商品%1号").arg(i), "500ml",
-                       "瓶", Decimal::fromInt(i), Decimal::parse("1.25"), Decimal::fromInt(i).mul(Decimal::parse("1.25"), Decimal::Rounding::HalfEven),
-                       QString(), i});
-    in.detail = rows({"SPCODE", "SPNAME", "SPKG", "SPDW", "SPQTY", "SPPRICE", "SPMONEY", "SPNOTE", "SH"}, detail);
+        detail.append(
+            {QStringLiteral("SP%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("商品%1号").arg(i),
+             "500ml", "瓶", Decimal::fromInt(i), Decimal::parse("1.25"),
+             Decimal::fromInt(i).mul(Decimal::parse("1.25"), Decimal::Rounding::HalfEven), QString(), i});
+    in.detail =
+        rows({"SPCODE", "SPNAME", "SPKG", "SPDW", "SPQTY", "SPPRICE", "SPMONEY", "SPNOTE", "SH"}, detail);
     in.addTextVariable(" 公司信息", "CompanyName", "杭州某某商贸有限公司");
-    in.addFunction("SmallToBig", "function SmallToBig(dSmall: real): string;", [](const QList<ReportValue>& a) {
-        return ReportValue::fromText(QStringLiteral("大写") + a.value(0).toText());
-    });
+    in.addFunction("SmallToBig", "function SmallToBig(dSmall: real): string;",
+                   [](const QList<ReportValue>& a) {
+                       return ReportValue::fromText(QStringLiteral("大写") + a.value(0).toText());
+                   });
     return in;
 }
 
@@ -95,11 +99,13 @@ private Q_SLOTS:
         for (int i = 0; i < n; ++i) {
             const QString page = squeeze(pages[i]);
             QVERIFY2(page.contains("杭州某某商贸有限公司"), qPrintable(pages[i]));
-            QVERIFY2(page.contains("商品名称") && page.contains("数量"), qPrintable(QString("page %1 lacks the column header").arg(i + 1)));
+            QVERIFY2(page.contains("商品名称") && page.contains("数量"),
+                     qPrintable(QString("page %1 lacks the column header").arg(i + 1)));
             QVERIFY2(page.contains(QString("第%1页/共%2页").arg(i + 1).arg(n)), qPrintable(pages[i]));
             // the lines go on where the last page stopped (a last page may hold only the totals)
             if (lastLine < 300)
-                QVERIFY2(page.contains(QString("商品%1号").arg(lastLine + 1)), qPrintable(QString("page %1 misses line %2").arg(i + 1).arg(lastLine + 1)));
+                QVERIFY2(page.contains(QString("商品%1号").arg(lastLine + 1)),
+                         qPrintable(QString("page %1 misses line %2").arg(i + 1).arg(lastLine + 1)));
             while (page.contains(QString("商品%1号").arg(lastLine + 1)))
                 ++lastLine;
         }
@@ -126,11 +132,14 @@ private Q_SLOTS:
         m.setAttr("DisplayFormat.Kind", "fkNumeric");
         ReportDocument::addMemo(data, "Plain", 300, 0, 300, 20, "原值=[<从表.\"X\">]");
         ReportNode& footer = ReportDocument::addBand(page, BandKind::Footer, "Footer1", 40, 20);
-        ReportNode& s = ReportDocument::addMemo(footer, "Sum", 0, 0, 300, 20, "总计=[SUM(<从表.\"X\">,MasterData1)]");
+        ReportNode& s =
+            ReportDocument::addMemo(footer, "Sum", 0, 0, 300, 20, "总计=[SUM(<从表.\"X\">,MasterData1)]");
         s.setAttr("DisplayFormat.FormatStr", "#,##0.0000");
         s.setAttr("DisplayFormat.Kind", "fkNumeric");
         ReportInput in;
-        in.detail = rows({"X"}, {{Decimal::parse("123456789012.3456")}, {Decimal::parse("0.0001")}, {Decimal::parse("0.005")}});
+        in.detail = rows(
+            {"X"},
+            {{Decimal::parse("123456789012.3456")}, {Decimal::parse("0.0001")}, {Decimal::parse("0.005")}});
         const PreparedReport r = ReportEngine::prepare(doc, in);
         QStringList texts;
         for (const auto& item : r.pages.first().items)
@@ -152,7 +161,8 @@ private Q_SLOTS:
         data.setAttr("DataSetName", "从表");
         ReportDocument::addMemo(data, "Q", 0, 0, 300, 20, "[Line#]:[<从表.\"Q\">]");
         ReportNode& gf = ReportDocument::addBand(page, BandKind::GroupFooter, "GroupFooter1", 60, 20);
-        ReportDocument::addMemo(gf, "S", 0, 0, 300, 20, "小计[SUM(<从表.\"Q\">,MasterData1)]/[COUNT(MasterData1)]");
+        ReportDocument::addMemo(gf, "S", 0, 0, 300, 20,
+                                "小计[SUM(<从表.\"Q\">,MasterData1)]/[COUNT(MasterData1)]");
         ReportNode& sum = ReportDocument::addBand(page, BandKind::ReportSummary, "ReportSummary1", 90, 20);
         ReportDocument::addMemo(sum, "T", 0, 0, 300, 20, "总计[SUM(<从表.\"Q\">,MasterData1)]");
         ReportInput in;
@@ -161,7 +171,8 @@ private Q_SLOTS:
         QStringList texts;
         for (const auto& item : r.pages.first().items)
             texts << item.text;
-        QCOMPARE(texts, QStringList({"仓库：东仓", "1:1", "2:2", "小计3/2", "仓库：西仓", "3:10", "4:20", "5:30", "小计60/3", "总计63"}));
+        QCOMPARE(texts, QStringList({"仓库：东仓", "1:1", "2:2", "小计3/2", "仓库：西仓", "3:10", "4:20",
+                                     "5:30", "小计60/3", "总计63"}));
     }
 
     void labelsCarryReadableBarcodes()
@@ -190,7 +201,8 @@ private Q_SLOTS:
             QFile::copy(pdf, qEnvironmentVariable("QV_KEEP_PRINTS") + "/labels.pdf");
         const QStringList pages = pdfPages(pdf);
         QCOMPARE(pages.size(), 3);
-        QVERIFY2(squeeze(pages[0]).contains("矿泉水") && squeeze(pages[0]).contains(squeeze("￥2.50/瓶")), qPrintable(pages[0]));
+        QVERIFY2(squeeze(pages[0]).contains("矿泉水") && squeeze(pages[0]).contains(squeeze("￥2.50/瓶")),
+                 qPrintable(pages[0]));
     }
 
     void barcodeSymbologies_data()
@@ -198,9 +210,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("barType");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("decoded");
-        QTest::newRow("code128") << "bcCode128" << "QV-2026/12" << "QV-2026/12";
-        QTest::newRow("ean13") << "bcCodeEAN13" << "690123456789" << "6901234567892";
-        QTest::newRow("qr") << "bcCodeQR" << "出库单 CK.20261201-00007" << "出库单 CK.20261201-00007";
+        QTest::newRow("code128") << "bcCode128"
+                                 << "QV-2026/12"
+                                 << "QV-2026/12";
+        QTest::newRow("ean13") << "bcCodeEAN13"
+                               << "690123456789"
+                               << "6901234567892";
+        QTest::newRow("qr") << "bcCodeQR"
+                            << "出库单 CK.20261201-00007"
+                            << "出库单 CK.20261201-00007";
     }
     void barcodeSymbologies()
     {
@@ -252,7 +270,8 @@ private Q_SLOTS:
         ReportNode& data = ReportDocument::addBand(page, BandKind::MasterData, "MasterData1", 0, 22);
         data.setAttr("DataSetName", "从表");
         data.setFlag("Stretched", true);
-        ReportDocument::addMemo(data, "Long", 0, 0, 60, 22, "[<从表.\"T\">]").setAttr("StretchMode", "smMaxHeight");
+        ReportDocument::addMemo(data, "Long", 0, 0, 60, 22, "[<从表.\"T\">]")
+            .setAttr("StretchMode", "smMaxHeight");
         ReportDocument::addMemo(data, "Short", 60, 0, 200, 22, "短").setAttr("StretchMode", "smMaxHeight");
         ReportInput in;
         in.detail = rows({"T"}, {{"6901234567892 6901234567892 6901234567892"}, {"一行"}});
@@ -311,7 +330,8 @@ private Q_SLOTS:
         const auto list = store.list(int(PrintKind::btSXCH), false);
         QCOMPARE(list.size(), 1);
         const ReportDocument doc = ReportFile::read(store.document(list.first().name));
-        const PreparedReport r = ReportEngine::prepare(doc, PrintData::forBill(*m_session, BillKind::StockOut, code));
+        const PreparedReport r =
+            ReportEngine::prepare(doc, PrintData::forBill(*m_session, BillKind::StockOut, code));
         const QString pdf = m_dir.filePath("bill.pdf");
         ReportPainter::writePdf(r, pdf);
         if (qEnvironmentVariableIsSet("QV_KEEP_PRINTS"))

@@ -132,7 +132,8 @@ private Q_SLOTS:
         m.run(TemplateManagerDialog::RunMode::Preview);
         m.deleteTemplate();
         m.exportTemplate();
-        QCOMPARE(m_messenger.texts("information"), QStringList({"没有报表记录", "没有报表记录", "没有报表记录"}));
+        QCOMPARE(m_messenger.texts("information"),
+                 QStringList({"没有报表记录", "没有报表记录", "没有报表记录"}));
         QCOMPARE(m.previews, 0);
     }
 
@@ -159,7 +160,8 @@ private Q_SLOTS:
         QCOMPARE(m.printDialogs, 1); // the printer "请选择打印机" is not installed: the print dialog asks
         QVERIFY(isPrinted(m_billCode));
         const QString text = pdfText(m.pdf);
-        QVERIFY2(text.contains("西湖书店") && text.contains("笔记本") && text.contains(m_billCode), qPrintable(text));
+        QVERIFY2(text.contains("西湖书店") && text.contains("笔记本") && text.contains(m_billCode),
+                 qPrintable(text));
         QVERIFY(m_messenger.texts("error").isEmpty());
     }
 
@@ -220,7 +222,8 @@ private Q_SLOTS:
         m.importFile = m_dir.filePath("abc.fr3");
         m_messenger.clear();
         m.importTemplate();
-        QCOMPARE(m_messenger.texts("information"), QStringList({"已存在该格式名称，请重新输入另外一个名称。"}));
+        QCOMPARE(m_messenger.texts("information"),
+                 QStringList({"已存在该格式名称，请重新输入另外一个名称。"}));
         m.importName = QString("条码标签 40×30mm"); // a label template's name
         m_messenger.clear();
         m.importTemplate();
@@ -287,7 +290,8 @@ private Q_SLOTS:
     void labelRowsFollowTheCounts()
     {
         BarcodeLabelDialog dialog(*m_session, m_messenger);
-        auto names = std::make_shared<const QStringList>(QStringList{"SPCODE", "SPNAME", "SPSN", "SPOUTPRICE", "SPDW"});
+        auto names = std::make_shared<const QStringList>(
+            QStringList{"SPCODE", "SPNAME", "SPSN", "SPOUTPRICE", "SPDW"});
         const db::Rows products{db::Row(names, {"A", "苹果", "6901234567892", Decimal::parse("5.5"), "斤"}),
                                 db::Row(names, {"B", "无码商品", "  ", Decimal::fromInt(1), "个"}),
                                 db::Row(names, {"C", "香蕉", "QV-C", Decimal::fromInt(3), "斤"})};

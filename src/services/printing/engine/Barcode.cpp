@@ -10,14 +10,22 @@ namespace qv::print {
 int Barcode::symbologyFor(const QString& barType)
 {
     static const QHash<QString, int> types{
-        {QStringLiteral("bccode128"), BARCODE_CODE128},  {QStringLiteral("bccode128a"), BARCODE_CODE128},
-        {QStringLiteral("bccode128b"), BARCODE_CODE128B}, {QStringLiteral("bccode128c"), BARCODE_CODE128},
-        {QStringLiteral("bccodeean13"), BARCODE_EANX},    {QStringLiteral("bccodeean8"), BARCODE_EANX},
-        {QStringLiteral("bccode39"), BARCODE_CODE39},     {QStringLiteral("bccode39extended"), BARCODE_EXCODE39},
-        {QStringLiteral("bccode93"), BARCODE_CODE93},     {QStringLiteral("bccodeupc_a"), BARCODE_UPCA},
-        {QStringLiteral("bccodeitf"), BARCODE_C25INTER},  {QStringLiteral("bccode2_5interleaved"), BARCODE_C25INTER},
-        {QStringLiteral("bccodeqr"), BARCODE_QRCODE},     {QStringLiteral("bcqr"), BARCODE_QRCODE},
-        {QStringLiteral("bccodedatamatrix"), BARCODE_DATAMATRIX}, {QStringLiteral("bccodepdf417"), BARCODE_PDF417},
+        {QStringLiteral("bccode128"), BARCODE_CODE128},
+        {QStringLiteral("bccode128a"), BARCODE_CODE128},
+        {QStringLiteral("bccode128b"), BARCODE_CODE128B},
+        {QStringLiteral("bccode128c"), BARCODE_CODE128},
+        {QStringLiteral("bccodeean13"), BARCODE_EANX},
+        {QStringLiteral("bccodeean8"), BARCODE_EANX},
+        {QStringLiteral("bccode39"), BARCODE_CODE39},
+        {QStringLiteral("bccode39extended"), BARCODE_EXCODE39},
+        {QStringLiteral("bccode93"), BARCODE_CODE93},
+        {QStringLiteral("bccodeupc_a"), BARCODE_UPCA},
+        {QStringLiteral("bccodeitf"), BARCODE_C25INTER},
+        {QStringLiteral("bccode2_5interleaved"), BARCODE_C25INTER},
+        {QStringLiteral("bccodeqr"), BARCODE_QRCODE},
+        {QStringLiteral("bcqr"), BARCODE_QRCODE},
+        {QStringLiteral("bccodedatamatrix"), BARCODE_DATAMATRIX},
+        {QStringLiteral("bccodepdf417"), BARCODE_PDF417},
     };
     return types.value(barType.trimmed().toLower(), 0);
 }
@@ -35,7 +43,8 @@ int encode(Symbol& sym, int symbology, const QString& data, bool showText)
     sym.s->input_mode = UNICODE_MODE;
     sym.s->show_hrt = showText ? 1 : 0;
     const QByteArray bytes = data.toUtf8();
-    return ZBarcode_Encode(sym.s, reinterpret_cast<const unsigned char*>(bytes.constData()), int(bytes.size()));
+    return ZBarcode_Encode(sym.s, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                           int(bytes.size()));
 }
 } // namespace
 
@@ -84,7 +93,8 @@ void Barcode::draw(QPainter& painter, const QRectF& rect, int symbology, const Q
     for (const zint_vector_rect* r = v->rectangles; r; r = r->next) {
         if (r->colour > 0 && r->colour != 7) // white or coloured fill: skip (7 is black)
             continue;
-        painter.drawRect(QRectF(origin.x() + r->x * sx, origin.y() + r->y * sy, r->width * sx, r->height * sy));
+        painter.drawRect(
+            QRectF(origin.x() + r->x * sx, origin.y() + r->y * sy, r->width * sx, r->height * sy));
     }
     for (const zint_vector_hexagon* h = v->hexagons; h; h = h->next)
         painter.drawEllipse(QPointF(origin.x() + h->x * sx, origin.y() + h->y * sy), h->diameter * sx / 2,

@@ -22,15 +22,15 @@ struct PreparedItem
     double fontPoints = 10;
     bool bold = false, italic = false, underline = false, strikeOut = false;
     QColor textColor = Qt::black;
-    QColor fill;                // invalid: transparent
-    int hAlign = 0;             // 0 left, 1 right, 2 centre, 3 block
-    int vAlign = 0;             // 0 top, 1 centre, 2 bottom
+    QColor fill;    // invalid: transparent
+    int hAlign = 0; // 0 left, 1 right, 2 centre, 3 block
+    int vAlign = 0; // 0 top, 1 centre, 2 bottom
     bool wordWrap = true;
     double gapX = 2, gapY = 1;
     int rotation = 0;
 
     // frame (text and shapes) and lines
-    int frameSides = 0;         // 1 left, 2 right, 4 top, 8 bottom
+    int frameSides = 0; // 1 left, 2 right, 4 top, 8 bottom
     double frameWidth = 1;
     QColor frameColor = Qt::black;
     Qt::PenStyle frameStyle = Qt::SolidLine;
@@ -38,10 +38,10 @@ struct PreparedItem
     // lines: from the rect's top left to its bottom right
     bool diagonal = false;
     // shapes
-    int shape = 0;              // 0 rectangle, 1 rounded, 2 ellipse
+    int shape = 0; // 0 rectangle, 1 rounded, 2 ellipse
 
     // barcodes
-    int symbology = 0;          // zint symbology
+    int symbology = 0; // zint symbology
     bool showText = true;
 
     QImage picture;

@@ -104,8 +104,8 @@ QImage pictureFrom(const QString& propData)
     if (propData.isEmpty() || propData.size() > 64 * 1024 * 1024)
         return {};
     const QByteArray bytes = QByteArray::fromHex(propData.toLatin1());
-    static const QList<QByteArray> magics{QByteArray("\x89PNG", 4), QByteArray("\xFF\xD8\xFF", 3), QByteArray("BM", 2),
-                                          QByteArray("GIF8", 4)};
+    static const QList<QByteArray> magics{QByteArray("\x89PNG", 4), QByteArray("\xFF\xD8\xFF", 3),
+                                          QByteArray("BM", 2), QByteArray("GIF8", 4)};
     for (const auto& magic : magics) {
         const qsizetype at = bytes.indexOf(magic);
         if (at >= 0 && at < 64) {
@@ -141,7 +141,7 @@ struct PageBands
 
 struct Accumulator
 {
-    QString band;     // the data band whose rows it counts
+    QString band;         // the data band whose rows it counts
     bool perPage = false; // held by the page footer: a row counts on the page it printed on
     Decimal sum;
     qint64 count = 0;
@@ -210,7 +210,11 @@ public:
             m_parsedVariables.insert(key, parsed);
         }
         ++m_variableDepth;
-        struct Leave { int& d; ~Leave() { --d; } } leave{m_variableDepth};
+        struct Leave
+        {
+            int& d;
+            ~Leave() { --d; }
+        } leave{m_variableDepth};
         return ReportExpression::evaluate(*parsed, *this);
     }
 
@@ -232,7 +236,8 @@ public:
         if (fn == QStringLiteral("COUNT"))
             return ReportValue::fromNumber(Decimal::fromInt(a.count));
         if (fn == QStringLiteral("AVG"))
-            return ReportValue::fromNumber(a.count ? a.sum.div(Decimal::fromInt(a.count), Decimal::Rounding::HalfEven) : Decimal());
+            return ReportValue::fromNumber(
+                a.count ? a.sum.div(Decimal::fromInt(a.count), Decimal::Rounding::HalfEven) : Decimal());
         if (fn == QStringLiteral("MIN"))
             return ReportValue::fromNumber(a.min.value_or(Decimal()));
         if (fn == QStringLiteral("MAX"))
@@ -258,19 +263,24 @@ private:
             pb.byName.insert(b->name(), b);
             switch (bandKind(b->type())) {
             case BandKind::ReportTitle:
-                if (!pb.title) pb.title = b;
+                if (!pb.title)
+                    pb.title = b;
                 break;
             case BandKind::PageHeader:
-                if (!pb.pageHeader) pb.pageHeader = b;
+                if (!pb.pageHeader)
+                    pb.pageHeader = b;
                 break;
             case BandKind::ColumnHeader:
-                if (!pb.columnHeader) pb.columnHeader = b;
+                if (!pb.columnHeader)
+                    pb.columnHeader = b;
                 break;
             case BandKind::PageFooter:
-                if (!pb.pageFooter) pb.pageFooter = b;
+                if (!pb.pageFooter)
+                    pb.pageFooter = b;
                 break;
             case BandKind::ReportSummary:
-                if (!pb.summary) pb.summary = b;
+                if (!pb.summary)
+                    pb.summary = b;
                 break;
             case BandKind::Header:
                 pendingHeader = b;
@@ -316,7 +326,8 @@ private:
         // aggregates of every band of the page
         for (const ReportNode* b : bands)
             for (const auto& obj : b->children())
-                if (obj.type() == QStringLiteral("TfrxMemoView") || obj.type() == QStringLiteral("TfrxSysMemoView"))
+                if (obj.type() == QStringLiteral("TfrxMemoView") ||
+                    obj.type() == QStringLiteral("TfrxSysMemoView"))
                     for (const auto& piece : memo(obj).pieces())
                         if (piece.expression)
                             registerAggregates(*piece.expression, *b);
@@ -332,7 +343,8 @@ private:
             const ExprNode* bandArg = nullptr;
             if (c->args.size() >= 2)
                 bandArg = c->args[1].get();
-            else if (c->args.size() == 1 && c->text.compare(QStringLiteral("COUNT"), Qt::CaseInsensitive) == 0)
+            else if (c->args.size() == 1 &&
+                     c->text.compare(QStringLiteral("COUNT"), Qt::CaseInsensitive) == 0)
                 bandArg = c->args[0].get();
             if (bandArg && bandArg->type == ExprNode::Type::Name)
                 a.band = bandArg->text;
@@ -350,9 +362,10 @@ private:
             const QString field = obj.attr(QStringLiteral("DataField"));
             if (text.isEmpty() && !field.isEmpty())
                 text = QStringLiteral("[%1.\"%2\"]").arg(obj.attr(QStringLiteral("DataSetName")), field);
-            it = m_memos.emplace(&obj, MemoTemplate(obj.flag(QStringLiteral("AllowExpressions"), true)
-                                                        ? text
-                                                        : QString()))
+            it = m_memos
+                     .emplace(
+                         &obj,
+                         MemoTemplate(obj.flag(QStringLiteral("AllowExpressions"), true) ? text : QString()))
                      .first;
             if (!obj.flag(QStringLiteral("AllowExpressions"), true))
                 m_literalMemos.insert(&obj, obj.attr(QStringLiteral("Text")));
@@ -379,7 +392,8 @@ private:
             try {
                 v = ReportExpression::evaluate(*piece.expression, *this);
             } catch (const Error& e) {
-                throw Error(QStringLiteral("%1：[%2] %3").arg(obj.name(), piece.source, e.message()), e.kind());
+                throw Error(QStringLiteral("%1：[%2] %3").arg(obj.name(), piece.source, e.message()),
+                            e.kind());
             }
             if (v.isNumber() && hideZeros && v.number.isZero())
                 continue;
@@ -390,7 +404,8 @@ private:
                     int decimals = dot >= 0 ? pattern.mid(dot + 1, pattern.size() - dot - 2).toInt() : 2;
                     decimals = std::clamp(decimals, 0, 4);
                     const QChar k = pattern.back().toLower();
-                    pattern = decimals ? QStringLiteral("0.") + QString(decimals, QLatin1Char('0')) : QStringLiteral("0");
+                    pattern = decimals ? QStringLiteral("0.") + QString(decimals, QLatin1Char('0'))
+                                       : QStringLiteral("0");
                     if (k == QLatin1Char('n') || k == QLatin1Char('m'))
                         pattern.prepend(QStringLiteral("#,##"));
                 }
@@ -402,7 +417,8 @@ private:
             } else if ((v.kind == ReportValue::Kind::Date || v.kind == ReportValue::Kind::DateTime) &&
                        kind == QStringLiteral("fkDateTime") && !format.isEmpty()) {
                 QString f = format;
-                f.replace(QStringLiteral("mm"), QStringLiteral("MM")).replace(QStringLiteral("nn"), QStringLiteral("mm"));
+                f.replace(QStringLiteral("mm"), QStringLiteral("MM"))
+                    .replace(QStringLiteral("nn"), QStringLiteral("mm"));
                 out += v.dateTime.toString(f);
             } else {
                 out += v.toText();
@@ -432,7 +448,8 @@ private:
     {
         item.frameSides = obj.integer(QStringLiteral("Frame.Typ"), 0) & 15;
         item.frameWidth = std::clamp(obj.number(QStringLiteral("Frame.Width"), 1), 0.1, 50.0);
-        item.frameColor = delphiColor(obj.attr(QStringLiteral("Frame.Color"), QStringLiteral("0")), Qt::black);
+        item.frameColor =
+            delphiColor(obj.attr(QStringLiteral("Frame.Color"), QStringLiteral("0")), Qt::black);
         const QString style = obj.attr(QStringLiteral("Frame.Style"));
         if (style == QStringLiteral("fsDash"))
             item.frameStyle = Qt::DashLine;
@@ -467,9 +484,13 @@ private:
                 item.underline = s.underline;
                 item.strikeOut = s.strikeOut;
                 item.textColor = s.color;
-                item.fill = delphiColor(obj.attr(QStringLiteral("Color"), QStringLiteral("536870911")), QColor());
+                item.fill =
+                    delphiColor(obj.attr(QStringLiteral("Color"), QStringLiteral("536870911")), QColor());
                 const QString h = obj.attr(QStringLiteral("HAlign"));
-                item.hAlign = h == QStringLiteral("haRight") ? 1 : h == QStringLiteral("haCenter") ? 2 : h == QStringLiteral("haBlock") ? 3 : 0;
+                item.hAlign = h == QStringLiteral("haRight")    ? 1
+                              : h == QStringLiteral("haCenter") ? 2
+                              : h == QStringLiteral("haBlock")  ? 3
+                                                                : 0;
                 const QString v = obj.attr(QStringLiteral("VAlign"));
                 item.vAlign = v == QStringLiteral("vaCenter") ? 1 : v == QStringLiteral("vaBottom") ? 2 : 0;
                 item.wordWrap = obj.flag(QStringLiteral("WordWrap"), true);
@@ -477,12 +498,15 @@ private:
                 item.gapY = obj.number(QStringLiteral("GapY"), 1);
                 item.rotation = obj.integer(QStringLiteral("Rotation"), 0);
                 frameOf(obj, item);
-                const QString stretch = obj.attr(QStringLiteral("StretchMode"), QStringLiteral("smDontStretch"));
-                if (stretch != QStringLiteral("smDontStretch") || (stretchBand && obj.flag(QStringLiteral("Stretched"), false))) {
+                const QString stretch =
+                    obj.attr(QStringLiteral("StretchMode"), QStringLiteral("smDontStretch"));
+                if (stretch != QStringLiteral("smDontStretch") ||
+                    (stretchBand && obj.flag(QStringLiteral("Stretched"), false))) {
                     stretchBand = true;
                     const double needed = textHeight(item);
                     if (stretch == QStringLiteral("smActualHeight") || needed > item.rect.height())
-                        item.rect.setHeight(std::max(needed, stretch == QStringLiteral("smActualHeight") ? 0.0 : item.rect.height()));
+                        item.rect.setHeight(std::max(
+                            needed, stretch == QStringLiteral("smActualHeight") ? 0.0 : item.rect.height()));
                     if (stretch == QStringLiteral("smMaxHeight"))
                         maxHeightItems << items.size();
                 }
@@ -494,9 +518,12 @@ private:
                 item.kind = PreparedItem::Kind::Shape;
                 frameOf(obj, item);
                 item.frameSides = 15;
-                item.fill = delphiColor(obj.attr(QStringLiteral("Color"), QStringLiteral("536870911")), QColor());
+                item.fill =
+                    delphiColor(obj.attr(QStringLiteral("Color"), QStringLiteral("536870911")), QColor());
                 const QString shape = obj.attr(QStringLiteral("Shape"));
-                item.shape = shape == QStringLiteral("skRoundRectangle") ? 1 : shape == QStringLiteral("skEllipse") ? 2 : 0;
+                item.shape = shape == QStringLiteral("skRoundRectangle") ? 1
+                             : shape == QStringLiteral("skEllipse")      ? 2
+                                                                         : 0;
             } else if (type == QStringLiteral("TfrxPictureView")) {
                 item.kind = PreparedItem::Kind::Picture;
                 item.picture = pictureFrom(obj.attr(QStringLiteral("Picture.PropData")));
@@ -504,9 +531,11 @@ private:
                     continue;
             } else { // barcodes
                 item.kind = PreparedItem::Kind::Barcode;
-                item.symbology = Barcode::symbologyFor(obj.attr(QStringLiteral("BarType"), QStringLiteral("bcCode128")));
+                item.symbology =
+                    Barcode::symbologyFor(obj.attr(QStringLiteral("BarType"), QStringLiteral("bcCode128")));
                 const QString expression = obj.attr(QStringLiteral("Expression"));
-                item.text = expression.trimmed().isEmpty() ? memoText(obj) : evalPlain(obj, expression).toText();
+                item.text =
+                    expression.trimmed().isEmpty() ? memoText(obj) : evalPlain(obj, expression).toText();
                 item.showText = obj.flag(QStringLiteral("ShowText"), true);
                 item.fontFamily = memoStyle(obj).family;
                 const QString problem = Barcode::check(item.symbology, item.text);
@@ -540,7 +569,8 @@ private:
         const bool first = m_pageInReport == 1;
         if (first && m_bands->title)
             emitBand(*m_bands->title, false);
-        if (m_bands->pageHeader && (!first || m_bands->pageHeader->flag(QStringLiteral("PrintOnFirstPage"), true)))
+        if (m_bands->pageHeader &&
+            (!first || m_bands->pageHeader->flag(QStringLiteral("PrintOnFirstPage"), true)))
             emitBand(*m_bands->pageHeader, false);
         if (m_bands->columnHeader)
             emitBand(*m_bands->columnHeader, false);
@@ -664,7 +694,8 @@ private:
         const ReportNode& data = *chain.data;
         const QString ds = data.attr(QStringLiteral("DataSetName")).trimmed();
         const int rows = rowCount(data);
-        if (rows == 0 && !data.flag(QStringLiteral("PrintIfDetailEmpty"), false) && !chain.header && !chain.footer)
+        if (rows == 0 && !data.flag(QStringLiteral("PrintIfDetailEmpty"), false) && !chain.header &&
+            !chain.footer)
             return;
         if (chain.header) {
             emitBand(*chain.header);
@@ -674,7 +705,8 @@ private:
         QStringList groupValues;
         const int groups = chain.groupHeaders.size();
         auto groupValue = [&](int g) {
-            return evalPlain(*chain.groupHeaders[g], chain.groupHeaders[g]->attr(QStringLiteral("Condition"))).toText();
+            return evalPlain(*chain.groupHeaders[g], chain.groupHeaders[g]->attr(QStringLiteral("Condition")))
+                .toText();
         };
         auto closeGroups = [&](int from) {
             for (int g = groups - 1; g >= from; --g) {
@@ -794,8 +826,9 @@ QString ReportEngine::resolveFamily(const QString& name)
     const QString n = name.trimmed();
     if (!n.isEmpty() && families.contains(n, Qt::CaseInsensitive))
         return n;
-    static const QStringList serif{QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("新宋体"),
-                                   QStringLiteral("NSimSun"), QStringLiteral("仿宋"), QStringLiteral("FangSong")};
+    static const QStringList serif{QStringLiteral("宋体"),   QStringLiteral("SimSun"),
+                                   QStringLiteral("新宋体"), QStringLiteral("NSimSun"),
+                                   QStringLiteral("仿宋"),   QStringLiteral("FangSong")};
     if (serif.contains(n, Qt::CaseInsensitive) && families.contains(QStringLiteral("Noto Serif CJK SC")))
         return QStringLiteral("Noto Serif CJK SC");
     return QStringLiteral("Noto Sans CJK SC");
@@ -805,7 +838,8 @@ QStringList ReportEngine::fontFamilies(const QString& family)
 {
     static const QStringList families = QFontDatabase::families();
     const bool cjk = family.contains(QStringLiteral("CJK"));
-    const QString latin = family.contains(QStringLiteral("Serif")) ? QStringLiteral("DejaVu Serif") : QStringLiteral("DejaVu Sans");
+    const QString latin = family.contains(QStringLiteral("Serif")) ? QStringLiteral("DejaVu Serif")
+                                                                   : QStringLiteral("DejaVu Sans");
     QStringList out;
     if (cjk && families.contains(latin))
         out << latin;

@@ -69,9 +69,10 @@ void ReportPainter::paintPage(QPainter& p, const PreparedPage& page)
             p.setPen(item.textColor);
             const QRectF inner = item.rect.adjusted(item.gapX, item.gapY, -item.gapX, -item.gapY);
             QTextOption opt;
-            Qt::Alignment a = item.hAlign == 1 ? Qt::AlignRight : item.hAlign == 2 ? Qt::AlignHCenter
-                              : item.hAlign == 3                ? Qt::AlignJustify
-                                                                : Qt::AlignLeft;
+            Qt::Alignment a = item.hAlign == 1   ? Qt::AlignRight
+                              : item.hAlign == 2 ? Qt::AlignHCenter
+                              : item.hAlign == 3 ? Qt::AlignJustify
+                                                 : Qt::AlignLeft;
             a |= item.vAlign == 1 ? Qt::AlignVCenter : item.vAlign == 2 ? Qt::AlignBottom : Qt::AlignTop;
             opt.setAlignment(a);
             opt.setWrapMode(item.wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
@@ -118,7 +119,8 @@ void ReportPainter::writePdf(const PreparedReport& report, const QString& path, 
     if (report.pages.isEmpty())
         throw Error(QStringLiteral("报表没有页面。"), Error::Kind::General);
     auto sizeOf = [](const PreparedPage& pg) {
-        return QPageSize(QSizeF(pg.widthMm, pg.heightMm), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+        return QPageSize(QSizeF(pg.widthMm, pg.heightMm), QPageSize::Millimeter, QString(),
+                         QPageSize::ExactMatch);
     };
     writer.setPageSize(sizeOf(report.pages.first()));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -154,7 +156,8 @@ QImage ReportPainter::renderPage(const PreparedPage& page, int dpi)
     return img;
 }
 
-QStringList ReportPainter::writeImages(const PreparedReport& report, const QString& path, int dpi, const QString& format)
+QStringList ReportPainter::writeImages(const PreparedReport& report, const QString& path, int dpi,
+                                       const QString& format)
 {
     const QFileInfo info(path);
     QString fmt = format;

@@ -19,7 +19,8 @@ QString TemplateRun::chooseTemplate(Session& session, PrintKind kind, const QStr
     TemplateStore store(session.connection());
     if (!name.trimmed().isEmpty()) {
         if (!store.exists(name))
-            throw Error(QStringLiteral("没有名为“%1”的报表格式。").arg(name.trimmed()), Error::Kind::NotFound);
+            throw Error(QStringLiteral("没有名为“%1”的报表格式。").arg(name.trimmed()),
+                        Error::Kind::NotFound);
         return name.trimmed();
     }
     const auto list = store.list(int(kind), false);

@@ -1,0 +1,238 @@
+#include "services/admin/BackupService.h"
+
+#include "core/Error.h"
+#include "data/Connection.h"
+#include "services/accountsets/AccountServiceClient.h"
+#include "services/accountsets/RemoteAccountSets.h"
+#include "services/admin/DatabaseImage.h"
+#include "services/session/DataServices.h"
+#include "services/session/Session.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <filesystem>
+
+namespace qv {
+
+namespace {
+
+const char* const kAccountSetTables[] = {"ZLSPINFO",  "ZLCUSTOM",   "ZLEMPLOYEE",  "ZLCKINFO",
+                                         "BUSBILL",   "BUSBILL_2",  "DBBILL",      "PDBILL",
+                                         "STOCKINFO", "ZLUSERINFO", "ZLFUNMODULE", "ZLUSERMODULE"};
+
+bool isArchiveName(const QString& file)
+{
+    return QFileInfo(file).suffix().toLower() == QLatin1String("fbz");
+}
+
+} // namespace
+
+BackupService::BackupService(Session& session) : m_session(session) {}
+
+QString BackupService::backupNameFor(const QString& chosen)
+{
+    QString copy = chosen.trimmed();
+    if (!copy.toLower().contains(QLatin1String(".fdb")))
+        copy += QStringLiteral(".FDB");
+    return copy.left(copy.size() - 4) + QStringLiteral(".fbz");
+}
+
+QString BackupService::localExitName(const QDateTime& now)
+{
+    return now.toString(QStringLiteral("yyyy-MM-dd hh_mm_ss")) + QStringLiteral(".fbz");
+}
+
+QString BackupService::cloudExitName(const QString& accountSet, const QDateTime& now)
+{
+    return QStringLiteral("DBK_") + accountSet.trimmed() + QStringLiteral("_Dbak") +
+           now.toString(QStringLiteral("yyyyMMddhhmmss")) + QStringLiteral(".fbz");
+}
+
+QString BackupService::defaultFolder() const
+{
+    const QString folder = m_session.programFolder() + QStringLiteral("Backup/");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString BackupService::accountSetFile() const
+{
+    return m_session.programFolder() + QStringLiteral("data/") + m_session.curDBName.trimmed() +
+           QStringLiteral(".FDB");
+}
+
+QString BackupService::backupLocal(const QString& chosenName, const BackupArchive::Progress& progress)
+{
+    const QString target = backupNameFor(chosenName);
+    try {
+        DatabaseImage::writeBackup(m_session.connection(), accountSetFile(), target, progress);
+    } catch (const Error& e) {
+        if (e.kind() == Error::Kind::NotFound || e.message() == DatabaseImage::kTargetExists)
+            throw;
+        throw Error(QStringLiteral("备份失败。") + e.message(), e.kind());
+    }
+    return target;
+}
+
+QString BackupService::existingAutoDir(const QString& missingMessage) const
+{
+    const QString dir = m_session.settings().autoDir.trimmed();
+    if (dir.isEmpty() ||
+        QDir::cleanPath(dir) == QDir::cleanPath(m_session.programFolder() + QStringLiteral("Backup")))
+        return defaultFolder(); // the program's own folder is made when missing
+    if (!QFileInfo(dir).isDir())
+        throw Error(missingMessage, Error::Kind::Invalid);
+    return QDir(dir).absolutePath() + '/';
+}
+
+QString BackupService::exitBackupLocal(const QDateTime& now, const BackupArchive::Progress& progress)
+{
+    const QString folder =
+        existingAutoDir(QStringLiteral("指定的备份目录不存在，请在系统管理-系统设置窗口重新设置备份目录。"));
+    const QString target = folder + localExitName(now);
+    try {
+        DatabaseImage::writeBackup(m_session.connection(), accountSetFile(), target, progress);
+    } catch (const Error& e) {
+        if (e.kind() == Error::Kind::Parse || e.kind() == Error::Kind::Io)
+            throw Error(QStringLiteral("备份失败。") + e.message(), e.kind());
+        throw Error(QStringLiteral("本次备份不成功，请在系统管理页面手工备份数据。"), Error::Kind::Invalid);
+    }
+    return target;
+}
+
+QString BackupService::serverBackup(quint16 servicePort)
+{
+    if (m_session.curUserCode != QLatin1String("admin"))
+        throw Error(kAdminOnly, Error::Kind::Invalid);
+    return AccountServiceClient::request(m_session.settings().serverIP, servicePort,
+                                         QStringLiteral("bak") + m_session.curDBName.trimmed(), 600000);
+}
+
+QString BackupService::cloudDownload(const QDateTime& now,
+                                     const std::function<void(qint64, qint64)>& progress, quint16 servicePort)
+{
+    if (m_session.curUserCode != QLatin1String("admin"))
+        throw Error(kAdminOnly, Error::Kind::Invalid);
+    const QString folder =
+        existingAutoDir(QStringLiteral("备份目录不存在，请在系统管理-系统设置窗口重新设置备份目录。"));
+    const QString host = RemoteAccountSets::decodeCloudKey(m_session.cloudKey).host();
+    const QString target = folder + cloudExitName(m_session.curDBName, now);
+    // The service sends the backup in the ".fbz" layout already: it is stored as it comes.
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        throw Error(QStringLiteral("不能写入备份文件：") + out.errorString(), Error::Kind::Io);
+    AccountServiceClient::download(host, servicePort, QStringLiteral("DBK") + m_session.curDBName.trimmed(),
+                                   out, progress);
+    if (!out.commit())
+        throw Error(QStringLiteral("不能写入备份文件：") + out.errorString(), Error::Kind::Io);
+    return target;
+}
+
+void BackupService::verifyAccountSet(const QString& file)
+{
+    db::ConnectionParams p;
+    p.database = file;
+    db::Connection con(p);
+    con.open();
+    for (const char* table : kAccountSetTables)
+        if (!con.queryOne(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"),
+                          {QString::fromLatin1(table)}))
+            throw Error(QStringLiteral("文件中没有账套的数据表 %1。").arg(QString::fromLatin1(table)),
+                        Error::Kind::Parse);
+    con.close();
+}
+
+void BackupService::installVerified(const QString& source, const QString& target)
+{
+    const QString folder = QFileInfo(target).absolutePath() + '/';
+    const QString base = QFileInfo(target).fileName();
+    // The replacement and a second copy that is opened for the check (opening a database writes to
+    // its header, and the replacement is to stay byte for byte what the backup holds).
+    QTemporaryFile fresh(folder + base + QStringLiteral(".restore-XXXXXX"));
+    QTemporaryFile probe(folder + base + QStringLiteral(".check-XXXXXX"));
+    if (!fresh.open() || !probe.open())
+        throw Error(QStringLiteral("数据恢复失败，可能数据文件已经被占用，请稍后再试。"), Error::Kind::Io);
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("源文件不存在。"), Error::Kind::NotFound);
+
+    // Writes each piece to both copies.
+    class Tee : public QIODevice
+    {
+    public:
+        Tee(QIODevice& a, QIODevice& b) : m_a(a), m_b(b) { open(QIODevice::WriteOnly); }
+
+    protected:
+        qint64 readData(char*, qint64) override { return -1; }
+        qint64 writeData(const char* data, qint64 size) override
+        {
+            return m_a.write(data, size) == size && m_b.write(data, size) == size ? size : -1;
+        }
+
+    private:
+        QIODevice& m_a;
+        QIODevice& m_b;
+    } both(fresh, probe);
+
+    try {
+        if (isArchiveName(source)) {
+            BackupArchive::decompress(in, both);
+        } else {
+            while (!in.atEnd()) {
+                const QByteArray block = in.read(1 << 20);
+                if (block.isEmpty() || both.write(block) != block.size())
+                    throw Error(QStringLiteral("复制文件失败。"), Error::Kind::Io);
+            }
+        }
+        if (!fresh.flush() || !probe.flush())
+            throw Error(QStringLiteral("写入文件失败。"), Error::Kind::Io);
+        probe.close();
+        verifyAccountSet(probe.fileName());
+    } catch (const Error& e) {
+        if (e.kind() == Error::Kind::Io)
+            throw Error(QStringLiteral("数据恢复失败，可能数据文件已经被占用，请稍后再试。"),
+                        Error::Kind::Io);
+        throw Error(kRestoreFailed, Error::Kind::Parse);
+    }
+    fresh.close();
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(fresh.fileName().toStdU16String()),
+                            std::filesystem::path(target.toStdU16String()), ec);
+    if (ec)
+        throw Error(QStringLiteral("数据恢复失败，可能数据文件已经被占用，请稍后再试。"), Error::Kind::Io);
+    fresh.setAutoRemove(false);
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                      QFileDevice::WriteGroup);
+}
+
+void BackupService::restoreLocal(const QString& file)
+{
+    if (m_session.dbType != Session::Local)
+        throw Error(QStringLiteral("提示：网络版请在服务器端的帐套管理程序中恢复帐套信息。"),
+                    Error::Kind::Invalid);
+    const QString source = file.trimmed();
+    db::Connection& con = m_session.connection();
+    const auto log = [&] {
+        DataServices(con).writeLog(m_session.curUserName, QStringLiteral("执行账套恢复操作"));
+    };
+    if (!QFileInfo(source).isFile()) {
+        log();
+        throw Error(QStringLiteral("源文件不存在。"), Error::Kind::NotFound);
+    }
+    const db::ConnectionParams params = con.params();
+    con.close();
+    try {
+        installVerified(source, accountSetFile());
+    } catch (...) {
+        con.open(params);
+        log();
+        throw;
+    }
+    con.open(params);
+    log();
+}
+
+} // namespace qv

@@ -1,0 +1,92 @@
+#include "services/admin/DatabaseImage.h"
+
+#include "core/Error.h"
+#include "data/Connection.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace qv {
+
+namespace {
+
+// The header page: page type 1 at offset 0, the on-disk structure version (with its flag bit 0x8000) at
+// offset 18, the header flags at offset 42; bits 0x0C00 of the flags hold the backup state.
+constexpr int kOdsOffset = 18;
+constexpr int kFlagsOffset = 42;
+constexpr quint16 kBackupMask = 0x0C00;
+
+quint16 readU16(const QByteArray& b, int at)
+{
+    return quint16(quint8(b[at]) | quint16(quint8(b[at + 1])) << 8);
+}
+
+} // namespace
+
+bool DatabaseImage::isHeaderPage(const QByteArray& page)
+{
+    if (page.size() < 64 || quint8(page[0]) != 1)
+        return false;
+    const int ods = readU16(page, kOdsOffset) & 0x7fff;
+    return ods == 12 || ods == 13;
+}
+
+bool DatabaseImage::clearBackupState(QByteArray& page)
+{
+    if (!isHeaderPage(page))
+        return false;
+    const quint16 flags = readU16(page, kFlagsOffset) & quint16(~kBackupMask);
+    page[kFlagsOffset] = char(flags & 0xff);
+    page[kFlagsOffset + 1] = char(flags >> 8);
+    return true;
+}
+
+void DatabaseImage::writeBackup(db::Connection& con, const QString& file, const QString& target,
+                                const BackupArchive::Progress& progress)
+{
+    if (!QFileInfo(file).isFile())
+        throw Error(QStringLiteral("源数据文件已经不存在，备份数据失败"), Error::Kind::NotFound);
+    if (QFileInfo::exists(target))
+        throw Error(kTargetExists, Error::Kind::Io);
+
+    con.exec(QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
+    QString problem;
+    Error::Kind kind = Error::Kind::Io;
+    try {
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly))
+            throw Error(QStringLiteral("不能读取账套文件：") + in.errorString(), Error::Kind::Io);
+        QSaveFile out(target);
+        if (!out.open(QIODevice::WriteOnly))
+            throw Error(QStringLiteral("不能写入备份文件：") + out.errorString(), Error::Kind::Io);
+        bool header = false;
+        BackupArchive::compress(
+            in, in.size(), out, [&](QByteArray& block) { header = clearBackupState(block); }, progress);
+        if (!header) {
+            out.cancelWriting();
+            throw Error(QStringLiteral("账套文件不是Firebird数据库。"), Error::Kind::Parse);
+        }
+        if (!out.commit())
+            throw Error(QStringLiteral("不能写入备份文件：") + out.errorString(), Error::Kind::Io);
+    } catch (const Error& e) {
+        problem = e.message();
+        kind = e.kind();
+    } catch (const std::exception& e) {
+        problem = QString::fromLocal8Bit(e.what());
+    }
+    // The main file must be released whatever happened to the copy.
+    try {
+        con.exec(QStringLiteral("ALTER DATABASE END BACKUP"));
+    } catch (const Error& e) {
+        if (problem.isEmpty()) {
+            QFile::remove(target);
+            problem = QStringLiteral("结束备份状态失败：") + e.message();
+            kind = Error::Kind::Database;
+        }
+    }
+    if (!problem.isEmpty())
+        throw Error(problem, kind);
+}
+
+} // namespace qv

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "services/admin/BackupArchive.h"
+
+#include <QString>
+
+namespace qv::db {
+class Connection;
+}
+
+namespace qv {
+
+// A consistent image of a database file that stays open and in use. The engine is asked to hold the
+// main file still ("ALTER DATABASE BEGIN BACKUP": changes go to a delta file beside it, the way nbackup
+// works) while the file is read, and to merge the changes back afterwards ("END BACKUP"). The image's
+// header page has its backup-state bits cleared, so the copy opens as an ordinary database (what
+// "nbackup -F" does to a copy).
+class DatabaseImage
+{
+public:
+    static inline const QString kTargetExists =
+        QStringLiteral("数据备份失败，可能指定目录下已存在相同文件名的数据文件。");
+
+    // Writes the ".fbz" layout of the database `file`, attached through `con`, into `target`; the
+    // target appears complete or not at all. Throws qv::Error: kind NotFound when `file` is missing,
+    // Io when the target already exists or cannot be written, Database when the engine refuses.
+    static void writeBackup(db::Connection& con, const QString& file, const QString& target,
+                            const BackupArchive::Progress& progress = {});
+
+    // Clears the backup-state bits of a Firebird header page (ODS 12 and 13); false when `page` does not
+    // start with a Firebird header page.
+    static bool clearBackupState(QByteArray& page);
+    // True when `page` starts with a Firebird header page.
+    static bool isHeaderPage(const QByteArray& page);
+};
+
+} // namespace qv

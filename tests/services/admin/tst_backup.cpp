@@ -1,0 +1,362 @@
+#include "BillFixture.h"
+#include "SessionFixture.h"
+
+#include "core/Error.h"
+#include "data/Connection.h"
+#include "services/admin/BackupArchive.h"
+#include "services/admin/BackupService.h"
+#include "services/admin/DatabaseImage.h"
+#include "services/stock/StockMaintenance.h"
+
+#include <QAtomicInt>
+#include <QCryptographicHash>
+#include <QRandomGenerator>
+#include <QThread>
+#include <QtTest>
+#include <zlib.h>
+
+using namespace qv;
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(data), qint64(data.size()));
+}
+
+// The ".fbz" read with zlib directly: the stored length and the inflated bytes.
+QByteArray plainInflate(const QByteArray& fbz, quint32* stored)
+{
+    *stored = quint32(quint8(fbz[0])) | quint32(quint8(fbz[1])) << 8 | quint32(quint8(fbz[2])) << 16 |
+              quint32(quint8(fbz[3])) << 24;
+    QByteArray out(qsizetype(*stored), Qt::Uninitialized);
+    uLongf len = uLongf(out.size());
+    if (uncompress(reinterpret_cast<Bytef*>(out.data()), &len,
+                   reinterpret_cast<const Bytef*>(fbz.constData() + 4), uLong(fbz.size() - 4)) != Z_OK)
+        return {};
+    out.resize(qsizetype(len));
+    return out;
+}
+
+QStringList leftovers(const QString& folder)
+{
+    return QDir(folder).entryList(
+        {QStringLiteral("*.restore-*"), QStringLiteral("*.check-*"), QStringLiteral("*.delta")}, QDir::Files);
+}
+
+} // namespace
+
+class TestBackup : public QObject, qvtest::SessionFixture
+{
+    Q_OBJECT
+
+    QString dataFolder() const { return m_home->path() + QStringLiteral("data/"); }
+
+private Q_SLOTS:
+    void init()
+    {
+        openSession();
+        actAs(QStringLiteral("admin"));
+        BackupService(*m_session).defaultFolder(); // what the save dialog starts in
+    }
+    void cleanup() { closeSession(); }
+
+    void archiveRoundTrip_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("empty") << 0;
+        QTest::newRow("one byte") << 1;
+        QTest::newRow("several chunks") << (3 << 20) + 17;
+    }
+    void archiveRoundTrip()
+    {
+        QFETCH(int, size);
+        QByteArray data(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i)
+            data[i] = char(QRandomGenerator::global()->bounded(i % 7 == 0 ? 256 : 4));
+        const QByteArray fbz = BackupArchive::compress(data);
+        quint32 stored = 0;
+        QCOMPARE(plainInflate(fbz, &stored), data);
+        QCOMPARE(stored, quint32(size));
+        QCOMPARE(BackupArchive::decompress(fbz), data);
+        // Level 9: what zlib's best level gives for the same bytes.
+        uLongf bound = compressBound(uLong(size));
+        QByteArray best(qsizetype(bound), Qt::Uninitialized);
+        QCOMPARE(compress2(reinterpret_cast<Bytef*>(best.data()), &bound,
+                           reinterpret_cast<const Bytef*>(data.constData()), uLong(size), 9),
+                 Z_OK);
+        QCOMPARE(qsizetype(fbz.size() - 4), qsizetype(bound));
+    }
+
+    // Decompression runs to the stream's end: the length field is only compared with the low 32 bits.
+    void archiveLengthFieldHoldsLowBits()
+    {
+        const QByteArray data(1000, 'x');
+        QByteArray fbz = BackupArchive::compress(data);
+        fbz[3] = char(1); // a length of 2^24 + 1000: does not match
+        QVERIFY_THROWS_EXCEPTION(Error, BackupArchive::decompress(fbz));
+    }
+
+    void damagedArchivesRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QByteArray source(200000, Qt::Uninitialized);
+        for (char& c : source)
+            c = char(QRandomGenerator::global()->bounded(16));
+        const QByteArray good = BackupArchive::compress(source);
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("header only") << good.left(4);
+        QTest::newRow("truncated") << good.left(good.size() / 2);
+        QByteArray flipped = good;
+        flipped[good.size() / 2] = char(flipped[good.size() / 2] ^ 0x55);
+        QTest::newRow("flipped byte") << flipped;
+        QTest::newRow("not zlib") << QByteArray("\x10\0\0\0plain text, no stream", 26);
+    }
+    void damagedArchivesRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY_THROWS_EXCEPTION(Error, BackupArchive::decompress(bytes));
+    }
+
+    void backupNames_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << "/b/abc"
+                               << "/b/abc.fbz";
+        QTest::newRow("fdb") << "/b/abc.fdb"
+                             << "/b/abc.fbz";
+        QTest::newRow("FDB upper") << "/b/abc.FDB"
+                                   << "/b/abc.fbz";
+        QTest::newRow("fbz typed") << "/b/abc.fbz"
+                                   << "/b/abc.fbz.fbz";
+    }
+    void backupNames()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, expected);
+        QCOMPARE(BackupService::backupNameFor(chosen), expected);
+        const QDateTime t(QDate(2024, 3, 5), QTime(8, 7, 6));
+        QCOMPARE(BackupService::localExitName(t), QStringLiteral("2024-03-05 08_07_06.fbz"));
+        QCOMPARE(BackupService::cloudExitName(QStringLiteral("shop"), t),
+                 QStringLiteral("DBK_shop_Dbak20240305080706.fbz"));
+    }
+
+    // Backup while the account set is open, restore elsewhere: the restored file is byte for byte what the
+    // backup holds, opens, and has the bills of the moment of the backup.
+    void localRoundTripIsByteIdentical()
+    {
+        qvtest::auditedBill(con(), BillKind::StockIn, QStringLiteral("总仓"), QStringLiteral("P1"), 5);
+        const QString fbz = m_home->path() + QStringLiteral("Backup/one");
+        const QString written = BackupService(*m_session).backupLocal(fbz);
+        QCOMPARE(written, fbz + QStringLiteral(".fbz"));
+        QVERIFY(leftovers(dataFolder()).isEmpty());
+        quint32 stored = 0;
+        const QByteArray image = plainInflate(readFile(written), &stored);
+        QVERIFY(!image.isEmpty());
+        QCOMPARE(stored, quint32(image.size()));
+        QVERIFY(DatabaseImage::isHeaderPage(image));
+        QCOMPARE(int(quint8(image[43])) & 0x0C, 0); // no backup state left in the copy
+
+        const QString target = m_home->path() + QStringLiteral("elsewhere.FDB");
+        BackupService::installVerified(written, target);
+        QCOMPARE(readFile(target), image);
+        QVERIFY(leftovers(m_home->path()).isEmpty());
+        db::ConnectionParams p;
+        p.database = target;
+        db::Connection copy(p);
+        copy.open();
+        QCOMPARE(qvtest::countOf(copy, QStringLiteral("BUSBILL")), qint64(1));
+        QCOMPARE(copy.queryOne("SELECT SPQTY FROM STOCKINFO WHERE SPCODE='P1'")->decimal("SPQTY"),
+                 Decimal::fromInt(5));
+    }
+
+    // The menu restore puts the backed-up account set back in place and reopens it; the log has its entry.
+    void restoreReplacesTheAccountSet_data()
+    {
+        QTest::addColumn<bool>("viaFdb");
+        QTest::newRow("fbz") << false;
+        QTest::newRow("fdb") << true;
+    }
+    void restoreReplacesTheAccountSet()
+    {
+        QFETCH(bool, viaFdb);
+        qvtest::auditedBill(con(), BillKind::StockIn, QStringLiteral("总仓"), QStringLiteral("P1"), 5);
+        BackupService backups(*m_session);
+        QString file = backups.backupLocal(m_home->path() + QStringLiteral("Backup/before.fdb"));
+        if (viaFdb) {
+            const QString fdb = m_home->path() + QStringLiteral("Backup/plain.fdb");
+            writeFile(fdb, BackupArchive::decompress(readFile(file)));
+            file = fdb;
+        }
+        qvtest::auditedBill(con(), BillKind::StockIn, QStringLiteral("总仓"), QStringLiteral("P1"), 7);
+        QCOMPARE(qvtest::countOf(con(), QStringLiteral("BUSBILL")), qint64(2));
+        backups.restoreLocal(file);
+        QVERIFY(con().isOpen());
+        QCOMPARE(qvtest::countOf(con(), QStringLiteral("BUSBILL")), qint64(1));
+        QCOMPARE(con().queryOne("SELECT SPQTY FROM STOCKINFO WHERE SPCODE='P1'")->decimal("SPQTY"),
+                 Decimal::fromInt(5));
+        QVERIFY(con().queryOne("SELECT FIELD04 FROM TABLE_EX2 WHERE FIELD04='执行账套恢复操作'"));
+        QVERIFY(leftovers(dataFolder()).isEmpty());
+    }
+
+    // A damaged or foreign file is refused with "恢复失败。" and the account set keeps its data.
+    void damagedRestoreChangesNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("truncated fbz") << "truncated";
+        QTest::newRow("flipped fbz") << "flipped";
+        QTest::newRow("fbz of a text") << "text";
+        QTest::newRow("fdb that is no database") << "fdb";
+    }
+    void damagedRestoreChangesNothing()
+    {
+        QFETCH(QString, kind);
+        BackupService backups(*m_session);
+        const QString good = backups.backupLocal(m_home->path() + QStringLiteral("Backup/good"));
+        qvtest::auditedBill(con(), BillKind::StockIn, QStringLiteral("总仓"), QStringLiteral("P9"), 3);
+        QByteArray bytes = readFile(good);
+        QString file = m_home->path() + QStringLiteral("Backup/bad.fbz");
+        if (kind == QLatin1String("truncated"))
+            bytes = bytes.left(bytes.size() - 100);
+        else if (kind == QLatin1String("flipped"))
+            bytes[bytes.size() / 3] = char(bytes[bytes.size() / 3] ^ 0xff);
+        else if (kind == QLatin1String("text"))
+            bytes = BackupArchive::compress(QByteArray(100000, 't'));
+        else {
+            bytes = QByteArray(65536, 'z');
+            file = m_home->path() + QStringLiteral("Backup/bad.fdb");
+        }
+        writeFile(file, bytes);
+        try {
+            backups.restoreLocal(file);
+            QFAIL("a damaged file was restored");
+        } catch (const Error& e) {
+            QCOMPARE(e.message(), BackupService::kRestoreFailed);
+        }
+        QVERIFY(con().isOpen());
+        QCOMPARE(qvtest::countOf(con(), QStringLiteral("BUSBILL")), qint64(1));
+        QVERIFY(leftovers(dataFolder()).isEmpty());
+    }
+
+    void backupRefusesExistingFileAndMissingSource()
+    {
+        BackupService backups(*m_session);
+        const QString taken = m_home->path() + QStringLiteral("Backup/taken.fbz");
+        QDir().mkpath(m_home->path() + QStringLiteral("Backup"));
+        writeFile(taken, "keep me");
+        try {
+            backups.backupLocal(m_home->path() + QStringLiteral("Backup/taken"));
+            QFAIL("overwrote an existing file");
+        } catch (const Error& e) {
+            QCOMPARE(e.message(), QStringLiteral("数据备份失败，可能指定目录下已存在相同文件名的数据文件。"));
+        }
+        QCOMPARE(readFile(taken), QByteArray("keep me"));
+        m_session->curDBName = QStringLiteral("gone");
+        try {
+            backups.backupLocal(m_home->path() + QStringLiteral("Backup/x"));
+            QFAIL("backed up a missing file");
+        } catch (const Error& e) {
+            QCOMPARE(e.message(), QStringLiteral("源数据文件已经不存在，备份数据失败"));
+        }
+    }
+
+    void exitBackupUsesAutoDir()
+    {
+        BackupService backups(*m_session);
+        const QDateTime t(QDate(2024, 3, 5), QTime(8, 7, 6));
+        m_session->settings().autoDir = m_home->path() + QStringLiteral("nowhere");
+        try {
+            backups.exitBackupLocal(t);
+            QFAIL("a missing folder was accepted");
+        } catch (const Error& e) {
+            QCOMPARE(e.message(),
+                     QStringLiteral("指定的备份目录不存在，请在系统管理-系统设置窗口重新设置备份目录。"));
+        }
+        QVERIFY(QDir().mkpath(m_home->path() + QStringLiteral("mine")));
+        m_session->settings().autoDir = m_home->path() + QStringLiteral("mine");
+        const QString path = backups.exitBackupLocal(t);
+        QCOMPARE(path, m_home->path() + QStringLiteral("mine/2024-03-05 08_07_06.fbz"));
+        QVERIFY(DatabaseImage::isHeaderPage(BackupArchive::decompress(readFile(path))));
+        m_session->settings().autoDir.clear();
+        QCOMPARE(backups.exitBackupLocal(t),
+                 m_home->path() + QStringLiteral("Backup/2024-03-05 08_07_06.fbz"));
+    }
+
+    // Another connection keeps saving and auditing bills while the backup is taken: the restored copy opens,
+    // and its stock equals what its own audited bills imply.
+    void backupDuringWritesIsConsistent()
+    {
+        for (int i = 0; i < 3; ++i)
+            qvtest::auditedBill(con(), BillKind::StockIn, QStringLiteral("总仓"),
+                                QStringLiteral("P%1").arg(i), 50);
+        QAtomicInt stop(0);
+        QAtomicInt written(0);
+        QString problem;
+        const db::ConnectionParams params = con().params();
+        QThread* writer = QThread::create([&] {
+            try {
+                db::Connection other(params);
+                other.open();
+                int n = 0;
+                while (!stop.loadRelaxed()) {
+                    const QString code = QStringLiteral("P%1").arg(n % 3);
+                    qvtest::auditedBill(other, n % 2 ? BillKind::StockOut : BillKind::StockIn,
+                                        QStringLiteral("总仓"), code, 1 + n % 4);
+                    written.fetchAndAddRelaxed(1);
+                    ++n;
+                }
+            } catch (const std::exception& e) {
+                problem = QString::fromUtf8(e.what());
+            }
+        });
+        writer->start();
+        QTRY_VERIFY(written.loadRelaxed() >= 3);
+        QString fbz;
+        for (int round = 0; round < 3; ++round)
+            fbz = BackupService(*m_session)
+                      .backupLocal(m_home->path() + QStringLiteral("Backup/busy%1").arg(round));
+        const int before = written.loadRelaxed();
+        QTRY_VERIFY(written.loadRelaxed() > before); // the writer went on after the backups
+        stop.storeRelaxed(1);
+        writer->wait();
+        delete writer;
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+        const QString target = m_home->path() + QStringLiteral("busy.FDB");
+        BackupService::installVerified(fbz, target);
+        db::ConnectionParams p;
+        p.database = target;
+        db::Connection copy(p);
+        copy.open();
+        QList<StockKey> keys;
+        for (const db::Row& r : copy.query("SELECT CKNAME, SPCODE, SPQTY FROM STOCKINFO"))
+            keys.append({r.text("CKNAME"), r.text("SPCODE")});
+        QCOMPARE(keys.size(), 3);
+        const auto moved = StockMaintenance(copy).movements(keys);
+        QCOMPARE(moved.size(), 3);
+        for (const auto& [key, qty] : moved)
+            QCOMPARE(copy.queryOne("SELECT SPQTY FROM STOCKINFO WHERE CKNAME=? AND SPCODE=?",
+                                   {key.warehouse, key.code})
+                         ->decimal("SPQTY"),
+                     qty);
+        QCOMPARE(qvtest::countOf(copy, QStringLiteral("BUSBILL")),
+                 qvtest::countOf(copy, QStringLiteral("BUSBILL_2")));
+        QVERIFY(qvtest::countOf(copy, QStringLiteral("BUSBILL")) > 3);
+        // The account set itself left the backup state: a further backup works and no delta file is left.
+        QVERIFY(leftovers(dataFolder()).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBackup)
+#include "tst_backup.moc"

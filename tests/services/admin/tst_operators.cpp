@@ -1,0 +1,221 @@
+#include "SessionFixture.h"
+
+#include "core/Error.h"
+#include "data/ModuleCatalogue.h"
+#include "services/admin/OperatorStore.h"
+#include "services/session/LoginService.h"
+#include "services/session/ModuleRights.h"
+#include "services/session/PasswordHash.h"
+
+#include <QtTest>
+
+using namespace qv;
+
+namespace {
+
+OperatorEntry entry(const QString& code, const QString& name, const QString& password = QStringLiteral("pw1"))
+{
+    OperatorEntry e;
+    e.code = code;
+    e.name = name;
+    e.password = password;
+    e.passwordAgain = password;
+    e.question = QStringLiteral("您的出生地是？");
+    e.answer = QStringLiteral("杭州");
+    e.state = QStringLiteral("使用");
+    e.note = QStringLiteral("收银");
+    return e;
+}
+
+int keyOf(const QString& enName, int upKey = -1)
+{
+    for (const db::ModuleEntry& m : db::ModuleCatalogue::entries())
+        if (m.enName == enName && (upKey < 0 || m.upKey == upKey))
+            return m.mainKey;
+    return -1;
+}
+
+QString messageOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const Error& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestOperators : public QObject, qvtest::SessionFixture
+{
+    Q_OBJECT
+
+    OperatorStore admin() { return OperatorStore(con(), QStringLiteral("admin")); }
+
+private Q_SLOTS:
+    void init()
+    {
+        openSession();
+        admin().add(entry(QStringLiteral("E01"), QStringLiteral("李四")));
+        admin().add(entry(QStringLiteral("E02"), QStringLiteral("王五")));
+    }
+    void cleanup() { closeSession(); }
+
+    // A new operator gets one row per catalogue entry, all not allowed, and a hashed password that logs in.
+    void newOperatorHasNoRights()
+    {
+        const QList<RightNode> rights = admin().rights(QStringLiteral("E01"));
+        QCOMPARE(rights.size(), db::ModuleCatalogue::entries().size());
+        for (const RightNode& r : rights)
+            QCOMPARE(r.canPop, 0);
+        const auto stored =
+            con().queryOne("SELECT USERPASSWORD, USERDAAN FROM ZLUSERINFO WHERE USERCODE='E01'");
+        QVERIFY(PasswordHash::isHash(stored->text("USERPASSWORD")));
+        QVERIFY(PasswordHash::isHash(stored->text("USERDAAN")));
+        QVERIFY(LoginService(con()).login(QStringLiteral("李四"), QStringLiteral("pw1")).ok);
+    }
+
+    void addRefusals_data()
+    {
+        QTest::addColumn<QString>("acting");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not admin") << "E01"
+                                   << "E09"
+                                   << "赵六"
+                                   << "x"
+                                   << "您不是系统管理员，不能修改其它操作员信息。";
+        QTest::newRow("no code") << "admin"
+                                 << " "
+                                 << "赵六"
+                                 << "x"
+                                 << "操作员编码不能为空。";
+        QTest::newRow("no name") << "admin"
+                                 << "E09"
+                                 << ""
+                                 << "x"
+                                 << "请选择操作员。";
+        QTest::newRow("taken code") << "admin"
+                                    << "E01"
+                                    << "赵六"
+                                    << "x"
+                                    << "该操作员的编号已经存在，请选择其它职员作为操作员。";
+        QTest::newRow("admin name") << "admin"
+                                    << "E09"
+                                    << "管理员"
+                                    << "x"
+                                    << "该名称为内置管理员账号，不能添加，请重新选择。";
+        QTest::newRow("bad character") << "admin"
+                                       << "E09"
+                                       << "赵六"
+                                       << "密码"
+                                       << "非法的密码字符。";
+    }
+    void addRefusals()
+    {
+        QFETCH(QString, acting);
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        QCOMPARE(messageOf([&] { OperatorStore(con(), acting).add(entry(code, name, password)); }), message);
+        QCOMPARE(con().queryOne("SELECT COUNT(*) AS N FROM ZLUSERINFO")->integer("N"), qint64(3));
+    }
+
+    void editAndDeleteRules()
+    {
+        OperatorStore e01(con(), QStringLiteral("E01"));
+        // Their own row: name and password change, an empty password keeps the old one.
+        OperatorEntry mine = entry(QStringLiteral("E01"), QStringLiteral("李四四"), QString());
+        e01.edit(mine);
+        QVERIFY(LoginService(con()).login(QStringLiteral("李四四"), QStringLiteral("pw1")).ok);
+        QCOMPARE(messageOf([&] { e01.edit(entry(QStringLiteral("E02"), QStringLiteral("x"))); }),
+                 QStringLiteral("您不是系统管理员，不能修改其它操作员信息。"));
+        QCOMPARE(messageOf([&] { e01.remove(QStringLiteral("E02")); }),
+                 QStringLiteral("不是系统管理员，不能删除操作员，请用系统管理员登陆再操作。"));
+        QCOMPARE(messageOf([&] { e01.setPassword(QStringLiteral("E02"), QStringLiteral("new")); }),
+                 QStringLiteral("只有系统管理员可以重设操作员的密码。"));
+        OperatorEntry stop = entry(QStringLiteral("admin"), QStringLiteral("系统管理员"), QString());
+        stop.state = QStringLiteral("停用");
+        QCOMPARE(messageOf([&] { admin().edit(stop); }), QStringLiteral("系统内置帐号，不能停用。"));
+        QCOMPARE(messageOf([&] { admin().remove(QStringLiteral("Admin")); }),
+                 QStringLiteral("系统内置的管理员帐号不能删除。"));
+
+        admin().setPassword(QStringLiteral("E02"), QStringLiteral("reset.1"));
+        QVERIFY(LoginService(con()).login(QStringLiteral("王五"), QStringLiteral("reset.1")).ok);
+        admin().remove(QStringLiteral("E02"));
+        QVERIFY(!con().queryOne("SELECT * FROM ZLUSERINFO WHERE USERCODE='E02'"));
+        QVERIFY(!con().queryOne("SELECT * FROM ZLUSERMODULE WHERE USERCODE='E02'"));
+    }
+
+    // Admin grants; the operator's rights then switch the menu and the buttons as stored.
+    void grantedRightsApply()
+    {
+        const int sxch = keyOf(QStringLiteral("mmSXCH"));
+        const int ckjh = keyOf(QStringLiteral("mmCKJH"));
+        const int stockTop = keyOf(QStringLiteral("N7"));
+        const int ckjhDel = keyOf(QStringLiteral("btnDel"), ckjh);
+        const int ckjhAdd = keyOf(QStringLiteral("btnAdd"), ckjh);
+        QVERIFY(sxch > 0 && ckjhDel > 0);
+        admin().saveRights(QStringLiteral("E01"),
+                           {{stockTop, 2}, {ckjh, 1}, {ckjhAdd, 1}, {ckjhDel, 0}, {sxch, 2}});
+        ModuleRights rights;
+        rights.load(con(), QStringLiteral("E01"));
+        QVERIFY(rights.menuItemEnabled(QStringLiteral("mmCKJH")));
+        QVERIFY(!rights.menuItemEnabled(QStringLiteral("mmSXCH"))); // partly allowed menu item: disabled
+        QVERIFY(!rights.menuItemEnabled(QStringLiteral("mmSQL")));
+        const QSet<QString> off = rights.disabledControls(QStringLiteral("mmCKJH"));
+        QVERIFY(off.contains(QStringLiteral("btndel")));
+        QVERIFY(!off.contains(QStringLiteral("btnadd")));
+        ModuleRights adminRights;
+        adminRights.load(con(), QStringLiteral("admin"));
+        QVERIFY(adminRights.menuItemEnabled(QStringLiteral("mmSQL")));
+    }
+
+    // An operator may narrow their own rights but never widen them: "全选" and save on their own row does
+    // not reach the SQL console.
+    void operatorCannotWidenOwnRights()
+    {
+        const int ckjh = keyOf(QStringLiteral("mmCKJH"));
+        const int sql = keyOf(QStringLiteral("mmSQL"));
+        admin().saveRights(QStringLiteral("E01"), {{ckjh, 1}});
+        OperatorStore self(con(), QStringLiteral("E01"));
+        QList<std::pair<int, int>> all;
+        for (const RightNode& n : self.rights(QStringLiteral("E01")))
+            all.append({n.mainKey, 1});
+        self.checkMaySelectAll(QStringLiteral("E01")); // the tree may be ticked...
+        QCOMPARE(messageOf([&] { self.saveRights(QStringLiteral("E01"), all); }),
+                 QStringLiteral("您不能给自己增加权限，只有系统管理员可以分配权限。")); // ...but not stored
+        QCOMPARE(messageOf([&] {
+                     self.saveRights(QStringLiteral("E01"), {{ckjh, 2}, {sql, 2}});
+                 }),
+                 QStringLiteral("您不能给自己增加权限，只有系统管理员可以分配权限。"));
+        QCOMPARE(con()
+                     .queryOne("SELECT CANPOP FROM ZLUSERMODULE WHERE USERCODE='E01' AND MAINKEY=?", {sql})
+                     ->integer("CANPOP"),
+                 qint64(0));
+        self.saveRights(QStringLiteral("E01"), {{ckjh, 2}}); // narrowing is fine
+        QCOMPARE(con()
+                     .queryOne("SELECT CANPOP FROM ZLUSERMODULE WHERE USERCODE='E01' AND MAINKEY=?", {ckjh})
+                     ->integer("CANPOP"),
+                 qint64(2));
+        QCOMPARE(messageOf([&] {
+                     self.saveRights(QStringLiteral("E02"), {{ckjh, 0}});
+                 }),
+                 QStringLiteral("您不是系统管理员，不能修改其它操作员信息，请联系管理员来操作。"));
+        QCOMPARE(messageOf([&] {
+                     admin().saveRights(QStringLiteral("admin"), {{ckjh, 0}});
+                 }),
+                 QStringLiteral("当前选中的为系统管理员，不能更改权限。"));
+        QCOMPARE(messageOf([&] { self.checkMaySelectAll(QStringLiteral("E02")); }),
+                 QStringLiteral("您不是系统管理员，不能更改其它操作员信息，请联系管理员来操作。"));
+        QCOMPARE(messageOf([&] { admin().checkMayClearAll(QStringLiteral("admin")); }),
+                 QStringLiteral("系统管理员为内置账号，不能修改权限。"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOperators)
+#include "tst_operators.moc"

@@ -1,0 +1,157 @@
+#include "AccountService.h"
+#include "BillFixture.h"
+#include "FirebirdServer.h"
+#include "TestSupport.h"
+
+#include "core/Error.h"
+#include "data/DatabaseBuilder.h"
+#include "services/accountsets/AccountServiceClient.h"
+#include "services/admin/BackupArchive.h"
+#include "services/admin/BackupService.h"
+#include "services/session/Session.h"
+
+#include <QBuffer>
+#include <QProcess>
+#include <QtTest>
+
+using namespace qv;
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// Backups made by the account-set service on a real Firebird server on loopback: "bak" writes one on the
+// server, "DBK" sends one that the client stores as it comes; both restore byte for byte.
+class TestServerBackup : public QObject
+{
+    Q_OBJECT
+
+    qvtest::FirebirdServer server;
+    qvtest::TempHome home;
+    QProcess accountd;
+    quint16 port = 0;
+    std::unique_ptr<Session> session;
+
+    QString fbzAsFdb(const QString& fbz, const QString& name)
+    {
+        const QString target = home.path() + name;
+        BackupService::installVerified(fbz, target);
+        return target;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        server.start();
+        db::DatabaseBuilder::createAccountSet(server.params("shop.FDB"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QV_ACCOUNTD_FB_PASSWORD"), server.password());
+        accountd.setProcessEnvironment(env);
+        QString problem;
+        port = qvtest::startAccountService(accountd, QV_ACCOUNTD_BINARY, server.dataDir(), &problem,
+                                           {QStringLiteral("--fb-port"), QString::number(server.port())});
+        QVERIFY2(port != 0, qPrintable(problem));
+
+        session = std::make_unique<Session>(home.path());
+        session->openRemote(server.params("shop.FDB"), QStringLiteral("shop"));
+        session->initVar();
+        session->dbType = Session::Lan;
+        session->settings().serverIP = server.host();
+        session->curUserCode = QStringLiteral("admin");
+        qvtest::auditedBill(session->connection(), BillKind::StockIn, QStringLiteral("总仓"),
+                            QStringLiteral("P1"), 6);
+    }
+
+    void cleanupTestCase()
+    {
+        session.reset();
+        accountd.terminate();
+        if (!accountd.waitForFinished(5000)) {
+            accountd.kill();
+            accountd.waitForFinished(5000);
+        }
+    }
+
+    void onlyAdminAsks()
+    {
+        session->curUserCode = QStringLiteral("E01");
+        try {
+            BackupService(*session).serverBackup(port);
+            QFAIL("a backup for an operator other than admin");
+        } catch (const Error& e) {
+            QCOMPARE(e.message(), BackupService::kAdminOnly);
+        }
+        QVERIFY(!QDir(server.dataDir() + QStringLiteral("/Backup")).exists()); // nothing reached the server
+        session->curUserCode = QStringLiteral("admin");
+    }
+
+    void serverBackupRestores()
+    {
+        const QString line = BackupService(*session).serverBackup(port);
+        QVERIFY2(line.startsWith(QStringLiteral("账套已成功备份至服务器：")), qPrintable(line));
+        const QString path = line.mid(line.indexOf(QStringLiteral("：")) + 1);
+        QVERIFY(path.startsWith(QDir(server.dataDir()).absolutePath()));
+        const QString restored = fbzAsFdb(path, QStringLiteral("fromserver.FDB"));
+        QCOMPARE(readFile(restored), BackupArchive::decompress(readFile(path)));
+        db::ConnectionParams p;
+        p.database = restored;
+        db::Connection copy(p);
+        copy.open();
+        QCOMPARE(qvtest::countOf(copy, QStringLiteral("BUSBILL")), qint64(1));
+        // The server's account set left the backup state and takes writes again.
+        qvtest::auditedBill(session->connection(), BillKind::StockIn, QStringLiteral("总仓"),
+                            QStringLiteral("P1"), 1);
+    }
+
+    // The cloud download stores the bytes as they come: the file is in the ".fbz" layout and restores.
+    void downloadIsStoredAsItComes()
+    {
+        session->dbType = Session::Cloud;
+        session->cloudKey =
+            QString::fromLatin1(QStringLiteral("a b c %1 pw").arg(server.host()).toUtf8().toBase64());
+        QVERIFY(QDir().mkpath(home.path() + QStringLiteral("down")));
+        session->settings().autoDir = home.path() + QStringLiteral("down");
+        qint64 last = -1, total = -1;
+        const QString file = BackupService(*session).cloudDownload(
+            QDateTime(QDate(2024, 3, 5), QTime(8, 7, 6)),
+            [&](qint64 r, qint64 t) {
+                last = r;
+                total = t;
+            },
+            port);
+        QCOMPARE(file, home.path() + QStringLiteral("down/DBK_shop_Dbak20240305080706.fbz"));
+        const QByteArray bytes = readFile(file);
+        QCOMPARE(total, qint64(bytes.size()));
+        QCOMPARE(last, total);
+        QVERIFY(total > AccountServiceClient::kChunkSize); // several chunks
+        const QString restored = fbzAsFdb(file, QStringLiteral("downloaded.FDB"));
+        QCOMPARE(readFile(restored), BackupArchive::decompress(bytes));
+        // The service removed its temporary copy after "END".
+        QTRY_COMPARE(QDir(server.dataDir() + QStringLiteral("/Backup"))
+                         .entryList({QStringLiteral("download-*")}, QDir::Files)
+                         .size(),
+                     0);
+    }
+
+    void unknownAccountSetIsAnswered()
+    {
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        try {
+            AccountServiceClient::download(server.host(), port, QStringLiteral("DBKnothere"), sink);
+            QFAIL("downloaded an account set that does not exist");
+        } catch (const Error& e) {
+            QCOMPARE(e.message(), QStringLiteral("账套不存在：nothere"));
+        }
+        QCOMPARE(sink.size(), qint64(0));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServerBackup)
+#include "tst_serverbackup.moc"

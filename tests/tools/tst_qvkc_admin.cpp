@@ -1,0 +1,120 @@
+#include "TestSupport.h"
+
+#include "services/admin/BackupArchive.h"
+#include "services/session/Session.h"
+
+#include <QProcess>
+#include <QtTest>
+
+// The maintenance commands of qvkc against a real account set: operators and rights, backup and restore,
+// clearing and SQL from standard input.
+class TestQvkcAdmin : public QObject
+{
+    Q_OBJECT
+
+    qvtest::TempHome m_home;
+
+    struct Outcome
+    {
+        int status = -1;
+        QString out;
+        QString err;
+    };
+    Outcome run(const QStringList& arguments, const QByteArray& input = {}) const
+    {
+        QProcess process;
+        process.setProgram(QStringLiteral(QVKC_BINARY));
+        process.setArguments(QStringList{QStringLiteral("--home"), m_home.path()} + arguments);
+        process.start();
+        process.write(input);
+        process.closeWriteChannel();
+        Outcome o;
+        if (!process.waitForFinished(180000)) {
+            process.kill();
+            process.waitForFinished();
+            return o;
+        }
+        if (process.exitStatus() == QProcess::NormalExit)
+            o.status = process.exitCode();
+        o.out = QString::fromUtf8(process.readAllStandardOutput());
+        o.err = QString::fromUtf8(process.readAllStandardError());
+        return o;
+    }
+    qint64 count(const QString& table)
+    {
+        qv::Session session(m_home.path());
+        session.openLocal(QStringLiteral("我的账套"));
+        return session.connection()
+            .queryOne(QStringLiteral("SELECT COUNT(*) FROM ") + table)
+            ->at(0)
+            .toInteger();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QCOMPARE(run({"init"}).status, 0);
+        QCOMPARE(run({"warehouse", "add", "总仓", "--keeper", "张三"}).status, 0);
+    }
+
+    void operatorsAndRights()
+    {
+        const Outcome add =
+            run({"user", "add", "E01", "李四", "--question", "出生地", "--answer", "杭州"}, "pw.1\n");
+        QVERIFY2(add.status == 0, qPrintable(add.err));
+        QVERIFY(run({"login", "李四"}, "pw.1\n").status == 0);
+        QCOMPARE(run({"user", "rights", "E01", "mmCKJH=1", "mmCKJH/btnDel=0", "mmSQL=2"}).status, 0);
+        const QString listed = run({"user", "rights", "E01"}).out;
+        QVERIFY(listed.contains(QStringLiteral(",mmCKJH,入库单据管理,1")));
+        QVERIFY(listed.contains(QStringLiteral(",mmCKJH/btnDel,删除,0")));
+        QVERIFY(listed.contains(QStringLiteral(",mmSQL,SQL脚本维护工具,2")));
+        QCOMPARE(run({"user", "rights", "E01", "mmNoSuch=1"}).status, 2);
+        QCOMPARE(run({"user", "rights", "admin", "mmSQL=0"}).status, 1);
+        QCOMPARE(run({"user", "passwd", "E01"}, "new.2\n").status, 0);
+        QVERIFY(run({"login", "李四"}, "new.2\n").status == 0);
+        QVERIFY(run({"login", "李四"}, "pw.1\n").status != 0);
+        QVERIFY(run({"user", "list"}).out.contains(QStringLiteral("E01,李四,使用")));
+    }
+
+    void backupRestoreClearAndSql()
+    {
+        const QString fbz = m_home.path() + QStringLiteral("saved.fbz");
+        const Outcome b = run({"backup", "--out", m_home.path() + QStringLiteral("saved")});
+        QVERIFY2(b.status == 0, qPrintable(b.err));
+        QVERIFY(QFileInfo::exists(fbz));
+        QCOMPARE(run({"backup", "--out", m_home.path() + QStringLiteral("saved")}).status,
+                 1); // never overwrites
+
+        const Outcome sql =
+            run({"sql"}, "INSERT INTO ZLTYPE (TYPE, TYPENAME) VALUES (1,\n 'red');\n"
+                         "SELECT TYPENAME FROM ZLTYPE WHERE TYPE = 1;\nSELECT NOTHING FROM NOWHERE;\n");
+        QCOMPARE(sql.status, 1); // the last one failed
+        QVERIFY(sql.out.contains(QStringLiteral("更新成功。1")));
+        QVERIFY(sql.out.contains(QStringLiteral("TYPENAME\r\nred\r\n"))); // CSV lines end in CR LF
+        QVERIFY(sql.err.contains(QStringLiteral("执行失败：")));
+
+        QCOMPARE(run({"user", "add", "E02", "王五", "--question", "q", "--answer", "a"}, "pw\n").status, 0);
+        QCOMPARE(count(QStringLiteral("ZLUSERINFO")), qint64(3));
+        const Outcome clear = run({"clear", "ZLTYPE"});
+        QCOMPARE(clear.status, 0);
+        QVERIFY(clear.out.contains(QStringLiteral("ZLTYPE,清空基础类型表,已清除")));
+        QCOMPARE(count(QStringLiteral("ZLTYPE")), qint64(0));
+        QCOMPARE(count(QStringLiteral("ZLCKINFO")), qint64(1));
+
+        const Outcome restore = run({"restore", fbz});
+        QVERIFY2(restore.status == 0, qPrintable(restore.err));
+        QCOMPARE(count(QStringLiteral("ZLUSERINFO")), qint64(2)); // E02 came after the backup
+
+        QFile bad(m_home.path() + QStringLiteral("bad.fbz"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write(qv::BackupArchive::compress(QByteArray(5000, 'x')));
+        bad.close();
+        const Outcome refused = run({"restore", bad.fileName()});
+        QCOMPARE(refused.status, 1);
+        QVERIFY(refused.err.contains(QStringLiteral("恢复失败。")));
+        QCOMPARE(count(QStringLiteral("ZLUSERINFO")), qint64(2));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQvkcAdmin)
+#include "tst_qvkc_admin.moc"
