@@ -95,7 +95,7 @@ enum class Kind { In, Out, Transfer, Count };
 
 struct Product
 {
-    QString code, name, spec, unit, brand, color, barcode;
+    QString code, name, model, unit, brand, color, barcode;
     int leaf = 0; // index of its leaf class
     Decimal cost, price;
     Decimal low, high; // 0: no limit
@@ -159,7 +159,7 @@ public:
             Product pr;
             pr.code = QStringLiteral("SP%1").arg(p + 1, 5, 10, QLatin1Char('0'));
             pr.name = pick(materials, h) + pick(kinds, h >> 8) + QString::number(p % 97);
-            pr.spec = QStringLiteral("M%1×%2").arg(4 + (h >> 16) % 21).arg(10 + 5 * ((h >> 24) % 20));
+            pr.model = QStringLiteral("M%1×%2").arg(4 + (h >> 16) % 21).arg(10 + 5 * ((h >> 24) % 20));
             pr.unit = pick(units, h >> 32);
             pr.brand = pick(brands, h >> 36);
             pr.color = pick(colors, h >> 40);
@@ -425,7 +425,7 @@ void fillMasterData(Connection& con, const DataSet& data)
                                         "SPLOW, SPHI, IMCODE) "
                                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         for (const Product& p : data.products())
-            s.execute({p.code, p.name, p.brand, p.color, p.spec, p.barcode, leafIds[size_t(p.leaf)], p.unit, p.cost,
+            s.execute({p.code, p.name, p.brand, p.color, p.model, p.barcode, leafIds[size_t(p.leaf)], p.unit, p.cost,
                        p.price, Value(), when, when, QStringLiteral("admin"), p.enabled,
                        p.low.isZero() ? Value() : Value(p.low), p.high.isZero() ? Value() : Value(p.high),
                        qv::imCode(p.name)});
@@ -525,7 +525,7 @@ void fillBills(Connection& con, const DataSet& data)
                 int sh = 0;
                 for (const Line& l : lines) {
                     const Product& pr = data.products()[size_t(l.product)];
-                    busLine.execute({b.code, pr.code, pr.name, pr.spec, pr.unit, pr.barcode, pr.brand, pr.color, l.price,
+                    busLine.execute({b.code, pr.code, pr.name, pr.model, pr.unit, pr.barcode, pr.brand, pr.color, l.price,
                                      l.qty, l.disc, l.discPrice, l.money, Value(), in ? Value() : Value(l.cost),
                                      in ? Value() : Value(l.costMoney), ++sh});
                 }
@@ -537,7 +537,7 @@ void fillBills(Connection& con, const DataSet& data)
                 int sh = 0;
                 for (const Line& l : lines) {
                     const Product& pr = data.products()[size_t(l.product)];
-                    dbLine.execute({b.code, pr.code, pr.name, pr.spec, pr.unit, pr.barcode, pr.brand, pr.color, l.price,
+                    dbLine.execute({b.code, pr.code, pr.name, pr.model, pr.unit, pr.barcode, pr.brand, pr.color, l.price,
                                     l.qty, l.money, Value(), ++sh});
                 }
                 break;
@@ -548,7 +548,7 @@ void fillBills(Connection& con, const DataSet& data)
                 int sh = 0;
                 for (const Line& l : lines) {
                     const Product& pr = data.products()[size_t(l.product)];
-                    pdLine.execute({b.code, pr.code, pr.name, pr.spec, pr.unit, pr.barcode, pr.brand, pr.color, l.booked,
+                    pdLine.execute({b.code, pr.code, pr.name, pr.model, pr.unit, pr.barcode, pr.brand, pr.color, l.booked,
                                     l.counted, l.qty, Value(), ++sh});
                 }
                 break;
@@ -577,7 +577,7 @@ void fillStock(Connection& con, const DataSet& data)
         for (int w = 0; w < kWarehouses; ++w)
             for (int p = 0; p < products; ++p) {
                 const Product& pr = data.products()[size_t(p)];
-                s.execute({warehouse(w), pr.code, pr.name, pr.spec, pr.unit, pr.barcode, pr.brand, pr.color,
+                s.execute({warehouse(w), pr.code, pr.name, pr.model, pr.unit, pr.barcode, pr.brand, pr.color,
                            q[size_t(w * products + p)], pr.cost});
             }
     }
