@@ -127,7 +127,7 @@ int main(int argc, char** argv)
     }
     for (const auto& r : ReadyTemplates::all())
         corpus << ReportFile::write(r.document);
-    std::printf("seed %u, %lld seed documents, %d s\n", seed, static_cast<long long>(corpus.size()), seconds);
+    std::printf("seed %u, %lld starting documents, %d s\n", seed, static_cast<long long>(corpus.size()), seconds);
     std::fflush(stdout);
 
     QRandomGenerator rng(seed);

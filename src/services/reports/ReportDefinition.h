@@ -96,7 +96,7 @@ struct ReportDefinition
     // Computed columns added to fetched rows (the stock value); may be empty.
     std::function<db::Rows(db::Rows)> decorate;
 
-    // The spec of a filter this report takes; nullptr when it takes none for `field`.
+    // The filter pair this report offers for `field`; nullptr when it offers none.
     const ReportFilterSpec* filterSpec(ReportField field) const;
     // The grouping key of the window's start (the first), or empty.
     QString defaultGrouping() const { return groupings.isEmpty() ? QString() : groupings.first().key; }
