@@ -93,6 +93,19 @@ QString ledgerBranch(const QString& header, const QString& lines, const QString&
         .arg(typeText, qty, money, typeCondition);
 }
 
+// The ledgers: every branch with its own date range, then the filters and the audit state on the union.
+ListStatement ledgerStatement(const QStringList& branches, const QList<ReportFilterSpec>& filters,
+                              const ReportFilter& filter)
+{
+    ListStatement s;
+    for (int i = 0; i < branches.size(); ++i)
+        ReportSql::addRange(filter, s.params);
+    s.sql = QStringLiteral("SELECT * FROM (%1) SPINOUT WHERE 1 = 1").arg(branches.join(QStringLiteral(" UNION ALL ")));
+    ReportSql::addFilters(filters, filter, s);
+    ReportSql::addState(QStringLiteral("SPINOUT.ISSH"), filter.state, s);
+    return s;
+}
+
 QList<ReportFilterSpec> movementFilters(bool summary)
 {
     const QString p = summary ? QStringLiteral("T.") : QStringLiteral("SPINOUT.");
@@ -199,13 +212,7 @@ ReportDefinition MovementReports::ledger()
             ledgerBranch(QStringLiteral("PDBILL"), QStringLiteral("PDBILL_2"), QString(), QStringLiteral("CKNAME"),
                          QStringLiteral("仓库盘点单"), false, false),
         };
-        ListStatement s;
-        for (int i = 0; i < branches.size(); ++i)
-            ReportSql::addRange(filter, s.params);
-        s.sql = QStringLiteral("SELECT * FROM (%1) SPINOUT WHERE 1 = 1").arg(branches.join(QStringLiteral(" UNION ALL ")));
-        ReportSql::addFilters(filters, filter, s);
-        ReportSql::addState(QStringLiteral("SPINOUT.ISSH"), filter.state, s);
-        return s;
+        return ledgerStatement(branches, filters, filter);
     };
     r.orderBy = QStringLiteral(" ORDER BY SPINOUT.DDATE, SPINOUT.BILLCODE, SPINOUT.SH, SPINOUT.CKNAME");
     return r;
@@ -258,13 +265,7 @@ ReportDefinition MovementReports::partnerLedger()
             ledgerBranch({}, {}, QStringLiteral(" AND a.BILLTYPE = 'RK'"), {}, QStringLiteral("入库单"), false, true),
             ledgerBranch({}, {}, QStringLiteral(" AND a.BILLTYPE = 'CK'"), {}, QStringLiteral("出库单"), true, true),
         };
-        ListStatement s;
-        for (int i = 0; i < branches.size(); ++i)
-            ReportSql::addRange(filter, s.params);
-        s.sql = QStringLiteral("SELECT * FROM (%1) SPINOUT WHERE 1 = 1").arg(branches.join(QStringLiteral(" UNION ALL ")));
-        ReportSql::addFilters(filters, filter, s);
-        ReportSql::addState(QStringLiteral("SPINOUT.ISSH"), filter.state, s);
-        return s;
+        return ledgerStatement(branches, filters, filter);
     };
     r.orderBy = QStringLiteral(" ORDER BY SPINOUT.DDATE, SPINOUT.BILLCODE, SPINOUT.SH");
     return r;

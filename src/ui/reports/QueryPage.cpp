@@ -4,6 +4,7 @@
 #include "ui/printing/TemplateManagerDialog.h"
 
 #include "core/Error.h"
+#include "services/export/SpreadsheetExport.h"
 #include "core/Messenger.h"
 #include "services/session/Session.h"
 #include "services/session/Settings.h"
@@ -386,8 +387,7 @@ void QueryPage::ToExcel()
     QString file = exportFileName();
     if (file.trimmed().isEmpty())
         return;
-    if (!file.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
-        file += QStringLiteral(".xlsx");
+    file = SpreadsheetExport::xlsxFileName(file);
     if (QFileInfo::exists(file)) {
         m_messenger.warning(QStringLiteral("该文件名已经存在了，请输入其它的文件名。"));
         return;

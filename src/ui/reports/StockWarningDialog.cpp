@@ -1,6 +1,7 @@
 #include "ui/reports/StockWarningDialog.h"
 
 #include "core/Error.h"
+#include "services/export/SpreadsheetExport.h"
 #include "core/Messenger.h"
 #include "services/reports/ReportCatalogue.h"
 #include "services/reports/ReportRunner.h"
@@ -74,8 +75,7 @@ void StockWarningDialog::exportList()
                                                             QFileDialog::DontConfirmOverwrite);
     if (file.trimmed().isEmpty())
         return;
-    if (!file.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
-        file += QStringLiteral(".xlsx");
+    file = SpreadsheetExport::xlsxFileName(file);
     if (QFileInfo::exists(file)) {
         m_messenger.warning(QStringLiteral("该文件名已经存在了，请输入其它的文件名。"));
         return;

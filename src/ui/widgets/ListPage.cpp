@@ -1,6 +1,7 @@
 #include "ui/widgets/ListPage.h"
 
 #include "core/Error.h"
+#include "services/export/SpreadsheetExport.h"
 #include "core/Messenger.h"
 #include "services/query/PagedQuery.h"
 #include "services/session/Session.h"
@@ -291,8 +292,7 @@ void ListPage::ToExcel(GridView* grid, const QString& sheetName)
     if (file.trimmed().isEmpty())
         return;
     // The export writes the Office Open format, so the name carries its extension.
-    if (!file.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
-        file += QStringLiteral(".xlsx");
+    file = SpreadsheetExport::xlsxFileName(file);
     if (QFileInfo::exists(file)) {
         m_messenger.warning(QStringLiteral("该文件名已经存在了，请输入其它的文件名。"));
         return;
