@@ -29,6 +29,8 @@ struct LineSpec
     const char* price; // stock-in/out and transfer: price; stock count: book quantity
     const char* amount; // stock-in/out and transfer: amount; stock count: counted quantity
     const char* color = nullptr; // another colour than the product's
+    const char* rate = nullptr;  // stock-in/out: discount rate; the price after it is price × rate
+    bool noCost = false;         // stock-out: the line carries no cost (as lines from before costs were kept)
 };
 
 struct BillSpec
@@ -42,6 +44,9 @@ struct BillSpec
     const char* handler;
     bool audited;
     QList<LineSpec> lines;
+    const char* discount = nullptr;    // the bill's discount (YHMONEY); the amount due is the rest
+    const char* settled = nullptr;     // GETEDMONEY; "-": none stored; absent: the alternating rule below
+    const char* partnerName = nullptr; // the partner's name as written on this bill, if not its current one
 };
 
 class Builder
@@ -109,7 +114,7 @@ public:
         if (BillKindInfo::isBusiness(spec.kind)) {
             const Partner& p = m_partners[QString::fromLatin1(spec.partner)];
             h.cusCode = p.code;
-            h.cusName = p.name;
+            h.cusName = spec.partnerName ? QString::fromUtf8(spec.partnerName) : p.name;
             h.cusAddr = p.addr;
             h.cusPhone = p.phone;
             h.cusMan = p.contact;
@@ -138,7 +143,12 @@ public:
                 l.countedQty = d(ls.amount);
             } else {
                 l.price = d(ls.price);
-                l.discPrice = l.price;
+                if (ls.rate) {
+                    l.discount = d(ls.rate);
+                    l.discPrice = l.price.mul(l.discount, Decimal::Rounding::HalfEven);
+                } else {
+                    l.discPrice = l.price;
+                }
                 l.amount = d(ls.amount);
                 if (spec.kind == BillKind::StockOut)
                     l.costPrice = p.inPrice;
@@ -148,8 +158,13 @@ public:
             b.lines.append(l);
         }
         if (BillKindInfo::isBusiness(spec.kind)) {
-            h.ysMoney = h.billMoney;
-            h.getedMoney = m_entered % 3 == 0 ? h.ysMoney : Decimal();
+            if (spec.discount)
+                h.yhMoney = d(spec.discount);
+            h.ysMoney = h.billMoney - h.yhMoney;
+            if (spec.settled && qstrcmp(spec.settled, "-") != 0)
+                h.getedMoney = d(spec.settled);
+            else
+                h.getedMoney = m_entered % 3 == 0 ? h.ysMoney : Decimal();
         }
         const QString code = BillStore(m_con).saveNew(b, kOperator, spec.date);
         // Entry times are part of what the detail reports show, and the last stock-in price goes by them.
@@ -159,6 +174,13 @@ public:
         m_con.exec(QStringLiteral("UPDATE %1 SET INPUTDATE = ?, LASTDATE = ? WHERE BILLCODE = ?")
                        .arg(BillKindInfo::of(spec.kind).headerTable),
                    {stamp, stamp, code});
+        if (spec.settled && qstrcmp(spec.settled, "-") == 0)
+            m_con.exec(QStringLiteral("UPDATE BUSBILL SET GETEDMONEY = NULL WHERE BILLCODE = ?"), {code});
+        for (const LineSpec& ls : spec.lines)
+            if (ls.noCost)
+                m_con.exec(QStringLiteral("UPDATE BUSBILL_2 SET SPINPRICE = NULL, SPINMONEY = NULL "
+                                          "WHERE BILLCODE = ? AND SPCODE = ?"),
+                           {code, QString::fromLatin1(ls.code)});
         if (spec.audited) {
             const StockPosting::Outcome o = StockPosting(m_con).audit(spec.kind, code, kOperator);
             if (!o.ok())
@@ -234,6 +256,15 @@ ReportFixture::ReportFixture(qv::db::Connection& con)
         {"RK-E", K::StockIn, february, "A仓", nullptr, "K003", "张三", true, {{"P01", "1", "3", "3"}}},
         {"CK-D", K::StockOut, february, "B仓", nullptr, "K002", "李四", true, {{"P02", "2", "5", "10"}}},
         {"PD-B", K::StockCount, february, "B仓", nullptr, nullptr, "张三", false, {{"AX1", "1", "3", "4"}}},
+        // Money: discounts, settled in full, in part, not at all and not recorded, a sale below cost, a line
+        // without cost, a partner written under a former name and a bill without handler.
+        {"CK-E", K::StockOut, yearEnd, "A仓", nullptr, "K003", "张三", true, {{"P02", "2", "5", "10"}}, "1", "9"},
+        {"CK-F", K::StockOut, monthEnd, "B仓", nullptr, "K001", "", true,
+         {{"P01", "3", "2.5", "6", nullptr, "0.8"}}, "0.5", "2"},
+        {"CK-G", K::StockOut, QDate(2026, 2, 28), "A仓", nullptr, "K002", "李四", true,
+         {{"AX1", "1", "2", "2", nullptr, nullptr, true}}, nullptr, "-", "城南百货"},
+        {"RK-F", K::StockIn, QDate(2026, 2, 28), "A仓", nullptr, "K003", "李四", true, {{"P02", "4", "3", "12"}}, "2",
+         "4"},
     };
     for (const BillSpec& spec : bills)
         m_bills.insert(QString::fromLatin1(spec.name), b.bill(spec));

@@ -34,11 +34,19 @@ namespace qvtest {
 //   RK-E 2026-02-01 RK A仓 K003 张三 audited   P01 1×3=3
 //   CK-D 2026-02-01 CK B仓 K002 李四 audited   P02 2×5=10
 //   PD-B 2026-02-01 PD B仓 张三 unaudited      AX1 book 3, counted 4: +1
+//   CK-E 2025-12-31 CK A仓 K003 张三 audited   P02 2×5=10; discount 1, due 9, settled 9
+//   CK-F 2026-01-31 CK B仓 K001 (no handler) audited  P01 3×2.5 at rate 0.8 = 2 → 6 (cost 2.5: below cost);
+//                                              discount 0.5, due 5.5, settled 2
+//   CK-G 2026-02-28 CK A仓 K002 written "城南百货" 李四 audited  AX1 1×2=2 without cost; due 2, settled not stored
+//   RK-F 2026-02-28 RK A仓 K003 李四 audited   P02 4×3=12; discount 2, due 10, settled 4
+// Bills without their own money figures are due their whole amount; every third bill entered (RK-A, RK-C)
+// is settled in full, the others not at all. Stock-out lines carry the product's stock-in price as cost
+// (P01 2.5, P02 3, AX1 1.2, Z09 1).
 // Then the stock record B仓/P03 is added without quantity or cost (as an import leaves it).
 //
 // Stock afterwards (quantity @ average cost):
-//   A仓: AX1 −3 @ none, P01 7 @ 2.6067, P02 22 @ 3, P03 2.5 @ 1.0001
-//   B仓: AX1 3 @ 1.3333, P01 10 @ 2.45, P02 0 @ 3, P03 none @ none
+//   A仓: AX1 −4 @ none, P01 7 @ 2.6067, P02 24 @ 3, P03 2.5 @ 1.0001
+//   B仓: AX1 3 @ 1.3333, P01 7 @ 2.45, P02 0 @ 3, P03 none @ none
 class ReportFixture
 {
 public:

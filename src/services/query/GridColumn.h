@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace qv {
 
@@ -17,6 +18,10 @@ struct GridColumn
     bool visible = true;
     int width = 100;
     bool footerSum = false;                  // the footer row shows the exact sum of the column
+    // The fields that name what the value belongs to when several rows repeat it (the current stock of
+    // one warehouse and product on the rows of its variants): the footer counts it once per key. Empty:
+    // every row counts.
+    QStringList sumOncePer;
     QString trueText = QStringLiteral("是"); // Boolean columns
     QString falseText = QStringLiteral("否");
     QString titleColor; // "#rrggbb" of the header text; empty: the grid's own

@@ -65,6 +65,12 @@ ListStatement detailStatement(const QString& columns, const QString& header, con
 
 const QString kDetailOrder = QStringLiteral(" ORDER BY a.DDATE, a.BILLCODE, b.SH");
 
+// A page sorts the order columns and the record keys of header, product and line only.
+QList<std::pair<QString, QString>> keyedTables(const QString& header, const QString& lines)
+{
+    return {{QStringLiteral("a"), header}, {QStringLiteral("c"), QStringLiteral("ZLSPINFO")}, {QStringLiteral("b"), lines}};
+}
+
 QList<ReportFilterSpec> busFilters(BillKind kind)
 {
     const QString flag = kind == BillKind::StockIn ? QStringLiteral("CKJH") : QStringLiteral("SXCH");
@@ -152,6 +158,7 @@ ReportDefinition BillDetailReports::stockOut()
                                QStringLiteral(" a.BILLTYPE = 'CK' AND"), filters, filter);
     };
     r.orderBy = kDetailOrder;
+    r.keyedTables = keyedTables(QStringLiteral("BUSBILL"), QStringLiteral("BUSBILL_2"));
     return r;
 }
 
@@ -216,6 +223,7 @@ ReportDefinition BillDetailReports::stockIn()
                                QStringLiteral(" a.BILLTYPE = 'RK' AND"), filters, filter);
     };
     r.orderBy = kDetailOrder;
+    r.keyedTables = keyedTables(QStringLiteral("BUSBILL"), QStringLiteral("BUSBILL_2"));
     return r;
 }
 
@@ -266,6 +274,7 @@ ReportDefinition BillDetailReports::stockCount()
                                QStringLiteral("PDBILL"), QStringLiteral("PDBILL_2"), QString(), filters, filter);
     };
     r.orderBy = kDetailOrder;
+    r.keyedTables = keyedTables(QStringLiteral("PDBILL"), QStringLiteral("PDBILL_2"));
     return r;
 }
 
@@ -326,6 +335,7 @@ ReportDefinition BillDetailReports::transfer()
                                QStringLiteral("DBBILL"), QStringLiteral("DBBILL_2"), QString(), filters, filter);
     };
     r.orderBy = kDetailOrder;
+    r.keyedTables = keyedTables(QStringLiteral("DBBILL"), QStringLiteral("DBBILL_2"));
     return r;
 }
 

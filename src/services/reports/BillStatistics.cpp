@@ -103,6 +103,10 @@ ReportDefinition statistics(const Names& n, bool stockIn)
             f.grouping = QStringLiteral("partner");
         return statisticsStatement(n, filters, f);
     };
+    r.totals = [n, statement = r.statement](const ReportFilter& filter) {
+        return ReportSql::ungrouped(statement(filter), QStringLiteral("SUM(b.SPQTY) AS \"%1\", SUM(b.SPMONEY) AS \"%2\"")
+                                                           .arg(n.qty, n.money));
+    };
     return r;
 }
 

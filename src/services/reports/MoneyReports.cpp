@@ -219,6 +219,9 @@ ReportDefinition PeriodReports::byProduct(Period period)
         s.sql += QStringLiteral(" GROUP BY %1, %2").arg(key, product);
         return s;
     };
+    r.totals = [statement = r.statement](const ReportFilter& filter) {
+        return ReportSql::ungrouped(statement(filter), QStringLiteral("SUM(b.SPQTY) AS SPQTY, SUM(b.SPMONEY) AS SPMONEY"));
+    };
     r.chart.categories = {{QStringLiteral("按期间"), {QStringLiteral("DDATE")}, 0},
                           {QStringLiteral("按商品"), {QStringLiteral("SPCODE"), QStringLiteral("SPNAME")}, 20}};
     r.chart.series = {{QStringLiteral("SPMONEY"), QStringLiteral("商品总金额")}};
@@ -312,6 +315,9 @@ ReportDefinition ProfitReports::lines()
         return s;
     };
     r.orderBy = QStringLiteral(" ORDER BY a.DDATE, b.BILLCODE, b.SH");
+    r.keyedTables = {{QStringLiteral("a"), QStringLiteral("BUSBILL")},
+                     {QStringLiteral("c"), QStringLiteral("ZLSPINFO")},
+                     {QStringLiteral("b"), QStringLiteral("BUSBILL_2")}};
     r.chart.categories = {{QStringLiteral("按商品"), {QStringLiteral("SPCODE"), QStringLiteral("SPNAME")}, 20},
                           {QStringLiteral("按日期"), {QStringLiteral("DDATE")}, 0}};
     r.chart.series = {{QStringLiteral("SPMONEY"), QStringLiteral("送货金额")},

@@ -33,6 +33,104 @@ QString summaryBranch(const QString& header, const QString& lines, const QString
         .arg(warehouse, measures.join(QStringLiteral(", ")), header, lines, typeCondition);
 }
 
+struct SummaryBranch
+{
+    QString header, lines, typeCondition, warehouse, qty, money;
+};
+
+QList<SummaryBranch> summaryBranches()
+{
+    return {
+        {QStringLiteral("BUSBILL"), QStringLiteral("BUSBILL_2"), QStringLiteral(" AND h.BILLTYPE = 'RK'"),
+         QStringLiteral("CKNAME"), QStringLiteral("CKJHQTY"), QStringLiteral("CKJHMONEY")},
+        {QStringLiteral("BUSBILL"), QStringLiteral("BUSBILL_2"), QStringLiteral(" AND h.BILLTYPE = 'CK'"),
+         QStringLiteral("CKNAME"), QStringLiteral("SXCHQTY"), QStringLiteral("SXCHMONEY")},
+        {QStringLiteral("DBBILL"), QStringLiteral("DBBILL_2"), QString(), QStringLiteral("INCK"),
+         QStringLiteral("CKDBINQTY"), QStringLiteral("CKDBINMONEY")},
+        {QStringLiteral("DBBILL"), QStringLiteral("DBBILL_2"), QString(), QStringLiteral("OUTCK"),
+         QStringLiteral("CKDBOUTQTY"), QStringLiteral("CKDBOUTMONEY")},
+        {QStringLiteral("PDBILL"), QStringLiteral("PDBILL_2"), QString(), QStringLiteral("CKNAME"),
+         QStringLiteral("KCPDQTY"), QString()},
+    };
+}
+
+// The summary's filters compare the union's columns (T.); within one branch they compare the line's
+// columns and the header's warehouse.
+QList<ReportFilterSpec> branchFilters(QList<ReportFilterSpec> filters, const QString& warehouse)
+{
+    for (ReportFilterSpec& f : filters)
+        f.column = f.column == QLatin1String("T.CKNAME") ? QStringLiteral("h.") + warehouse
+                                                          : QStringLiteral("l.") + f.column.mid(2);
+    return filters;
+}
+
+// The summary's footer without grouping anything twice: each measure is the plain sum of its branch's
+// lines that have a stock row (the rows' inner join with STOCKINFO), and the current stock is counted once
+// per warehouse and product of the result.
+ListStatement summaryTotals(const QList<ReportFilterSpec>& filters, const ReportFilter& filter)
+{
+    ListStatement s;
+    QStringList parts, pairs, counts;
+    db::Params partParams; // the branch sums come after the current stock's select in the text
+    QHash<QString, QString> measure; // measure -> its expression over the branch sums
+    int i = 0;
+    for (const SummaryBranch& b : summaryBranches()) {
+        const QString r = QStringLiteral("R%1").arg(++i);
+        ListStatement part;
+        part.sql = QStringLiteral("SELECT COUNT(*) AS N, SUM(l.SPQTY) AS Q, SUM(l.SPMONEY) AS M FROM %1 h JOIN %2 l "
+                                  "ON l.BILLCODE = h.BILLCODE WHERE h.ISSH = TRUE%3 AND h.DDATE BETWEEN ? AND ? "
+                                  "AND EXISTS (SELECT 1 FROM STOCKINFO S WHERE S.CKNAME = h.%4 AND S.SPCODE = l.SPCODE)")
+                       .arg(b.header, b.lines, b.typeCondition, b.warehouse);
+        ReportSql::addRange(filter, part.params);
+        ReportSql::addFilters(branchFilters(filters, b.warehouse), filter, part);
+        parts << QStringLiteral("(%1) %2").arg(part.sql, r);
+        partParams += part.params;
+        counts << r + QStringLiteral(".N");
+        measure.insert(b.qty, QStringLiteral("COALESCE(%1.Q, 0)").arg(r));
+        if (!b.money.isEmpty())
+            measure.insert(b.money, QStringLiteral("COALESCE(%1.M, 0)").arg(r));
+    }
+    // The warehouse and product pairs of the result, for the current stock.
+    i = 0;
+    for (const SummaryBranch& b : summaryBranches()) {
+        ListStatement pair;
+        pair.sql = QStringLiteral("SELECT h.%1 AS CKNAME, l.SPCODE FROM %2 h JOIN %3 l ON l.BILLCODE = h.BILLCODE "
+                                  "WHERE h.ISSH = TRUE%4 AND h.DDATE BETWEEN ? AND ?")
+                       .arg(b.warehouse, b.header, b.lines, b.typeCondition);
+        ReportSql::addRange(filter, pair.params);
+        ReportSql::addFilters(branchFilters(filters, b.warehouse), filter, pair);
+        pairs << pair.sql;
+        s.params += pair.params;
+    }
+    for (const char* m : kMeasures)
+        if (!measure.contains(QString::fromLatin1(m)))
+            measure.insert(QString::fromLatin1(m), QStringLiteral("0"));
+    auto m = [&](const char* name) { return measure.value(QString::fromLatin1(name)); };
+    const QString rk = QStringLiteral("%1 + %2 + %3").arg(m("CKJHQTY"), m("CKDBINQTY"), m("KCPDQTY"));
+    const QString ck = QStringLiteral("%1 + %2").arg(m("SXCHQTY"), m("CKDBOUTQTY"));
+    QStringList columns;
+    for (const char* name : kMeasures)
+        columns << QStringLiteral("%1 AS %2").arg(m(name), QString::fromLatin1(name));
+    columns << QStringLiteral("%1 AS RKQTY").arg(rk)
+            << QStringLiteral("%1 + %2 AS RKMONEY").arg(m("CKJHMONEY"), m("CKDBINMONEY"))
+            << QStringLiteral("%1 AS CKQTY").arg(ck)
+            << QStringLiteral("%1 + %2 AS CKMONEY").arg(m("SXCHMONEY"), m("CKDBOUTMONEY"))
+            << QStringLiteral("(%1) - (%2) AS THISQTY").arg(rk, ck)
+            << QStringLiteral("(SELECT SUM(S.SPQTY) FROM (SELECT P.CKNAME, P.SPCODE FROM (%1) P GROUP BY P.CKNAME, "
+                              "P.SPCODE) G JOIN STOCKINFO S ON S.CKNAME = G.CKNAME AND S.SPCODE = G.SPCODE) AS NOWQTY")
+                   .arg(pairs.join(QStringLiteral(" UNION ALL ")));
+    // No row of the result: no figure at all, as a sum over no rows gives.
+    QStringList guarded;
+    for (const QString& c : columns) {
+        const qsizetype as = c.lastIndexOf(QLatin1String(" AS "));
+        guarded << QStringLiteral("CASE WHEN %1 = 0 THEN NULL ELSE %2 END%3")
+                       .arg(counts.join(QStringLiteral(" + ")), c.left(as), c.mid(as));
+    }
+    s.sql = QStringLiteral("SELECT %1 FROM %2").arg(guarded.join(QStringLiteral(", ")), parts.join(QStringLiteral(", ")));
+    s.params += partParams;
+    return s;
+}
+
 QList<GridColumn> summaryColumns()
 {
     QList<GridColumn> c{
@@ -61,6 +159,8 @@ QList<GridColumn> summaryColumns()
         ReportSql::column("THISQTY", QStringLiteral("本期结余总数量"), K::Quantity, true),
         ReportSql::column("NOWQTY", QStringLiteral("现有库存数量"), K::Quantity, true),
     };
+    // The current stock of a warehouse and product shows on the row of each variant of its texts.
+    c.last().sumOncePer = QStringList{QStringLiteral("CKNAME"), QStringLiteral("SPCODE")};
     const QString blue = QStringLiteral("#0000ff"), green = QStringLiteral("#008040"), red = QStringLiteral("#ff0000");
     for (GridColumn& col : c) {
         if (col.field.startsWith(QLatin1String("RK")))
@@ -125,7 +225,7 @@ ReportDefinition MovementReports::summary()
     r.name = QStringLiteral("inout-sum");
     r.formName = QStringLiteral("TfrmInOutSum");
     r.caption = QStringLiteral("进出存汇总");
-    r.moduleName = QStringLiteral("mmInOutSum");
+    r.moduleName = QStringLiteral("mmJXCSUM"); // its menu item: rights hang below it
     r.errorText = QStringLiteral("生成商品进出存汇总表出错,请重试：");
     r.errorAsWarning = true;
     r.note = QStringLiteral("未审核单据不在汇总范围");
@@ -133,6 +233,7 @@ ReportDefinition MovementReports::summary()
     r.captionTable = QStringLiteral("ZLSPINFO");
     r.filters = movementFilters(true);
     r.columns = [](const ReportFilter&) { return summaryColumns(); };
+    r.totals = [filters = r.filters](const ReportFilter& filter) { return summaryTotals(filters, filter); };
     r.statement = [filters = r.filters](const ReportFilter& filter) {
         QStringList branches{
             summaryBranch(QStringLiteral("BUSBILL"), QStringLiteral("BUSBILL_2"), QStringLiteral(" AND h.BILLTYPE = 'RK'"),

@@ -65,7 +65,7 @@ struct ReportDefinition
     QString name;       // the command line's name, e.g. "inout-sum"
     QString formName;   // the window's object name, e.g. "TfrmInOutSum" (layouts are saved under it)
     QString caption;    // the window's title
-    QString moduleName; // the module right, e.g. "mmInOutSum"
+    QString moduleName; // the main menu item whose catalogue entry holds the buttons' rights, e.g. "mmJXCSUM"
     QString errorText;  // shown before the reason when the report cannot be built
     bool errorAsWarning = false;
     bool dated = true;       // the report takes a date range (the stock view and the warnings do not)
@@ -93,6 +93,15 @@ struct ReportDefinition
     std::function<ListStatement(const ReportFilter&)> statement;
     // " ORDER BY …" appended for the rows, not for the totals; may be empty.
     QString orderBy;
+    // The tables of the row select that a page reads back by record key, alias and table in join order:
+    // the page then sorts only the order columns and the record keys with its window inside, and reads
+    // its rows' wide columns for the page's rows alone. Needs a plain join select (no GROUP BY) and an
+    // orderBy of plain columns. Empty: the page is the row select with a window.
+    QList<std::pair<QString, QString>> keyedTables;
+    // The footer figures over the whole result in one row, when summing the row select again would do its
+    // grouping a second time or would count a value more than once. Empty: the row select's footer
+    // columns summed.
+    std::function<ListStatement(const ReportFilter&)> totals;
     // Computed columns added to fetched rows (the stock value); may be empty.
     std::function<db::Rows(db::Rows)> decorate;
 

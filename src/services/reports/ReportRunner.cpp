@@ -1,7 +1,10 @@
 #include "services/reports/ReportRunner.h"
 
+#include "core/Error.h"
 #include "data/Statement.h"
 #include "data/Transaction.h"
+
+#include <QSet>
 
 namespace qv {
 
@@ -36,8 +39,49 @@ ListStatement ReportRunner::rowStatement() const
     return s;
 }
 
+ListStatement ReportRunner::pageStatement(qint64 skip, qint64 first) const
+{
+    if (m_report.keyedTables.isEmpty() || m_report.orderBy.isEmpty()) {
+        const ListStatement s = rowStatement();
+        return {db::pagedSql(s.sql, skip, first), s.params};
+    }
+    // SELECT <columns> FROM <joined tables> WHERE …: the columns are read back for the page's rows only.
+    const ListStatement rows = m_report.statement(m_filter);
+    const qsizetype from = rows.sql.indexOf(QLatin1String(" FROM "));
+    if (!rows.sql.startsWith(QLatin1String("SELECT ")) || from < 0)
+        throw Error(QStringLiteral("keyed page needs a plain select: ") + m_report.name);
+    const QString columns = rows.sql.mid(7, from - 7);
+    const QString body = rows.sql.mid(from);
+    QString order = m_report.orderBy.trimmed();
+    order.remove(0, QStringLiteral("ORDER BY").size());
+    const QStringList orderKeys = order.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    QStringList inner, outerOrder, joins;
+    for (const auto& [alias, table] : m_report.keyedTables) {
+        inner << QStringLiteral("%1.RDB$DB_KEY AS K_%1").arg(alias);
+        joins << QStringLiteral("JOIN %1 %2 ON %2.RDB$DB_KEY = K.K_%2").arg(table, alias);
+    }
+    QStringList innerOrder;
+    for (int i = 0; i < orderKeys.size(); ++i) {
+        inner << QStringLiteral("%1 AS O_%2").arg(orderKeys.at(i).trimmed()).arg(i);
+        innerOrder << orderKeys.at(i).trimmed();
+        outerOrder << QStringLiteral("K.O_%1").arg(i);
+    }
+    // The last table's record key breaks ties, so that pages join up.
+    const QString last = m_report.keyedTables.last().first;
+    innerOrder << QStringLiteral("%1.RDB$DB_KEY").arg(last);
+    outerOrder << QStringLiteral("K.K_%1").arg(last);
+    const QString keys = db::pagedSql(QStringLiteral("SELECT %1%2 ORDER BY %3")
+                                          .arg(inner.join(QStringLiteral(", ")), body, innerOrder.join(QStringLiteral(", "))),
+                                      skip, first);
+    return {QStringLiteral("SELECT %1 FROM (%2) K %3 ORDER BY %4")
+                .arg(columns, keys, joins.join(QLatin1Char(' ')), outerOrder.join(QStringLiteral(", "))),
+            rows.params};
+}
+
 ListStatement ReportRunner::totalsStatement() const
 {
+    if (m_report.totals)
+        return m_report.totals(m_filter);
     QStringList sums;
     for (const GridColumn& c : columns())
         if (c.footerSum && !(m_report.decorate && c.field.compare(QStringLiteral("SPMONEY"), Qt::CaseInsensitive) == 0))
@@ -50,10 +94,14 @@ ListStatement ReportRunner::totalsStatement() const
 
 PagedQuery::Page ReportRunner::page(int pageIndex, int pageSize) const
 {
-    const ListStatement s = rowStatement();
-    PagedQuery query(m_con, s.sql, s.params, pageSize);
-    query.setPageIndex(pageIndex);
-    PagedQuery::Page page = query.fetch();
+    if (pageSize < 1)
+        throw Error(QStringLiteral("每页行数必须大于0。"), Error::Kind::Invalid);
+    if (pageIndex < 0)
+        throw Error(QStringLiteral("页码不能小于0。"), Error::Kind::Invalid);
+    const ListStatement s = pageStatement(qint64(pageIndex) * pageSize, pageSize);
+    PagedQuery::Page page;
+    m_con.transact([&](db::Transaction& t) { page.rows = t.query(s.sql, s.params); }, true);
+    page.full = page.rows.size() >= pageSize;
     if (m_report.decorate)
         page.rows = m_report.decorate(std::move(page.rows));
     return page;
@@ -146,10 +194,19 @@ ReportTotals ReportRunner::sumRows(const QList<GridColumn>& columns, const db::R
             continue;
         std::optional<Decimal> sum;
         bool overflow = false;
+        QSet<QString> seen;
         for (const db::Row& row : rows) {
             const int i = row.indexOf(c.field);
             if (i < 0 || row.at(i).isNull())
                 continue;
+            if (!c.sumOncePer.isEmpty()) {
+                QString key;
+                for (const QString& f : c.sumOncePer)
+                    key += (row.has(f) ? row.value(f).toText() : QString()) + QChar(0x1f);
+                if (seen.contains(key))
+                    continue;
+                seen.insert(key);
+            }
             try {
                 sum = sum.value_or(Decimal()) + row.at(i).toDecimal();
             } catch (const Error&) {

@@ -32,6 +32,8 @@ public:
 
     // The statement of the rows, in order.
     ListStatement rowStatement() const;
+    // The statement of one page: the rows `skip` + 1 .. `skip` + `first` of the row statement.
+    ListStatement pageStatement(qint64 skip, qint64 first) const;
     // The aggregate statement of the footer columns over the whole result; empty sql when none.
     ListStatement totalsStatement() const;
 

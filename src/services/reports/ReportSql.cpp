@@ -113,6 +113,15 @@ ReportFilterSpec ReportSql::auditFilter()
             QStringLiteral("审核状态"), QString(), QString(), QString()};
 }
 
+ListStatement ReportSql::ungrouped(const ListStatement& grouped, const QString& sums)
+{
+    const qsizetype from = grouped.sql.indexOf(QLatin1String(" FROM "));
+    const qsizetype group = grouped.sql.lastIndexOf(QLatin1String(" GROUP BY "));
+    if (!grouped.sql.startsWith(QLatin1String("SELECT ")) || from < 0 || group < from)
+        throw Error(QStringLiteral("not a grouped select: ") + grouped.sql, Error::Kind::Invalid);
+    return {QStringLiteral("SELECT ") + sums + grouped.sql.mid(from, group - from), grouped.params};
+}
+
 GridColumn ReportSql::column(const char* field, const QString& caption, GridColumn::Kind kind, bool footer, int width)
 {
     GridColumn c = GridColumn::of(field, caption, kind, width);

@@ -33,6 +33,10 @@ public:
     static ReportFilterSpec partnerFilter(const QString& column, const QString& table = QString(),
                                           const QString& flag = QString());
 
+    // The footer of a grouped select whose footer columns are plain sums: the same select and conditions
+    // with `sums` as its columns and without its GROUP BY (the sum of the groups' sums, grouped once less).
+    static ListStatement ungrouped(const ListStatement& grouped, const QString& sums);
+
     static GridColumn column(const char* field, const QString& caption, GridColumn::Kind kind = GridColumn::Kind::Text,
                              bool footer = false, int width = 100);
 };

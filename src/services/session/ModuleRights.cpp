@@ -43,6 +43,8 @@ QSet<QString> ModuleRights::disabledControls(const QString& moduleMenuName) cons
             key = r.mainKey;
             break;
         }
+    if (key == 0)
+        return out; // no such module: nothing below it (the top-level entries are not its buttons)
     for (const Right& r : m_rights)
         if (r.upKey == key && r.canPop == 0)
             out.insert(r.name);

@@ -5,6 +5,7 @@
 #include "services/session/Settings.h"
 
 #include <QBrush>
+#include <QSet>
 #include <algorithm>
 #include <numeric>
 
@@ -397,9 +398,23 @@ void GridModel::recomputeSums()
         }
         try {
             Decimal sum;
+            const QStringList& oncePer = m_columns.at(c).sumOncePer;
+            QSet<QString> seen;
             if (at >= 0)
-                for (const db::Row& row : std::as_const(m_rows))
+                for (const db::Row& row : std::as_const(m_rows)) {
+                    if (!oncePer.isEmpty()) {
+                        // A value repeated on the rows of one key counts once.
+                        QString key;
+                        for (const QString& f : oncePer) {
+                            const int i = row.indexOf(f);
+                            key += (i < 0 ? QString() : row.at(i).toText()) + QChar(0x1f);
+                        }
+                        if (seen.contains(key))
+                            continue;
+                        seen.insert(key);
+                    }
                     sum += row.at(at).toDecimal();
+                }
             m_sums.append(sum);
         } catch (const Error&) {
             m_sums.append(std::nullopt); // beyond the number range: no sum rather than a wrong one

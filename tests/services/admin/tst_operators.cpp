@@ -3,6 +3,7 @@
 #include "core/Error.h"
 #include "data/ModuleCatalogue.h"
 #include "services/admin/OperatorStore.h"
+#include "services/reports/ReportCatalogue.h"
 #include "services/session/LoginService.h"
 #include "services/session/ModuleRights.h"
 #include "services/session/PasswordHash.h"
@@ -173,6 +174,29 @@ private Q_SLOTS:
         ModuleRights adminRights;
         adminRights.load(con(), QStringLiteral("admin"));
         QVERIFY(adminRights.menuItemEnabled(QStringLiteral("mmSQL")));
+    }
+
+    // Every report window names a main menu entry of the catalogue, and the buttons below that entry are
+    // the ones its rights switch off; a name the catalogue does not hold switches off nothing.
+    void reportsFindTheirModule()
+    {
+        ModuleRights rights; // E01 is new: every right not allowed
+        rights.load(con(), QStringLiteral("E01"));
+        for (const ReportDefinition& r : ReportCatalogue::all()) {
+            if (r.moduleName.isEmpty()) {
+                QVERIFY2(r.name.endsWith(QStringLiteral("-bill")), qPrintable(r.name)); // only these go without
+                continue;
+            }
+            bool menuEntry = false;
+            for (const db::ModuleEntry& m : db::ModuleCatalogue::entries())
+                menuEntry = menuEntry || (m.ifForm == 1 && m.enName.compare(r.moduleName, Qt::CaseInsensitive) == 0);
+            QVERIFY2(menuEntry, qPrintable(r.name + QStringLiteral(": ") + r.moduleName));
+            const QSet<QString> off = rights.disabledControls(r.moduleName);
+            QVERIFY2(off.contains(QStringLiteral("btnexcel")) && off.contains(QStringLiteral("btnprint")),
+                     qPrintable(r.name + QStringLiteral(": ") + r.moduleName));
+            QVERIFY2(!off.contains(QStringLiteral("n7")), qPrintable(r.name));
+        }
+        QVERIFY(rights.disabledControls(QStringLiteral("mmInOutSum")).isEmpty());
     }
 
     // An operator may narrow their own rights but never widen them: "全选" and save on their own row does

@@ -41,7 +41,8 @@ class TestStockReports : public QObject, qvtest::SessionFixture
             {"Spec", ReportField::Spec},               {"Brand", ReportField::Brand},
             {"Color", ReportField::Color},             {"Barcode", ReportField::Barcode},
             {"Warehouse", ReportField::Warehouse},     {"InWarehouse", ReportField::InWarehouse},
-            {"OutWarehouse", ReportField::OutWarehouse}, {"Class", ReportField::Class}};
+            {"OutWarehouse", ReportField::OutWarehouse}, {"Class", ReportField::Class},
+            {"Audit", ReportField::Audit}};
         ReportFilter f;
         f.from = qvtest::ReportFixture::first();
         f.to = qvtest::ReportFixture::last();
@@ -160,6 +161,32 @@ private Q_SLOTS:
             QTest::addRow("in-stats-%s", group) << "in-stats" << QStringLiteral("group=") + group;
             QTest::addRow("out-stats-%s", group) << "out-stats" << QStringLiteral("state=all;group=") + group;
         }
+        // Money and sales. The fixture's span runs from December 2025 to February 2026.
+        const QString years = QStringLiteral("from=2025-01-01;to=2026-12-31");
+        QTest::newRow("receivables") << "receivables" << "";
+        QTest::newRow("receivables-january") << "receivables" << january;
+        QTest::newRow("receivables-partner") << "receivables" << "Partner=城南超市";
+        QTest::newRow("payables") << "payables" << "";
+        QTest::newRow("day-sale") << "day-sale" << "";
+        QTest::newRow("day-sale-audited") << "day-sale" << "Audit=已审核";
+        QTest::newRow("day-sale-class") << "day-sale" << "Class=@饮料";
+        QTest::newRow("month-sale") << "month-sale" << "";
+        QTest::newRow("month-sale-january") << "month-sale" << january;
+        QTest::newRow("year-sale") << "year-sale" << years;
+        QTest::newRow("day-sale-bill") << "day-sale-bill" << "";
+        QTest::newRow("day-sale-bill-unaudited") << "day-sale-bill" << "Audit=未审核";
+        QTest::newRow("month-sale-bill") << "month-sale-bill" << "";
+        QTest::newRow("year-sale-bill") << "year-sale-bill" << years;
+        QTest::newRow("year-sale-bill-audited") << "year-sale-bill" << years + ";Audit=已审核";
+        QTest::newRow("partner-sales") << "partner-sales" << "";
+        QTest::newRow("partner-sales-unaudited") << "partner-sales" << "state=unaudited";
+        QTest::newRow("partner-sales-all") << "partner-sales" << "state=all";
+        QTest::newRow("employee-sales") << "employee-sales" << "";
+        QTest::newRow("employee-sales-all-january") << "employee-sales" << january + ";state=all";
+        QTest::newRow("line-profit") << "line-profit" << "";
+        QTest::newRow("line-profit-employee") << "line-profit" << "Employee=张三";
+        QTest::newRow("bill-profit") << "bill-profit" << "";
+        QTest::newRow("bill-profit-partner") << "bill-profit" << "Partner=城南超市";
     }
     void golden()
     {
@@ -185,6 +212,24 @@ private Q_SLOTS:
         for (const GridColumn& c : columns)
             if (c.footerSum)
                 QVERIFY2(totals.sum(c.field) == summed.sum(c.field), qPrintable(c.field));
+
+        // The report's own footer select and keyed pages give what the row select gives when summed and
+        // windowed as it stands (a value counted once per key is checked against the rows above instead).
+        ReportDefinition plain = definition(report);
+        plain.totals = {};
+        plain.keyedTables.clear();
+        const ReportRunner plainRunner(con(), plain, filterOf(filter));
+        const ReportTotals plainTotals = plainRunner.totals();
+        for (const GridColumn& c : columns)
+            if (c.footerSum && c.sumOncePer.isEmpty())
+                QVERIFY2(totals.sum(c.field) == plainTotals.sum(c.field), qPrintable(c.field));
+        for (int pageIndex : {0, 1}) {
+            const db::Rows keyed = runner.page(pageIndex, 3).rows;
+            const db::Rows windowed = plainRunner.page(pageIndex, 3).rows;
+            QCOMPARE(keyed.size(), windowed.size());
+            for (int i = 0; i < keyed.size(); ++i)
+                QCOMPARE(rowLine({}, columns, keyed.at(i)), rowLine({}, columns, windowed.at(i)));
+        }
 
         QVERIFY2(!goldenDir().isEmpty(), "QV_TEST_SOURCE_DIR is not set");
         const QString path = goldenDir() + QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".csv");
@@ -219,6 +264,7 @@ private Q_SLOTS:
         QTest::newRow("out-detail") << "out-detail" << "state=all" << 2;
         QTest::newRow("in-detail") << "in-detail" << "state=all" << 3;
         QTest::newRow("in-stats") << "in-stats" << "group=employee" << 2;
+        QTest::newRow("line-profit") << "line-profit" << "" << 3;
     }
     void pagesJoinUp()
     {
