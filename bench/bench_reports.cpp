@@ -1,11 +1,12 @@
 // The report catalogue on a large embedded account set: by default 1,000,000 bill lines of one year over
 // the four bill kinds (mostly stock-in and stock-out, most of them audited), 20,000 products in nested
 // classes, 5 warehouses, 100,000 stock rows, partners and employees. For every report of the catalogue
-// (the bill statistics once per grouping) over one month, and for the two stock reports over everything,
-// it times the median of R runs of:
-//   page    the first page (50 rows) through ReportRunner::page,
-//   bare    the same row statement with the same ROWS window through db::Transaction::queryPage,
-//   totals  ReportRunner::totals over the whole result.
+// (the bill statistics once per grouping) over one month, the year reports over the year, and the two stock
+// reports over everything, it times the median of R runs of:
+//   page    the first page (50 rows) through ReportRunner::page (a keyed page where the report has one),
+//   bare    the row statement as it stands with the same ROWS window through db::Transaction::queryPage,
+//   totals  ReportRunner::totals over the whole result,
+// and, once, "wrapped": the row statement summed as a whole, for the reports with a footer select of their own.
 //
 //   bench_reports [--lines N] [--products N] [--month M] [--runs R] [--set-statistics] [--no-plans] [--sql] [FILE]
 //
@@ -690,7 +691,8 @@ struct Measured
 {
     qint64 rows = 0;
     double coldPage = 0, page = 0, bare = 0, totals = 0;
-    QString rowSql, totalsSql;
+    double wrappedTotals = -1; // the row select summed as a whole (one run), where the report has its own
+    QString rowSql, pageSql, totalsSql;
 };
 
 QList<Case> cases(const Expected& e, const QDate& from, const QDate& to)
@@ -709,6 +711,10 @@ QList<Case> cases(const Expected& e, const QDate& from, const QDate& to)
             c.report = &r;
             c.filter.from = from;
             c.filter.to = to;
+            if (r.yearRange) { // the year reports start on the whole year, as their windows do
+                c.filter.from = QDate(from.year(), 1, 1);
+                c.filter.to = QDate(from.year(), 12, 31);
+            }
             c.filter.state = qv::AuditState::Audited;
             c.filter.grouping = g;
             auto& t = c.expectedTotals;
@@ -781,6 +787,7 @@ Measured measure(Connection& con, const Case& c, int runs)
     const qv::ListStatement rows = runner.rowStatement();
     Measured m;
     m.rowSql = rows.sql;
+    m.pageSql = runner.pageStatement(0, kPageRows).sql;
     m.totalsSql = runner.totalsStatement().sql;
 
     std::vector<double> page, bare, totals;
@@ -823,6 +830,22 @@ Measured measure(Connection& con, const Case& c, int runs)
     m.bare = median(bare);
     m.totals = median(totals);
 
+    // A report with a footer select of its own: the row select summed as a whole, once, for comparison;
+    // both must give the same figures (except a value counted once per key).
+    if (c.report->totals) {
+        qv::ReportDefinition wrapped = *c.report;
+        wrapped.totals = {};
+        const qv::ReportRunner plain(con, wrapped, c.filter);
+        t.start();
+        const qv::ReportTotals before = plain.totals();
+        m.wrappedTotals = double(t.nsecsElapsed()) / 1e6;
+        const qv::ReportTotals now = runner.totals();
+        for (const qv::GridColumn& col : runner.columns())
+            if (col.footerSum && col.sumOncePer.isEmpty())
+                check(before.sum(col.field) == now.sum(col.field),
+                      QStringLiteral("%1: total %2 differs from the summed rows").arg(c.label, col.field));
+    }
+
     // The size of the result, outside the timings.
     const qv::ListStatement body = c.report->statement(c.filter);
     Transaction tra(con, Transaction::Mode::ReadOnly);
@@ -831,7 +854,9 @@ Measured measure(Connection& con, const Case& c, int runs)
     tra.commit();
     check(c.expectedRows < 0 || m.rows == c.expectedRows,
           QStringLiteral("%1: %2 rows, expected %3").arg(c.label).arg(m.rows).arg(c.expectedRows));
-    check(m.rows >= kPageRows, QStringLiteral("%1: only %2 rows, less than a page").arg(c.label).arg(m.rows));
+    // The reports per period (by whole bill) have a row per day, month or year: less than a page by nature.
+    check(m.rows >= kPageRows || c.report->name.endsWith(QLatin1String("-bill")),
+          QStringLiteral("%1: only %2 rows, less than a page").arg(c.label).arg(m.rows));
     return m;
 }
 
@@ -869,7 +894,7 @@ QString planOf(const QString& isql, const QString& database, const QString& sql,
 
 void printPlans(const QString& database, const QList<Case>& list, const QList<Measured>& results, bool withSql)
 {
-    std::printf("\nplans (isql-fb, SET PLANONLY; the row statement with its ROWS window, then the totals):\n");
+    std::printf("\nplans (isql-fb, SET PLANONLY; the first page's statement, then the totals):\n");
     const QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
     if (isql.isEmpty()) {
         std::printf("  isql-fb not found: plans skipped\n");
@@ -877,7 +902,7 @@ void printPlans(const QString& database, const QList<Case>& list, const QList<Me
     }
     for (int i = 0; i < list.size(); ++i) {
         std::printf("\n[%s]\n", qPrintable(list.at(i).label));
-        const QString rowSql = pagedSql(results.at(i).rowSql, 0, kPageRows);
+        const QString rowSql = results.at(i).pageSql;
         for (const QString& sql : {rowSql, results.at(i).totalsSql}) {
             if (sql.isEmpty()) {
                 std::printf("  (no totals statement)\n");
@@ -973,8 +998,8 @@ int run(const QCommandLineParser& parser)
     std::printf("\nmonth %s .. %s (stock reports: everything); median of %d runs, first page %d rows; load average %s\n",
                 qPrintable(from.toString(Qt::ISODate)), qPrintable(to.toString(Qt::ISODate)), runs, kPageRows,
                 qPrintable(loadAverage()));
-    std::printf("%-22s %8s %10s %10s %7s %10s %12s %10s  %s\n", "report", "rows", "page ms", "bare ms", "ratio",
-                "totals ms", "page+totals", "1st page", "");
+    std::printf("%-22s %8s %10s %10s %7s %10s %12s %10s %10s  %s\n", "report", "rows", "page ms", "bare ms", "ratio",
+                "totals ms", "page+totals", "1st page", "wrapped", "");
     std::fflush(stdout);
     QList<Measured> results;
     QStringList misses;
@@ -984,9 +1009,11 @@ int run(const QCommandLineParser& parser)
         const bool miss = sum > kTargetMs;
         if (miss)
             misses << c.label;
-        std::printf("%-22s %8lld %10.1f %10.1f %7.2f %10.1f %12.1f %10.1f  %s\n", qPrintable(c.label),
+        std::printf("%-22s %8lld %10.1f %10.1f %7.2f %10.1f %12.1f %10.1f %10s  %s\n", qPrintable(c.label),
                     static_cast<long long>(m.rows), m.page, m.bare, m.bare > 0 ? m.page / m.bare : 0.0, m.totals, sum,
-                    m.coldPage, miss ? "> 2 s" : "");
+                    m.coldPage,
+                    m.wrappedTotals < 0 ? "-" : qPrintable(QString::number(m.wrappedTotals, 'f', 1)),
+                    miss ? "> 2 s" : "");
         std::fflush(stdout);
         results << m;
     }

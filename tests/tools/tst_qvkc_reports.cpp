@@ -133,8 +133,8 @@ private Q_SLOTS:
             << 4 << "K001,华东贸易,P01,可乐,500ml,瓶,红,甲牌,6901,10.0000,25.0000" << "入库数量=17.0000;入库金额=40.1999";
         QTest::newRow("out-stats by employee, all states")
             << (QStringList{"report", "out-stats", "--group", "employee", "--state", "all"} + span)
-            << "经手人,商品编码,商品名称" << 5 << "李四,P02,橙汁,1L,盒,橙,乙牌,6902,5.0000,25.0000"
-            << "出库数量=15.0000;出库金额=60.0000";
+            << "经手人,商品编码,商品名称" << 7 << "李四,P02,橙汁,1L,盒,橙,乙牌,6902,5.0000,25.0000"
+            << "出库数量=21.0000;出库金额=78.0000";
         QTest::newRow("partner ledger of one partner")
             << (QStringList{"report", "partner-ledger", "--partner", "城南超市"} + span) << "仓库名称,单据编号,往来单位编码"
             << 6
@@ -162,10 +162,10 @@ private Q_SLOTS:
         QTest::newRow("stock in use, without zero")
             << QStringList{"report", "stock", "--hide-zero", "--only-in-use"} << "拼音简码,仓库名称" << 5
             << "LS,B仓,银,丁牌,0.0000,100.0000,6904,AX1,螺丝,M6,个,3.0000,1.3333,3.9999,启用,"
-            << "库存数量=39.0000;库存金额=112.7468;平均成本=";
+            << "库存数量=37.0000;库存金额=111.3968;平均成本=";
         QTest::newRow("stock search as a pattern")
             << QStringList{"report", "stock", "--search-field", "spcode", "--search", "A_1"} << "拼音简码" << 2
-            << "LS,A仓,银,丁牌,0.0000,100.0000,6904,AX1,螺丝,M6,个,-3.0000,,,启用," << "库存数量=0.0000;库存金额=3.9999";
+            << "LS,A仓,银,丁牌,0.0000,100.0000,6904,AX1,螺丝,M6,个,-4.0000,,,启用," << "库存数量=-1.0000;库存金额=3.9999";
         QTest::newRow("stock search exact")
             << QStringList{"report", "stock", "--search-field", "SPCODE", "--search", "A_1", "--exact"} << "拼音简码" << 0
             << "" << "库存数量=";
@@ -215,8 +215,8 @@ private Q_SLOTS:
         for (const QStringList& r : records.mid(1, 4))
             codes << r.at(1) + '/' + r.at(7);
         QCOMPARE(codes, (QStringList{"A仓/P01", "A仓/P02", "B仓/P01", "B仓/P02"}));
-        QCOMPARE(records.last().at(11), QStringLiteral("39.0000"));
-        QCOMPARE(records.last().at(13), QStringLiteral("108.7469"));
+        QCOMPARE(records.last().at(11), QStringLiteral("38.0000"));
+        QCOMPARE(records.last().at(13), QStringLiteral("107.3969"));
     }
 
     void json()
@@ -336,19 +336,19 @@ private Q_SLOTS:
         QVERIFY2(o.status == 0, qPrintable(o.err));
         QCOMPARE(o.out.trimmed(), QStringLiteral("已重算 1 条库存记录（符合条件 1 条，没有已审核单据的记录数量不变）。"));
         QCOMPARE(stock("A仓", "P01"), QStringLiteral("7.0000"));
-        QCOMPARE(stock("A仓", "P02"), QStringLiteral("122.0000"));
-        QCOMPARE(stock("B仓", "P01"), QStringLiteral("110.0000"));
+        QCOMPARE(stock("A仓", "P02"), QStringLiteral("124.0000"));
+        QCOMPARE(stock("B仓", "P01"), QStringLiteral("107.0000"));
 
         o = run({"stock", "recalc", "--code", "P01"});
         QVERIFY2(o.status == 0, qPrintable(o.err));
         QVERIFY2(o.out.startsWith(QStringLiteral("已重算 2 条库存记录（符合条件 2 条")), qPrintable(o.out));
-        QCOMPARE(stock("B仓", "P01"), QStringLiteral("10.0000"));
-        QCOMPARE(stock("A仓", "P02"), QStringLiteral("122.0000"));
+        QCOMPARE(stock("B仓", "P01"), QStringLiteral("7.0000"));
+        QCOMPARE(stock("A仓", "P02"), QStringLiteral("124.0000"));
 
         o = run({"stock", "recalc"});
         QVERIFY2(o.status == 0, qPrintable(o.err));
         QVERIFY2(o.out.startsWith(QStringLiteral("已重算 7 条库存记录（符合条件 8 条")), qPrintable(o.out));
-        const QStringList expected{"A仓/AX1=-3.0000", "A仓/P02=22.0000", "A仓/P03=2.5000", "B仓/AX1=3.0000",
+        const QStringList expected{"A仓/AX1=-4.0000", "A仓/P02=24.0000", "A仓/P03=2.5000", "B仓/AX1=3.0000",
                                    "B仓/P02=0.0000", "B仓/P03=100.0000"};
         for (const QString& e : expected) {
             const QString key = e.section('=', 0, 0);

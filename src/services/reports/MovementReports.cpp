@@ -77,10 +77,12 @@ ListStatement summaryTotals(const QList<ReportFilterSpec>& filters, const Report
     for (const SummaryBranch& b : summaryBranches()) {
         const QString r = QStringLiteral("R%1").arg(++i);
         ListStatement part;
-        part.sql = QStringLiteral("SELECT COUNT(*) AS N, SUM(l.SPQTY) AS Q, SUM(l.SPMONEY) AS M FROM %1 h JOIN %2 l "
+        // The stock-count lines carry no amount.
+        const QString money = b.money.isEmpty() ? QStringLiteral("CAST(NULL AS NUMERIC(18,4))") : QStringLiteral("SUM(l.SPMONEY)");
+        part.sql = QStringLiteral("SELECT COUNT(*) AS N, SUM(l.SPQTY) AS Q, %5 AS M FROM %1 h JOIN %2 l "
                                   "ON l.BILLCODE = h.BILLCODE WHERE h.ISSH = TRUE%3 AND h.DDATE BETWEEN ? AND ? "
                                   "AND EXISTS (SELECT 1 FROM STOCKINFO S WHERE S.CKNAME = h.%4 AND S.SPCODE = l.SPCODE)")
-                       .arg(b.header, b.lines, b.typeCondition, b.warehouse);
+                       .arg(b.header, b.lines, b.typeCondition, b.warehouse, money);
         ReportSql::addRange(filter, part.params);
         ReportSql::addFilters(branchFilters(filters, b.warehouse), filter, part);
         parts << QStringLiteral("(%1) %2").arg(part.sql, r);

@@ -293,13 +293,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("sum");
-        // A仓: AX1 −3 (no cost), P01 7 × 2.6067 = 18.2469, P02 22 × 3 = 66.
-        QTest::newRow("stock quantity") << "stock" << "" << 0 << "SPQTY" << "26.0000";
-        QTest::newRow("stock value") << "stock" << "" << 0 << "SPMONEY" << "84.2469";
-        // A仓: P03 2.5 × 1.0001 = 2.50025 → 2.5002; B仓: AX1 3 × 1.3333 = 3.9999, P01 10 × 2.45 = 24.5.
-        QTest::newRow("stock value page 2") << "stock" << "" << 1 << "SPMONEY" << "31.0001";
-        // After RK-A's three lines of 2025-12-31: CK-A's P01 −4 and P02 −3, then RK-B's P01 +5.
-        QTest::newRow("ledger") << "inout-ledger" << "state=all" << 1 << "SPQTY" << "-2.0000";
+        // A仓: AX1 −4 (no cost), P01 7 × 2.6067 = 18.2469, P02 24 × 3 = 72.
+        QTest::newRow("stock quantity") << "stock" << "" << 0 << "SPQTY" << "27.0000";
+        QTest::newRow("stock value") << "stock" << "" << 0 << "SPMONEY" << "90.2469";
+        // A仓: P03 2.5 × 1.0001 = 2.50025 → 2.5002; B仓: AX1 3 × 1.3333 = 3.9999, P01 7 × 2.45 = 17.15.
+        QTest::newRow("stock value page 2") << "stock" << "" << 1 << "SPMONEY" << "23.6501";
+        // 2025-12-31: CK-E's P02 −2 and RK-A's P01 10, P02 27 fill the first page; then RK-A's P03 2.5 and
+        // CK-A's P01 −4 and P02 −3 of 2026-01-01.
+        QTest::newRow("ledger") << "inout-ledger" << "state=all" << 1 << "SPQTY" << "-4.5000";
     }
     void sumOfPage()
     {

@@ -299,6 +299,19 @@ private Q_SLOTS:
         QCOMPARE(model.footerText(1), QString());
     }
 
+    // Current stock shown on the row of each variant of a product counts once per warehouse and product.
+    void footerSumOncePerKey()
+    {
+        GridColumn stock = column("NOWQTY", Kind::Quantity, true);
+        stock.sumOncePer = {"CKNAME", "SPCODE"};
+        GridModel model;
+        model.setColumns({column("SPCODE", Kind::Text), column("CKNAME", Kind::Text), stock});
+        model.setRows(makeRows({"SPCODE", "CKNAME", "NOWQTY"},
+                               {{"P01", "A", dec("7")}, {"P01", "A", dec("7")}, {"P01", "B", dec("10")},
+                                {"P02", "A", dec("2.5")}}));
+        QCOMPARE(model.footerSum(2)->toString(), "19.5000");
+    }
+
     void footerSumOverflowShowsNothing()
     {
         const Decimal big = Decimal::fromRaw(std::numeric_limits<qint64>::max() - 5);
