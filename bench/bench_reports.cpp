@@ -8,10 +8,12 @@
 //   totals  ReportRunner::totals over the whole result,
 // and, once, "wrapped": the row statement summed as a whole, for the reports with a footer select of their own.
 //
-//   bench_reports [--lines N] [--products N] [--month M] [--runs R] [--set-statistics] [--no-plans] [--sql] [FILE]
+//   bench_reports [--lines N] [--products N] [--month M] [--runs R] [--only LABELS] [--set-statistics] [--no-plans]
+//                 [--sql] [FILE]
 //
 // FILE is the account set to use: built there when it does not exist, reused when this program built it
 // with the same sizes. Without FILE a temporary account set is built and removed afterwards.
+// --only measures only the reports whose labels (or names) are listed, separated by commas.
 // --set-statistics recomputes the selectivity of every index before measuring (the program itself never
 // does; a filled account set keeps the figures of its creation). Unless --no-plans, the plan Firebird
 // chooses for each row statement and totals statement is read with `isql-fb` (SET PLANONLY) once the
@@ -46,6 +48,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <sched.h>
@@ -687,10 +690,32 @@ struct Case
     QHash<QString, Decimal> expectedTotals; // upper-cased field -> sum
 };
 
+// Wall time and the process's CPU time (the embedded engine works in this process): on a machine shared
+// with other work the CPU time shows what the statement costs, the wall time what the user waits.
+struct Stopwatch
+{
+    QElapsedTimer wall;
+    double cpu0 = 0;
+    static double cpuMs()
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+    }
+    void start()
+    {
+        cpu0 = cpuMs();
+        wall.start();
+    }
+    double wallMs() const { return double(wall.nsecsElapsed()) / 1e6; }
+    double cpuElapsedMs() const { return cpuMs() - cpu0; }
+};
+
 struct Measured
 {
     qint64 rows = 0;
     double coldPage = 0, page = 0, bare = 0, totals = 0;
+    double pageCpu = 0, bareCpu = 0, totalsCpu = 0, wrappedCpu = -1;
     double wrappedTotals = -1; // the row select summed as a whole (one run), where the report has its own
     QString rowSql, pageSql, totalsSql;
 };
@@ -790,12 +815,13 @@ Measured measure(Connection& con, const Case& c, int runs)
     m.pageSql = runner.pageStatement(0, kPageRows).sql;
     m.totalsSql = runner.totalsStatement().sql;
 
-    std::vector<double> page, bare, totals;
-    QElapsedTimer t;
+    std::vector<double> page, bare, totals, pageCpu, bareCpu, totalsCpu;
+    Stopwatch t;
     for (int r = 0; r < runs; ++r) {
         t.start();
         const qv::PagedQuery::Page p = runner.page(0, kPageRows);
-        page.push_back(double(t.nsecsElapsed()) / 1e6);
+        page.push_back(t.wallMs());
+        pageCpu.push_back(t.cpuElapsedMs());
 
         t.start();
         Rows b;
@@ -804,11 +830,13 @@ Measured measure(Connection& con, const Case& c, int runs)
             b = tra.queryPage(rows.sql, rows.params, 0, kPageRows);
             tra.commit();
         }
-        bare.push_back(double(t.nsecsElapsed()) / 1e6);
+        bare.push_back(t.wallMs());
+        bareCpu.push_back(t.cpuElapsedMs());
 
         t.start();
         const qv::ReportTotals sums = runner.totals();
-        totals.push_back(double(t.nsecsElapsed()) / 1e6);
+        totals.push_back(t.wallMs());
+        totalsCpu.push_back(t.cpuElapsedMs());
 
         if (r > 0)
             continue;
@@ -829,6 +857,9 @@ Measured measure(Connection& con, const Case& c, int runs)
     m.page = median(page);
     m.bare = median(bare);
     m.totals = median(totals);
+    m.pageCpu = median(pageCpu);
+    m.bareCpu = median(bareCpu);
+    m.totalsCpu = median(totalsCpu);
 
     // A report with a footer select of its own: the row select summed as a whole, once, for comparison;
     // both must give the same figures (except a value counted once per key).
@@ -838,7 +869,8 @@ Measured measure(Connection& con, const Case& c, int runs)
         const qv::ReportRunner plain(con, wrapped, c.filter);
         t.start();
         const qv::ReportTotals before = plain.totals();
-        m.wrappedTotals = double(t.nsecsElapsed()) / 1e6;
+        m.wrappedTotals = t.wallMs();
+        m.wrappedCpu = t.cpuElapsedMs();
         const qv::ReportTotals now = runner.totals();
         for (const qv::GridColumn& col : runner.columns())
             if (col.footerSum && col.sumOncePer.isEmpty())
@@ -994,12 +1026,21 @@ int run(const QCommandLineParser& parser)
     }
     printIndexes(con);
 
-    const QList<Case> list = cases(expected, from, to);
+    QList<Case> list = cases(expected, from, to);
+    if (parser.isSet(QStringLiteral("only"))) {
+        const QStringList only = parser.value(QStringLiteral("only")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        QList<Case> chosen;
+        for (const Case& c : list)
+            if (only.contains(c.label) || only.contains(c.report->name))
+                chosen << c;
+        list = chosen;
+    }
     std::printf("\nmonth %s .. %s (stock reports: everything); median of %d runs, first page %d rows; load average %s\n",
                 qPrintable(from.toString(Qt::ISODate)), qPrintable(to.toString(Qt::ISODate)), runs, kPageRows,
                 qPrintable(loadAverage()));
-    std::printf("%-22s %8s %10s %10s %7s %10s %12s %10s %10s  %s\n", "report", "rows", "page ms", "bare ms", "ratio",
-                "totals ms", "page+totals", "1st page", "wrapped", "");
+    std::printf("%-22s %8s %10s %10s %7s %10s %12s %10s %10s | cpu ms: %9s %9s %6s %9s %9s  %s\n", "report", "rows",
+                "page ms", "bare ms", "ratio", "totals ms", "page+totals", "1st page", "wrapped", "page", "bare", "ratio",
+                "totals", "wrapped", "");
     std::fflush(stdout);
     QList<Measured> results;
     QStringList misses;
@@ -1009,11 +1050,12 @@ int run(const QCommandLineParser& parser)
         const bool miss = sum > kTargetMs;
         if (miss)
             misses << c.label;
-        std::printf("%-22s %8lld %10.1f %10.1f %7.2f %10.1f %12.1f %10.1f %10s  %s\n", qPrintable(c.label),
-                    static_cast<long long>(m.rows), m.page, m.bare, m.bare > 0 ? m.page / m.bare : 0.0, m.totals, sum,
-                    m.coldPage,
-                    m.wrappedTotals < 0 ? "-" : qPrintable(QString::number(m.wrappedTotals, 'f', 1)),
-                    miss ? "> 2 s" : "");
+        std::printf("%-22s %8lld %10.1f %10.1f %7.2f %10.1f %12.1f %10.1f %10s | cpu ms: %9.1f %9.1f %6.2f %9.1f %9s  %s\n",
+                    qPrintable(c.label), static_cast<long long>(m.rows), m.page, m.bare, m.bare > 0 ? m.page / m.bare : 0.0,
+                    m.totals, sum, m.coldPage,
+                    m.wrappedTotals < 0 ? "-" : qPrintable(QString::number(m.wrappedTotals, 'f', 1)), m.pageCpu, m.bareCpu,
+                    m.bareCpu > 0 ? m.pageCpu / m.bareCpu : 0.0, m.totalsCpu,
+                    m.wrappedCpu < 0 ? "-" : qPrintable(QString::number(m.wrappedCpu, 'f', 1)), miss ? "> 2 s" : "");
         std::fflush(stdout);
         results << m;
     }
@@ -1052,6 +1094,8 @@ int main(int argc, char** argv)
                       QStringLiteral("5")});
     parser.addOption({QStringLiteral("set-statistics"), QStringLiteral("Recompute index statistics before measuring.")});
     parser.addOption({QStringLiteral("no-plans"), QStringLiteral("Do not read the plans with isql-fb.")});
+    parser.addOption({QStringLiteral("only"), QStringLiteral("Measure only these reports (labels or names, comma-separated)."),
+                      QStringLiteral("labels")});
     parser.addOption({QStringLiteral("sql"), QStringLiteral("Print each statement above its plan.")});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Account set to build or reuse (default: a temporary one)."));
     parser.process(app);

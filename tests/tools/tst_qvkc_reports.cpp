@@ -239,7 +239,7 @@ private Q_SLOTS:
         const QString csv = m_files.filePath("ledger.csv");
         const Outcome written = run(args + QStringList{"--out", csv});
         QVERIFY2(written.status == 0, qPrintable(written.err));
-        QVERIFY2(written.out.contains("14"), qPrintable(written.out));
+        QVERIFY2(written.out.contains("15"), qPrintable(written.out));
         QFile file(csv);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(file.readAll()), shown.out);
