@@ -1,12 +1,14 @@
 // quorvane-accountd: the account-set service on the machine that runs the Firebird server. It tells
-// clients where the server keeps its account sets ("dir") and will make backups there.
+// clients where the server keeps its account sets ("dir") and makes backups there ("bak").
 
 #include "core/Error.h"
+#include "data/Connection.h"
 #include "services/accountsets/AccountServiceHandler.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -26,6 +28,12 @@ int main(int argc, char** argv)
     parser.addOption({"allow", "Comma-separated client addresses or subnets (a.b.c.d/n) allowed to ask; "
                                "default: every client.",
                       "list"});
+    parser.addOption({"firebird", "The Firebird server that holds the data folder, HOST/PORT (default 127.0.0.1/9291); "
+                                  "used for backups.",
+                      "host/port", "127.0.0.1/9291"});
+    parser.addOption({"password-file", "File whose first line is the password of the Firebird server's SYSDBA; "
+                                       "without it \"bak\" makes no backups.",
+                      "file"});
     parser.process(app);
     if (!parser.isSet("data")) {
         std::fprintf(stderr, "quorvane-accountd: --data DIR is required\n");
@@ -45,7 +53,26 @@ int main(int argc, char** argv)
         }
         allowed.append(subnet);
     }
-    const qv::AccountServiceHandler handler(data);
+    qv::AccountServiceHandler handler(data);
+    if (parser.isSet("password-file")) {
+        QFile file(parser.value("password-file"));
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "quorvane-accountd: cannot read the password file: %s\n",
+                         qPrintable(file.errorString()));
+            return 2;
+        }
+        qv::db::ConnectionParams server;
+        const QString firebird = parser.value("firebird");
+        server.host = firebird.section('/', 0, 0);
+        server.port = firebird.section('/', 1, 1);
+        server.user = QStringLiteral("SYSDBA");
+        server.password = QString::fromUtf8(file.readLine()).remove('\n').remove('\r');
+        if (server.host.isEmpty() || server.password.isEmpty()) {
+            std::fprintf(stderr, "quorvane-accountd: --firebird needs HOST/PORT and the password file a password\n");
+            return 2;
+        }
+        handler.enableBackups(server);
+    }
     QTcpServer server;
     if (!server.listen(QHostAddress(parser.value("listen")), quint16(parser.value("port").toUInt()))) {
         std::fprintf(stderr, "quorvane-accountd: cannot listen: %s\n", qPrintable(server.errorString()));
@@ -63,6 +90,8 @@ int main(int argc, char** argv)
                                        QHostAddress(peer.toIPv4Address()).isInSubnet(s);
                             });
             if (!ok) {
+                std::fprintf(stderr, "quorvane-accountd: refused %s (not in --allow)\n", qPrintable(peer.toString()));
+                std::fflush(stderr);
                 socket->abort();
                 continue;
             }

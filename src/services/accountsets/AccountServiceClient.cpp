@@ -41,4 +41,12 @@ QString AccountServiceClient::dir(const QString& host, quint16 port)
     return d;
 }
 
+QString AccountServiceClient::backup(const QString& host, quint16 port, const QString& operatorCode,
+                                    const QString& accountSet)
+{
+    if (operatorCode != QLatin1String("admin"))
+        throw Error(QStringLiteral("请使用admin管理员帐号备份。"), Error::Kind::Invalid);
+    return request(host, port, QStringLiteral("bak") + accountSet.trimmed(), 15 * 60 * 1000);
+}
+
 } // namespace qv

@@ -1,5 +1,6 @@
 #include "services/accountsets/AccountServiceHandler.h"
 
+#include "core/Error.h"
 #include "services/accountsets/LocalAccountSets.h"
 
 #include <QDir>
@@ -12,6 +13,11 @@ AccountServiceHandler::AccountServiceHandler(const QString& dataFolder)
     m_folder = QDir::cleanPath(QFileInfo(dataFolder).absoluteFilePath());
     if (!m_folder.endsWith('/'))
         m_folder += '/';
+}
+
+void AccountServiceHandler::enableBackups(const db::ConnectionParams& server)
+{
+    m_backup.emplace(server, m_folder);
 }
 
 bool AccountServiceHandler::holds(const QString& name) const
@@ -34,6 +40,15 @@ QString AccountServiceHandler::answer(const QString& commandLine) const
         const QString name = line.mid(3);
         if (!holds(name))
             return QStringLiteral("账套不存在：%1").arg(name.trimmed());
+        if (line.startsWith(QLatin1String("bak")) && m_backup) {
+            try {
+                const QString file = m_backup->backup(name);
+                return QStringLiteral("账套[%1]已成功备份至服务器：%2").arg(name.trimmed(), file);
+            } catch (const Error& e) {
+                // One answer line: the driver's text may run over several.
+                return e.message().simplified();
+            }
+        }
         return QStringLiteral("服务器暂不支持该备份命令。");
     }
     return QStringLiteral("未知的命令。");

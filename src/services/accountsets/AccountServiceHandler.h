@@ -1,6 +1,9 @@
 #pragma once
 
+#include "services/accountsets/ServerBackup.h"
+
 #include <QString>
+#include <optional>
 
 namespace qv {
 
@@ -10,6 +13,9 @@ class AccountServiceHandler
 {
 public:
     explicit AccountServiceHandler(const QString& dataFolder);
+    // Lets "bak" make backups on the server, connecting as `server` (the administrator of the Firebird
+    // server that holds the data folder). Without it "bak" answers that backups are not offered.
+    void enableBackups(const db::ConnectionParams& server);
     const QString& dataFolder() const { return m_folder; } // ends with '/'
 
     // The answer line (without line end) to a command line.
@@ -19,6 +25,7 @@ public:
 
 private:
     QString m_folder;
+    std::optional<ServerBackup> m_backup;
 };
 
 } // namespace qv
