@@ -2,8 +2,10 @@
 #include "CommandRegistry.h"
 #include "Commands.h"
 #include "ServerOption.h"
+
 #include "UsageError.h"
 
+#include "services/accountsets/CloudCustomers.h"
 #include "services/accountsets/LocalAccountSets.h"
 #include "services/accountsets/ServerAccountSets.h"
 #include "services/session/Settings.h"
@@ -17,26 +19,13 @@ namespace {
 int init(CommandContext& context)
 {
     CommandArguments& args = context.arguments();
-    const std::optional<QString> server = args.takeOption(QStringLiteral("server"));
-    const std::optional<QString> data = args.takeOption(QStringLiteral("data"));
-    const std::optional<QString> passwordFile = args.takeOption(QStringLiteral("db-password-file"));
+    const Settings settings = Settings::load(context.home());
     const QString first = args.takeOption(QStringLiteral("account-set")).value_or(LocalAccountSets::kDefaultName);
     const bool cloud = args.takeChoice(QStringLiteral("cloud"), {QStringLiteral("yes"), QStringLiteral("no")},
                                        QStringLiteral("no")) == QLatin1String("yes");
+    const std::unique_ptr<ServerAccountSets> admin = takeServerAdminOptions(args, settings);
     args.positionals(0, 0);
-    if (!server || !data || !passwordFile)
-        throw UsageError(QStringLiteral("server init 需要 --server HOST/PORT、--data DIR 和 --db-password-file FILE"));
-    const Settings settings = Settings::load(context.home());
-
-    db::ConnectionParams admin;
-    admin.host = server->section('/', 0, 0).trimmed();
-    admin.port = server->section('/', 1, 1).trimmed();
-    admin.user = QStringLiteral("SYSDBA");
-    admin.password = readPasswordFile(*passwordFile);
-    if (admin.host.isEmpty())
-        throw UsageError(QStringLiteral("--server 需要 HOST 或 HOST/PORT"));
-
-    ServerAccountSets sets(admin, *data, settings.defaultDBPassword);
+    ServerAccountSets& sets = *admin;
     if (sets.ensureRegistry(cloud))
         context.print(QStringLiteral("已建立账套管理文件：%1").arg(sets.registryParams().database));
     if (!cloud && sets.list().isEmpty()) {
@@ -48,6 +37,49 @@ int init(CommandContext& context)
     return 0;
 }
 
+// cloud customer add NAME --host HOST ...: registers a cloud customer with a database user of its own and
+// prints the access key once.
+int customer(CommandContext& context)
+{
+    CommandArguments& args = context.arguments();
+    const Settings settings = Settings::load(context.home());
+    const std::optional<QString> host = args.takeOption(QStringLiteral("host"));
+    const std::unique_ptr<ServerAccountSets> sets = takeServerAdminOptions(args, settings);
+    const QStringList words = args.positionals(2, 2);
+    if (words.first() != QLatin1String("add"))
+        throw UsageError(QStringLiteral("用法：cloud customer add NAME --host HOST ..."));
+    if (!host)
+        throw UsageError(QStringLiteral("cloud customer add 需要 --host HOST（客户端连接服务器用的地址）"));
+    sets->ensureRegistry(true);
+    const CloudCustomers::NewCustomer c = CloudCustomers(*sets).add(words.at(1), *host);
+    context.print(QStringLiteral("客户编号：%1").arg(c.id));
+    context.print(QStringLiteral("数据库用户：%1").arg(c.user));
+    context.print(QStringLiteral("云端身份验证密匙（只显示这一次，请交给客户）："));
+    context.print(c.key);
+    return 0;
+}
+
+// cloud accountset create NAME --customer ID ...: an account set that only that customer's user can open.
+int cloudAccountSet(CommandContext& context)
+{
+    CommandArguments& args = context.arguments();
+    const Settings settings = Settings::load(context.home());
+    const QString note = args.takeOption(QStringLiteral("note")).value_or(QString());
+    const std::optional<QString> customer = args.takeOption(QStringLiteral("customer"));
+    const std::unique_ptr<ServerAccountSets> sets = takeServerAdminOptions(args, settings);
+    const QStringList words = args.positionals(2, 2);
+    if (words.first() != QLatin1String("create"))
+        throw UsageError(QStringLiteral("用法：cloud accountset create NAME --customer ID ..."));
+    bool ok = false;
+    const qint64 id = customer ? customer->toLongLong(&ok) : 0;
+    if (!ok || id <= 0)
+        throw UsageError(QStringLiteral("--customer 需要客户编号"));
+    sets->ensureRegistry(true);
+    CloudCustomers(*sets).createAccountSet(id, words.at(1), note);
+    context.print(QStringLiteral("建立账套成功。"));
+    return 0;
+}
+
 } // namespace
 
 void addServerCommands(CommandRegistry& registry)
@@ -56,6 +88,13 @@ void addServerCommands(CommandRegistry& registry)
                   QStringLiteral("server init --server HOST/PORT --data DIR --db-password-file FILE "
                                  "[--account-set NAME] [--cloud yes|no]"),
                   QStringLiteral("在服务器上建立账套管理文件和第一个账套（已有的保持不变）"), init});
+    const QString admin = QStringLiteral(" --server HOST/PORT --data DIR --db-password-file FILE");
+    registry.add({QStringLiteral("cloud"), QStringLiteral("customer"),
+                  QStringLiteral("cloud customer add NAME --host HOST") + admin,
+                  QStringLiteral("登记云端客户（独立的数据库用户），显示一次访问密匙"), customer});
+    registry.add({QStringLiteral("cloud"), QStringLiteral("accountset"),
+                  QStringLiteral("cloud accountset create NAME --customer ID [--note TEXT]") + admin,
+                  QStringLiteral("为云端客户建立账套，只有该客户的数据库用户可以打开"), cloudAccountSet});
 }
 
 } // namespace qv::kc

@@ -47,6 +47,23 @@ QString readPasswordFile(const QString& path)
     return line;
 }
 
+std::unique_ptr<ServerAccountSets> takeServerAdminOptions(CommandArguments& args, const Settings& settings)
+{
+    const std::optional<QString> server = args.takeOption(QStringLiteral("server"));
+    const std::optional<QString> data = args.takeOption(QStringLiteral("data"));
+    const std::optional<QString> passwordFile = args.takeOption(QStringLiteral("db-password-file"));
+    if (!server || !data || !passwordFile)
+        throw UsageError(QStringLiteral("需要 --server HOST/PORT、--data DIR 和 --db-password-file FILE"));
+    db::ConnectionParams admin;
+    admin.host = server->section('/', 0, 0).trimmed();
+    admin.port = server->section('/', 1, 1).trimmed();
+    admin.user = QStringLiteral("SYSDBA");
+    if (admin.host.isEmpty())
+        throw UsageError(QStringLiteral("--server 需要 HOST 或 HOST/PORT"));
+    admin.password = readPasswordFile(*passwordFile);
+    return std::make_unique<ServerAccountSets>(admin, *data, settings.defaultDBPassword);
+}
+
 std::unique_ptr<ServerAccountSets> serverAccountSets(const RemoteAccountSets& remote, const Settings& settings)
 {
     return std::make_unique<ServerAccountSets>(remote.registryParams(), remote.serverDir(),

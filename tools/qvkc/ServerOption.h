@@ -19,6 +19,10 @@ std::unique_ptr<RemoteAccountSets> takeServerOption(CommandArguments& args, cons
 // The first line of a password file; throws qv::Error when it cannot be read or is empty.
 QString readPasswordFile(const QString& path);
 
+// On the server machine: "--server HOST/PORT --data DIR --db-password-file FILE" name the Firebird server,
+// its data folder and the file with SYSDBA's password; the account sets there, administered as SYSDBA.
+std::unique_ptr<ServerAccountSets> takeServerAdminOptions(CommandArguments& args, const Settings& settings);
+
 // The account sets of a connected server, administered through the server as its database user.
 std::unique_ptr<ServerAccountSets> serverAccountSets(const RemoteAccountSets& remote, const Settings& settings);
 
