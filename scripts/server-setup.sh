@@ -125,7 +125,20 @@ fi
 # Packages and programs.
 
 if [[ -z $prefix ]]; then
-    bash "$QV_ROOT/scripts/install-deps.sh"
+    if [[ -n $bin_dir ]]; then
+        # Ready programs: only the server and what they run on.
+        runtime=(firebird3.0-server firebird3.0-utils libfbclient2 libqt6network6 libsodium23)
+        missing=()
+        for pkg in "${runtime[@]}"; do
+            dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q " ok installed" || missing+=("$pkg")
+        done
+        if ((${#missing[@]} > 0)); then
+            DEBIAN_FRONTEND=noninteractive apt-get update -q
+            DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+        fi
+    else
+        bash "$QV_ROOT/scripts/install-deps.sh"
+    fi
 fi
 for tool in isql-fb; do
     command -v "$tool" >/dev/null || die "$tool is missing (firebird3.0-utils)"
@@ -250,11 +263,27 @@ else
     new_password=1
 fi
 
+# Without a running systemd (a container or a chroot) the Firebird server is started directly.
+have_systemd=0
+[[ -d /run/systemd/system ]] && have_systemd=1
+
 server_running() {
     if [[ -n $prefix ]]; then
         [[ -f $run_dir/firebird.pid ]] && kill -0 "$(<"$run_dir/firebird.pid")" 2>/dev/null
-    else
+    elif ((have_systemd)); then
         systemctl is-active --quiet firebird3.0 2>/dev/null
+    else
+        pgrep -x -u firebird firebird >/dev/null 2>&1
+    fi
+}
+
+stop_system_server() {
+    if ((have_systemd)); then
+        systemctl stop firebird3.0
+    else
+        pkill -TERM -x -u firebird firebird || true
+        for _ in $(seq 100); do server_running || return 0; sleep 0.1; done
+        die "the Firebird server does not stop"
     fi
 }
 
@@ -262,7 +291,7 @@ if ((new_password)); then
     # isql reads the statement from standard input; quotes in the password are doubled for the literal.
     quoted=${password//\'/\'\'}
     if [[ -z $prefix ]] && server_running; then
-        systemctl stop firebird3.0
+        stop_system_server
     fi
     out=$(printf "CREATE OR ALTER USER SYSDBA PASSWORD '%s' USING PLUGIN Srp;\nCOMMIT;\n" "$quoted" |
         isql-fb -bail -quiet -user SYSDBA "$security" 2>&1) || {
@@ -284,10 +313,10 @@ fi
 # ---------------------------------------------------------------------------------------------------------
 # Start (or restart after a changed configuration) the Firebird server.
 
-wait_for_port() { # PORT SECONDS
+wait_for_port() { # PORT SECONDS [HOST]
     local i
     for ((i = 0; i < $2 * 10; i++)); do
-        if (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; then return 0; fi
+        if (exec 3<>"/dev/tcp/${3:-127.0.0.1}/$1") 2>/dev/null; then return 0; fi
         sleep 0.1
     done
     return 1
@@ -302,9 +331,17 @@ if [[ -n $prefix ]]; then
         echo $! >"$run_dir/firebird.pid"
     fi
 else
-    if ((conf_changed)) || ! server_running; then
-        systemctl restart firebird3.0 2>/dev/null || /etc/init.d/firebird3.0 restart ||
-            die "cannot start the Firebird server"
+    if ((have_systemd)); then
+        if ((conf_changed)) || ! server_running; then
+            systemctl enable firebird3.0 >/dev/null 2>&1 || true
+            systemctl restart firebird3.0 || die "cannot start the Firebird server (systemctl status firebird3.0)"
+        fi
+    else
+        ((conf_changed)) && server_running && stop_system_server
+        if ! server_running; then
+            mkdir -p /run/firebird3.0 && chown firebird:firebird /run/firebird3.0
+            setsid runuser -u firebird -- /usr/sbin/firebird </dev/null >/dev/null 2>&1 &
+        fi
     fi
 fi
 wait_for_port "$fb_port" 30 || die "the Firebird server does not listen on port $fb_port"
@@ -367,8 +404,12 @@ else
         systemctl start quorvane-accountd.service
     fi
 fi
-wait_for_port "$service_port" 30 || [[ $listen != 127.0.0.1 ]] ||
-    die "the account-set service does not listen on port $service_port"
+if [[ -n $prefix ]] || ((have_systemd)); then
+    wait_for_port "$service_port" 30 "$listen" ||
+        die "the account-set service does not listen on $listen:$service_port"
+else
+    say "no running systemd here: the service is installed and enabled, and starts with the machine"
+fi
 
 # ---------------------------------------------------------------------------------------------------------
 

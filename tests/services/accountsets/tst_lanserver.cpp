@@ -11,6 +11,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTcpSocket>
 #include <QtTest>
 #include <sys/stat.h>
@@ -166,6 +167,11 @@ private Q_SLOTS:
         QVERIFY(unit.contains(QStringLiteral("Restart=on-failure")));
         QVERIFY(unit.contains(QStringLiteral("--allow 127.0.0.1 ")));
         QVERIFY(unit.contains(QStringLiteral("LoadCredential=dbpassword:") + prefixFile("etc/dbpassword")));
+        // The unit as systemd itself reads it (its paths, user and specifiers).
+        const QString analyze = QStandardPaths::findExecutable(QStringLiteral("systemd-analyze"));
+        QVERIFY2(!analyze.isEmpty(), "systemd-analyze is missing (package systemd)");
+        const Outcome verified = run(analyze, {"verify", prefixFile("systemd/quorvane-accountd.service")});
+        QVERIFY2(verified.status == 0 && verified.err.trimmed().isEmpty(), qPrintable(verified.out + verified.err));
     }
 
     void theDataFolderBelongsToTheServer()
