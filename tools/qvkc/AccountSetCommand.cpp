@@ -5,7 +5,14 @@
 #include "SecretInput.h"
 #include "ServerOption.h"
 
+#include "UsageError.h"
+
+#include "core/Error.h"
+#include "services/accountsets/AccountServiceClient.h"
+#include "services/accountsets/AccountServiceHandler.h"
 #include "services/accountsets/LocalAccountSets.h"
+#include "services/session/LoginService.h"
+#include "services/session/Session.h"
 #include "services/session/Settings.h"
 
 namespace qv::kc {
@@ -107,6 +114,39 @@ int passwd(CommandContext& context)
     return 0;
 }
 
+// The LAN backup: the operator logs in (password on standard input) and, being admin, asks the
+// account-set service to back the account set up on the server.
+int backup(CommandContext& context)
+{
+    CommandArguments& args = context.arguments();
+    const QString home = context.home();
+    const Settings settings = Settings::load(home);
+    auto remote = takeServerOption(args, settings);
+    const QString user = args.takeOption(QStringLiteral("operator")).value_or(QStringLiteral("admin"));
+    const QString name = args.positionals(1, 1).first().trimmed();
+    if (!remote)
+        throw UsageError(QStringLiteral("accountset backup 需要 --server HOST/PORT（本地账套在程序中备份）"));
+    const QString password = readSecretLine();
+    remote->connect();
+    bool listed = false;
+    for (const AccountSetInfo& info : remote->list())
+        listed = listed || info.name == name;
+    if (!listed)
+        throw Error(QStringLiteral("当前选中的账套文件不存在。"), Error::Kind::NotFound);
+    Session session(home);
+    session.openRemote(remote->accountSetParams(name), name);
+    const LoginService::Login login = LoginService(session.connection()).login(user, password);
+    if (!login.ok)
+        throw Error(QStringLiteral("操作员或密码不正确。"), Error::Kind::Invalid);
+    session.connection().close(); // the backup should not wait for this attachment
+    const QString answer =
+        AccountServiceClient::backup(remote->serviceHost(), remote->servicePort(), login.userCode, name);
+    if (!answer.startsWith(AccountServiceHandler::kBackupDone.arg(name)))
+        throw Error(answer);
+    context.print(answer);
+    return 0;
+}
+
 } // namespace
 
 void addAccountSetCommands(CommandRegistry& registry)
@@ -122,6 +162,10 @@ void addAccountSetCommands(CommandRegistry& registry)
     registry.add({kGroup, QStringLiteral("passwd"),
                   QStringLiteral("accountset passwd NAME") + server + QStringLiteral("  (old, new, new again on stdin)"),
                   QStringLiteral("修改账套密码，三行密码从标准输入读取"), passwd});
+    registry.add({kGroup, QStringLiteral("backup"),
+                  QStringLiteral("accountset backup NAME --server HOST/PORT [--service-port N] [--operator admin]"
+                                 "  (operator password on stdin)"),
+                  QStringLiteral("请服务器的账套服务备份账套（只限 admin）"), backup});
 }
 
 } // namespace qv::kc

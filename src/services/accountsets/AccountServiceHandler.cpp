@@ -43,7 +43,7 @@ QString AccountServiceHandler::answer(const QString& commandLine) const
         if (line.startsWith(QLatin1String("bak")) && m_backup) {
             try {
                 const QString file = m_backup->backup(name);
-                return QStringLiteral("账套[%1]已成功备份至服务器：%2").arg(name.trimmed(), file);
+                return kBackupDone.arg(name.trimmed()) + file;
             } catch (const Error& e) {
                 // One answer line: the driver's text may run over several.
                 return e.message().simplified();

@@ -12,6 +12,9 @@ namespace qv {
 class AccountServiceHandler
 {
 public:
+    // The answer to "bak" after a backup was made: this text with the account set's name, then the file.
+    static inline const QString kBackupDone = QStringLiteral("账套[%1]已成功备份至服务器：");
+
     explicit AccountServiceHandler(const QString& dataFolder);
     // Lets "bak" make backups on the server, connecting as `server` (the administrator of the Firebird
     // server that holds the data folder). Without it "bak" answers that backups are not offered.

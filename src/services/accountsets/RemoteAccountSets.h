@@ -32,6 +32,9 @@ public:
     // "连接到远程服务器失败。" and the network or driver text.
     void connect();
     const QString& serverDir() const { return m_serverDir; }
+    // Where the account-set service answers (the server's host).
+    QString serviceHost() const { return serverParams().host; }
+    quint16 servicePort() const { return m_servicePort; }
     QString cloudKey() const { return m_settings.ukey; }
     QList<AccountSetInfo> list();
     db::ConnectionParams registryParams() const;

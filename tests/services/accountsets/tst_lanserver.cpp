@@ -266,7 +266,10 @@ private Q_SLOTS:
         }
         QCOMPARE(QDir(dataDir() + "/Backup").entryList({"*.fbz"}), before);
 
-        const QString answer = AccountServiceClient::backup("127.0.0.1", m_servicePort->port(), "admin", "我的账套");
+        // The counter's admin asks for it (the operator's password on standard input).
+        const Outcome asked = counter({"accountset", "backup", "我的账套"}, "\n");
+        QVERIFY2(asked.status == 0, qPrintable(asked.err));
+        const QString answer = asked.out.trimmed();
         const QString lead = QStringLiteral("账套[我的账套]已成功备份至服务器：");
         QVERIFY2(answer.startsWith(lead), qPrintable(answer));
         const QString file = answer.mid(lead.size());
