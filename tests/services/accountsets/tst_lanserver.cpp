@@ -99,6 +99,23 @@ class TestLanServer : public QObject
 
     QString pid(const QString& name) const { return readFile(prefixFile("run/" + name + ".pid")).trimmed(); }
 
+    // When the server made the registry and the first account set.
+    QStringList creationTimes() const
+    {
+        QStringList out;
+        for (const QString& file : {QStringLiteral("Mutildb.FDB"), QStringLiteral("我的账套.FDB")}) {
+            db::ConnectionParams p;
+            p.host = QStringLiteral("127.0.0.1");
+            p.port = QString::number(m_fbPort->port());
+            p.password = m_password;
+            p.database = QDir(dataDir()).filePath(file);
+            db::Connection con(p);
+            con.open();
+            out << con.queryOne("SELECT MON$CREATION_DATE FROM MON$DATABASE")->at(0).toDateTime().toString(Qt::ISODateWithMs);
+        }
+        return out;
+    }
+
     Settings counterSettings() const
     {
         Settings s = Settings::load(m_counter.path());
@@ -192,7 +209,8 @@ private Q_SLOTS:
     {
         const QString before = readFile(prefixFile("etc/dbpassword"));
         const QString firebird = pid("firebird"), accountd = pid("accountd");
-        const QDateTime registryTime = QFileInfo(QDir(dataDir()).filePath("Mutildb.FDB")).lastModified();
+        const QStringList created = creationTimes();
+        QVERIFY(!created.contains(QString()));
         const Outcome o = setup(m_prefix.path(), QByteArray("another-password-1\n"));
         QVERIFY2(o.status == 0, qPrintable(o.out + o.err));
         QVERIFY(!o.out.contains(m_password));
@@ -202,7 +220,10 @@ private Q_SLOTS:
         QCOMPARE(pid("accountd"), accountd);
         QVERIFY(!o.out.contains(QStringLiteral("已建立账套管理文件")));
         QVERIFY(!o.out.contains(QStringLiteral("建立账套成功")));
-        QCOMPARE(QFileInfo(QDir(dataDir()).filePath("Mutildb.FDB")).lastModified(), registryTime);
+        // The same databases, not new ones (a read through the server touches the files, so their times say
+        // nothing).
+        QCOMPARE(creationTimes(), created);
+        QCOMPARE(QDir(dataDir()).entryList({"*.FDB"}), (QStringList{"Mutildb.FDB", "我的账套.FDB"}));
     }
 
     void theSetupLeavesAnotherProgramsFolderAlone()
@@ -240,7 +261,7 @@ private Q_SLOTS:
         QVERIFY2(cls.status == 0, qPrintable(cls.err));
         Outcome o = counter({"product", "add", "螺丝", "--code", "P1", "--class", cls.out.trimmed()});
         QVERIFY2(o.status == 0, qPrintable(o.err));
-        o = counter({"warehouse", "add", "总仓"});
+        o = counter({"warehouse", "add", "总仓", "--keeper", "张三"});
         QVERIFY2(o.status == 0, qPrintable(o.err));
         QTemporaryFile bill;
         QVERIFY(bill.open());
