@@ -1,6 +1,7 @@
 #include "services/accountsets/CloudCustomers.h"
 
 #include "core/Error.h"
+#include "data/Statement.h"
 #include "data/Transaction.h"
 
 #include <QCryptographicHash>
@@ -50,8 +51,8 @@ CloudCustomers::NewCustomer CloudCustomers::add(const QString& name, const QStri
     m_sets.registry().transact([&](db::Transaction& t) {
         // A placeholder digest first (UKEY is unique): the key names the id, which the insert makes.
         const QString placeholder = QStringLiteral("new:") + makePassword();
-        const auto row = t.queryOne("INSERT INTO ZLCUSTOM (UKEY, CUSNAME) VALUES (?, ?) RETURNING IID",
-                                    {placeholder, n});
+        db::Statement insert(t, QStringLiteral("INSERT INTO ZLCUSTOM (UKEY, CUSNAME) VALUES (?, ?) RETURNING IID"));
+        const auto row = insert.executeReturning({placeholder, n});
         c.id = row->at(0).toInteger();
         c.user = userName(c.id);
         const QStringList fields = {QStringLiteral("QVKEY"), QString::number(c.id), QStringLiteral("2"), h, password,
