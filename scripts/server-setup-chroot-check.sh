@@ -25,6 +25,9 @@ for tool in qvkc quorvane-accountd; do
     install -m 0755 "$found" "$chroot_dir/opt/quorvane-bin/$tool"
 done
 cp /etc/resolv.conf "$chroot_dir/etc/resolv.conf"
+# debootstrap leaves no hosts file; an installed Debian has one (the server resolves "localhost").
+[[ -s $chroot_dir/etc/hosts ]] || printf '127.0.0.1\tlocalhost\n::1\t\tlocalhost ip6-localhost ip6-loopback\n' \
+    >"$chroot_dir/etc/hosts"
 
 # Inside: packages are installed while the network namespace still is the machine's (apt needs it);
 # everything that listens runs in a namespace of its own.

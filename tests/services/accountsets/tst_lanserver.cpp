@@ -14,10 +14,26 @@
 #include <QStandardPaths>
 #include <QTcpSocket>
 #include <QtTest>
+#include <exception>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace qv;
+
+namespace {
+
+// The servers that the set-up started are no children of this test: should the test end through
+// std::terminate (an exception that escaped a test function), they are stopped before it goes.
+QString g_stopCommand[2];
+
+[[noreturn]] void stopServersAndAbort()
+{
+    if (!g_stopCommand[0].isEmpty())
+        QProcess::execute(QStringLiteral("bash"), {g_stopCommand[0], "--prefix", g_stopCommand[1], "--stop"});
+    std::abort();
+}
+
+} // namespace
 
 // The LAN server as a shop sets it up: scripts/server-setup.sh in a private prefix (its own Firebird
 // configuration and security database, loopback, leased ports), then a counter's whole way through it:
@@ -134,6 +150,9 @@ private Q_SLOTS:
         m_fbPort = std::make_unique<qvtest::PortLease>();
         m_servicePort = std::make_unique<qvtest::PortLease>();
         // No password on standard input: the setup makes one and shows it once.
+        g_stopCommand[0] = script();
+        g_stopCommand[1] = m_prefix.path();
+        std::set_terminate(stopServersAndAbort);
         const Outcome o = setup(m_prefix.path(), QByteArray(""));
         m_started = true;
         QVERIFY2(o.status == 0, qPrintable(o.out + o.err));
