@@ -72,9 +72,14 @@ check 'ls /var/lib/quorvane/Backup/*.fbz >/dev/null 2>&1' "backup written"
 check '[[ $(stat -c %U /var/lib/quorvane/Backup/*.fbz | sort -u) == firebird ]]' "backup owned by firebird"
 
 # A second run keeps everything.
-before=$(ls -l --time-style=full-iso /var/lib/quorvane /etc/quorvane | md5sum)
+# (Every attachment touches a database file's time, so names, owners, modes and contents are compared.)
+state() {
+    find /var/lib/quorvane /etc/quorvane /etc/systemd/system -printf '%p %u %g %m\n' | sort
+    md5sum /etc/firebird/3.0/firebird.conf /etc/quorvane/dbpassword /etc/systemd/system/quorvane-accountd.service
+}
+before=$(state | md5sum)
 "${setup[@]}" </dev/null >/tmp/second.out 2>&1 || { cat /tmp/second.out; exit 1; }
 check '! grep -q -- "$password" /tmp/second.out' "second run does not show the password"
-check '[[ $(ls -l --time-style=full-iso /var/lib/quorvane /etc/quorvane | md5sum) == "$before" ]]' "second run changed no file"
+check '[[ $(state | md5sum) == "$before" ]]' "second run changed no file"
 exit $failed
 INSIDE

@@ -185,6 +185,15 @@ set_conf() {
     fi
 }
 
+# Turns an active KEY line into a comment, so that the server's default holds.
+unset_conf() {
+    local file=$1 key=$2
+    if grep -Eq "^[[:space:]]*$key[[:space:]]*=" "$file"; then
+        sed -i -E "s|^([[:space:]]*$key[[:space:]]*=.*)$|# \1  (commented out by Quorvane's server-setup.sh)|" "$file"
+        conf_changed=1
+    fi
+}
+
 conf_changed=0
 if [[ -n $prefix ]]; then
     export FIREBIRD=$fb_root FIREBIRD_LOCK=$fb_root/lock FIREBIRD_TMP=$fb_root/tmp
@@ -228,6 +237,9 @@ else
     conf=$fb_root/firebird.conf
     [[ -f $conf ]] || die "$conf is missing (firebird3.0-server)"
     set_conf "$conf" RemoteServicePort "$fb_port"
+    # Debian's configuration serves localhost only; the counters come over the LAN (the firewall decides
+    # which of them may).
+    unset_conf "$conf" RemoteBindAddress
     security=/var/lib/firebird/3.0/system/security3.fdb
     fb_user=firebird
     mkdir -p "$etc_dir"
@@ -395,7 +407,7 @@ if [[ -n $prefix ]]; then
             </dev/null >>"$log_dir/accountd.log" 2>&1 &
         echo $! >"$run_dir/accountd.pid"
     fi
-else
+elif ((have_systemd)); then
     systemctl daemon-reload
     systemctl enable quorvane-accountd.service >/dev/null 2>&1
     if ((unit_changed)); then
@@ -403,6 +415,10 @@ else
     else
         systemctl start quorvane-accountd.service
     fi
+else
+    # Offline: the unit starts with the next boot of systemd.
+    systemctl --root=/ enable quorvane-accountd.service >/dev/null 2>&1 ||
+        die "cannot enable quorvane-accountd.service"
 fi
 if [[ -n $prefix ]] || ((have_systemd)); then
     wait_for_port "$service_port" 30 "$listen" ||
