@@ -164,6 +164,7 @@ accountd=$(find_tool quorvane-accountd)
 if [[ -z $prefix ]]; then
     install -D -m 0755 "$qvkc" /usr/local/bin/qvkc
     install -D -m 0755 "$accountd" /usr/local/bin/quorvane-accountd
+    install -D -m 0644 "$QV_ROOT/README.md" /usr/local/share/doc/quorvane/README.md
     qvkc=/usr/local/bin/qvkc
     accountd=/usr/local/bin/quorvane-accountd
 fi
