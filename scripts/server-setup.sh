@@ -10,6 +10,8 @@
 #   --allow LIST          clients allowed to ask the service, addresses or subnets a.b.c.d/n separated by
 #                         commas (default: the /24 subnet of --listen)
 #   --account-set NAME    name of the first account set (default 我的账套)
+#   --cloud               a cloud host: the registry's cloud variant, no first account set (customers and
+#                         their account sets are added with `qvkc cloud ...`); needs --allow
 #   --port N              Firebird port (default 9291)
 #   --service-port N      account-set service port (default 9290)
 #   --bin DIR             take qvkc and quorvane-accountd from DIR instead of building them
@@ -34,6 +36,7 @@ service_port=9290
 bin_dir=
 prefix=
 stop=0
+cloud=0
 
 die() {
     echo "server-setup.sh: $*" >&2
@@ -51,7 +54,8 @@ while (($# > 0)); do
     --bin) bin_dir=${2:?--bin needs a folder}; shift 2 ;;
     --prefix) prefix=${2:?--prefix needs a folder}; shift 2 ;;
     --stop) stop=1; shift ;;
-    -h | --help) sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --cloud) cloud=1; shift ;;
+    -h | --help) sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "server-setup.sh: unknown option '$1' (see --help)" >&2; exit 2 ;;
     *)
         [[ -z $data_dir ]] || { echo "server-setup.sh: only one DATA_DIR" >&2; exit 2; }
@@ -370,8 +374,10 @@ fi
 chown "$fb_user:$(id -gn "$fb_user")" "$data_dir" "$data_dir/$marker"
 install -d -m 0750 -o "$fb_user" -g "$(id -gn "$fb_user")" "$data_dir/Backup"
 
+cloud_option=no
+((cloud)) && cloud_option=yes
 "$qvkc" --home "$etc_dir/qvkc" server init --server "127.0.0.1/$fb_port" --data "$data_dir/" \
-    --db-password-file "$password_file" --account-set "$first_set"
+    --db-password-file "$password_file" --account-set "$first_set" --cloud "$cloud_option"
 
 # ---------------------------------------------------------------------------------------------------------
 # The account-set service.
@@ -381,6 +387,8 @@ if [[ -z $listen ]]; then
     [[ -n $listen ]] || die "no LAN address found; name one with --listen ADDR"
 fi
 if [[ -z $allow ]]; then
+    # Customers of a cloud host come from anywhere: whom to let in is the operator's own decision.
+    ((!cloud)) || die "a cloud host needs --allow (the customers' addresses or subnets; 0.0.0.0/0 lets everyone ask)"
     allow=${listen%.*}.0/24
 fi
 
@@ -429,6 +437,22 @@ else
 fi
 
 # ---------------------------------------------------------------------------------------------------------
+
+if ((cloud)); then
+    cat <<EOF
+
+Quorvane cloud host ready.
+  Data folder:          $data_dir/
+  Firebird server:      port $fb_port
+  Account-set service:  $listen:$service_port, clients allowed: $allow
+  Open the firewall for TCP $fb_port and $service_port.
+The SYSDBA password stays in $password_file (root only); customers never get it.
+Add customers and their account sets (each customer's key is shown once):
+  qvkc cloud customer add NAME --host PUBLIC_HOST --server 127.0.0.1/$fb_port --data $data_dir/ --db-password-file $password_file
+  qvkc cloud accountset create NAME --customer ID --server 127.0.0.1/$fb_port --data $data_dir/ --db-password-file $password_file
+EOF
+    exit 0
+fi
 
 cat <<EOF
 
