@@ -20,7 +20,8 @@ int init(CommandContext& context)
 {
     CommandArguments& args = context.arguments();
     const Settings settings = Settings::load(context.home());
-    const QString first = args.takeOption(QStringLiteral("account-set")).value_or(LocalAccountSets::kDefaultName);
+    const QString first =
+        args.takeOption(QStringLiteral("account-set")).value_or(LocalAccountSets::kDefaultName);
     const bool cloud = args.takeChoice(QStringLiteral("cloud"), {QStringLiteral("yes"), QStringLiteral("no")},
                                        QStringLiteral("no")) == QLatin1String("yes");
     const std::unique_ptr<ServerAccountSets> admin = takeServerAdminOptions(args, settings);

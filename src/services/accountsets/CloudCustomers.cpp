@@ -5,8 +5,8 @@
 #include "data/Transaction.h"
 
 #include <QCryptographicHash>
-#include <QRegularExpression>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 namespace qv {
 
@@ -16,7 +16,8 @@ namespace {
 // parameters, and so nothing in it can end the literal.
 QString makePassword()
 {
-    static const QString alphabet = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789");
+    static const QString alphabet =
+        QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789");
     QString s;
     for (int i = 0; i < 24; ++i)
         s += alphabet.at(QRandomGenerator::system()->bounded(int(alphabet.size())));
@@ -51,12 +52,13 @@ CloudCustomers::NewCustomer CloudCustomers::add(const QString& name, const QStri
     m_sets.registry().transact([&](db::Transaction& t) {
         // A placeholder digest first (UKEY is unique): the key names the id, which the insert makes.
         const QString placeholder = QStringLiteral("new:") + makePassword();
-        db::Statement insert(t, QStringLiteral("INSERT INTO ZLCUSTOM (UKEY, CUSNAME) VALUES (?, ?) RETURNING IID"));
+        db::Statement insert(
+            t, QStringLiteral("INSERT INTO ZLCUSTOM (UKEY, CUSNAME) VALUES (?, ?) RETURNING IID"));
         const auto row = insert.executeReturning({placeholder, n});
         c.id = row->at(0).toInteger();
         c.user = userName(c.id);
-        const QStringList fields = {QStringLiteral("QVKEY"), QString::number(c.id), QStringLiteral("2"), h, password,
-                                    c.user};
+        const QStringList fields = {
+            QStringLiteral("QVKEY"), QString::number(c.id), QStringLiteral("2"), h, password, c.user};
         c.key = QString::fromLatin1(fields.join(' ').toUtf8().toBase64());
         t.exec("UPDATE ZLCUSTOM SET UKEY = ?, DBUSER = ? WHERE IID = ?", {keyDigest(c.key), c.user, c.id});
         // The user name is made here from the id, the password from letters and digits: no outside text.

@@ -100,9 +100,9 @@ void ServerAccountSets::create(const QString& name, const QString& note, qint64 
     }
     try {
         if (customer > 0)
-            registry().exec("INSERT INTO MUTILDBTABLE (DBNAME, DBDATE, DBPWD, DBNOTE, UID) VALUES (?, ?, ?, ?, ?)",
-                            {n, QDate::currentDate(), PasswordHash::hash(m_defaultPassword), note.trimmed(),
-                             customer});
+            registry().exec(
+                "INSERT INTO MUTILDBTABLE (DBNAME, DBDATE, DBPWD, DBNOTE, UID) VALUES (?, ?, ?, ?, ?)",
+                {n, QDate::currentDate(), PasswordHash::hash(m_defaultPassword), note.trimmed(), customer});
         else
             registry().exec("INSERT INTO MUTILDBTABLE (DBNAME, DBDATE, DBPWD, DBNOTE) VALUES (?, ?, ?, ?)",
                             {n, QDate::currentDate(), PasswordHash::hash(m_defaultPassword), note.trimmed()});
@@ -136,8 +136,8 @@ void ServerAccountSets::remove(const QString& name, const QString& password)
     }
 }
 
-void ServerAccountSets::changePassword(const QString& name, const QString& oldPassword, const QString& newPassword,
-                                       const QString& newPasswordAgain)
+void ServerAccountSets::changePassword(const QString& name, const QString& oldPassword,
+                                       const QString& newPassword, const QString& newPasswordAgain)
 {
     const QString n = name.trimmed();
     if (!LocalAccountSets::nameProblem(n).isEmpty() || !attachable(n))

@@ -16,7 +16,8 @@ public:
 
     // `server`: host, port, user and password of the server's administrator (its database is ignored);
     // `folder`: the server data folder as the server sees it.
-    ServerAccountSets(const db::ConnectionParams& server, const QString& folder, const QString& defaultPassword);
+    ServerAccountSets(const db::ConnectionParams& server, const QString& folder,
+                      const QString& defaultPassword);
 
     const QString& folder() const { return m_folder; } // ends with '/'
     db::ConnectionParams registryParams() const;

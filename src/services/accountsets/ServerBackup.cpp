@@ -37,7 +37,8 @@ void ServerBackup::fixUp(const QString& copy) const
     QProcess tool;
     tool.setProcessChannelMode(QProcess::MergedChannels);
     tool.start(nbackup, {QStringLiteral("-F"), copy, QStringLiteral("-user"), QStringLiteral("SYSDBA")});
-    if (!tool.waitForFinished(kToolTimeoutMs) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+    if (!tool.waitForFinished(kToolTimeoutMs) || tool.exitStatus() != QProcess::NormalExit ||
+        tool.exitCode() != 0) {
         const QString output = QString::fromLocal8Bit(tool.readAll()).trimmed();
         tool.kill();
         throw Error(QStringLiteral("备份失败。") + output, Error::Kind::Io);
@@ -54,7 +55,8 @@ QString ServerBackup::backup(const QString& name, const QDateTime& now) const
     const QString target = backupFolder() + n + '_' + stamp + QStringLiteral(".fbz");
     if (QFile::exists(target))
         throw Error(QStringLiteral("备份失败。备份文件已存在：%1").arg(target), Error::Kind::Invalid);
-    const RemoveAtEnd copy{backupFolder() + QStringLiteral(".") + n + '_' + stamp + QStringLiteral(".copy.FDB")};
+    const RemoveAtEnd copy{backupFolder() + QStringLiteral(".") + n + '_' + stamp +
+                           QStringLiteral(".copy.FDB")};
     QFile::remove(copy.path);
 
     db::ConnectionParams params = m_server;

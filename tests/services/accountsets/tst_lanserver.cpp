@@ -56,7 +56,10 @@ class TestLanServer : public QObject
     QString m_password;
     bool m_started = false;
 
-    QString script() const { return qEnvironmentVariable("QV_TEST_SOURCE_DIR") + "/../scripts/server-setup.sh"; }
+    QString script() const
+    {
+        return qEnvironmentVariable("QV_TEST_SOURCE_DIR") + "/../scripts/server-setup.sh";
+    }
     QString binFolder() const { return QFileInfo(QStringLiteral(QVKC_BINARY)).absolutePath(); }
     QString prefixFile(const QString& relative) const { return m_prefix.filePath(relative); }
     QString dataDir() const { return prefixFile("data"); }
@@ -87,8 +90,9 @@ class TestLanServer : public QObject
     Outcome setup(const QString& prefix, const QByteArray& input = {}) const
     {
         return run(QStringLiteral("bash"),
-                   {script(), "--prefix", prefix, "--bin", binFolder(), "--port", QString::number(m_fbPort->port()),
-                    "--service-port", QString::number(m_servicePort->port())},
+                   {script(), "--prefix", prefix, "--bin", binFolder(), "--port",
+                    QString::number(m_fbPort->port()), "--service-port",
+                    QString::number(m_servicePort->port())},
                    input);
     }
 
@@ -104,7 +108,8 @@ class TestLanServer : public QObject
     {
         arguments << "--server" << server() << "--service-port" << QString::number(m_servicePort->port())
                   << "--db-password-file" << prefixFile("etc/dbpassword");
-        return run(QStringLiteral(QVKC_BINARY), QStringList{"--home", prefixFile("admin")} + arguments, input);
+        return run(QStringLiteral(QVKC_BINARY), QStringList{"--home", prefixFile("admin")} + arguments,
+                   input);
     }
 
     static QString readFile(const QString& path)
@@ -127,7 +132,10 @@ class TestLanServer : public QObject
             p.database = QDir(dataDir()).filePath(file);
             db::Connection con(p);
             con.open();
-            out << con.queryOne("SELECT MON$CREATION_DATE FROM MON$DATABASE")->at(0).toDateTime().toString(Qt::ISODateWithMs);
+            out << con.queryOne("SELECT MON$CREATION_DATE FROM MON$DATABASE")
+                       ->at(0)
+                       .toDateTime()
+                       .toString(Qt::ISODateWithMs);
         }
         return out;
     }
@@ -169,7 +177,8 @@ private Q_SLOTS:
         // The counter is pointed at the server as "服务器配置程序" would do it.
         Settings::writeValue(m_counter.path(), "Servercfg", "ServerIP", "127.0.0.1");
         Settings::writeValue(m_counter.path(), "Servercfg", "ServerPort", QString::number(m_fbPort->port()));
-        Settings::writeValue(m_counter.path(), "Servercfg", "PWD", QString::fromLatin1(m_password.toUtf8().toBase64()));
+        Settings::writeValue(m_counter.path(), "Servercfg", "PWD",
+                             QString::fromLatin1(m_password.toUtf8().toBase64()));
     }
 
     void cleanupTestCase()
@@ -184,8 +193,8 @@ private Q_SLOTS:
     {
         const QString file = prefixFile("etc/dbpassword");
         QCOMPARE(readFile(file), m_password + '\n');
-        QCOMPARE(QFileInfo(file).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup |
-                                                   QFile::WriteOther),
+        QCOMPARE(QFileInfo(file).permissions() &
+                     (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
                  QFileDevice::Permissions());
         // Never on a command line, in a log or in the unit.
         for (const QString& name : {QStringLiteral("firebird"), QStringLiteral("accountd")}) {
@@ -195,9 +204,9 @@ private Q_SLOTS:
             QVERIFY(cmdline.open(QIODevice::ReadOnly));
             QVERIFY(!cmdline.readAll().contains(m_password.toUtf8()));
         }
-        for (const QString& f : {QStringLiteral("log/firebird.out"), QStringLiteral("log/accountd.log"),
-                                 QStringLiteral("systemd/quorvane-accountd.service"),
-                                 QStringLiteral("firebird/firebird.conf")})
+        for (const QString& f :
+             {QStringLiteral("log/firebird.out"), QStringLiteral("log/accountd.log"),
+              QStringLiteral("systemd/quorvane-accountd.service"), QStringLiteral("firebird/firebird.conf")})
             QVERIFY2(!readFile(prefixFile(f)).contains(m_password), qPrintable(f));
         const QString unit = readFile(prefixFile("systemd/quorvane-accountd.service"));
         QVERIFY(unit.contains(QStringLiteral("Restart=on-failure")));
@@ -207,21 +216,26 @@ private Q_SLOTS:
         const QString analyze = QStandardPaths::findExecutable(QStringLiteral("systemd-analyze"));
         QVERIFY2(!analyze.isEmpty(), "systemd-analyze is missing (package systemd)");
         const Outcome verified = run(analyze, {"verify", prefixFile("systemd/quorvane-accountd.service")});
-        QVERIFY2(verified.status == 0 && verified.err.trimmed().isEmpty(), qPrintable(verified.out + verified.err));
+        QVERIFY2(verified.status == 0 && verified.err.trimmed().isEmpty(),
+                 qPrintable(verified.out + verified.err));
     }
 
     void theDataFolderBelongsToTheServer()
     {
         for (const QString& f : {QStringLiteral("Mutildb.FDB"), QStringLiteral("我的账套.FDB"),
                                  QStringLiteral(".quorvane-server")}) {
-            struct stat st{};
-            QVERIFY2(::stat(QFile::encodeName(QDir(dataDir()).filePath(f)).constData(), &st) == 0, qPrintable(f));
+            struct stat st
+            {
+            };
+            QVERIFY2(::stat(QFile::encodeName(QDir(dataDir()).filePath(f)).constData(), &st) == 0,
+                     qPrintable(f));
             // In a private prefix the server runs as the one who ran the setup.
             QCOMPARE(st.st_uid, ::geteuid());
         }
         const QString fbConf = readFile(prefixFile("firebird/firebird.conf"));
         QVERIFY(fbConf.contains(QStringLiteral("RemoteServicePort = %1").arg(m_fbPort->port())));
-        QVERIFY(fbConf.contains(QStringLiteral("SecurityDatabase = ") + prefixFile("firebird/security3.fdb")));
+        QVERIFY(
+            fbConf.contains(QStringLiteral("SecurityDatabase = ") + prefixFile("firebird/security3.fdb")));
     }
 
     void aSecondRunChangesNothing()
@@ -255,7 +269,8 @@ private Q_SLOTS:
         const Outcome o = setup(other.path(), QByteArray(""));
         QCOMPARE(o.status, 1);
         QVERIFY2(o.err.contains(QStringLiteral("another program")), qPrintable(o.err));
-        QCOMPARE(QDir(other.filePath("data")).entryList(QDir::Files | QDir::Hidden), QStringList{"orders.db"});
+        QCOMPARE(QDir(other.filePath("data")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"orders.db"});
         QVERIFY(!QFileInfo::exists(other.filePath("run/firebird.pid")));
     }
 
@@ -334,7 +349,8 @@ private Q_SLOTS:
         QVERIFY(header);
         QVERIFY(header->at(0).toBool());
         QCOMPARE(header->at(1).toDecimal().raw(), Decimal::fromInt(12).raw());
-        const auto stock = con.queryOne("SELECT SPQTY FROM STOCKINFO WHERE CKNAME = ? AND SPCODE = ?", {"总仓", "P1"});
+        const auto stock =
+            con.queryOne("SELECT SPQTY FROM STOCKINFO WHERE CKNAME = ? AND SPCODE = ?", {"总仓", "P1"});
         QVERIFY(stock);
         QCOMPARE(stock->at(0).toDecimal().raw(), Decimal::fromInt(12).raw());
     }
@@ -344,7 +360,9 @@ private Q_SLOTS:
         Outcome o = onServer({"accountset", "create", "门店B", "--note", "二号店"});
         QVERIFY2(o.status == 0, qPrintable(o.err));
         QCOMPARE(o.out.trimmed(), QStringLiteral("建立账套成功。"));
-        struct stat st{};
+        struct stat st
+        {
+        };
         QVERIFY(::stat(QFile::encodeName(QDir(dataDir()).filePath("门店B.FDB")).constData(), &st) == 0);
         QCOMPARE(st.st_uid, ::geteuid());
 

@@ -43,7 +43,9 @@ private Q_SLOTS:
         // zlib's own reader agrees with the stream.
         QByteArray qtForm = archive.mid(4);
         const quint32 size = quint32(file.size());
-        qtForm.prepend(char(size & 0xff)).prepend(char((size >> 8) & 0xff)).prepend(char((size >> 16) & 0xff))
+        qtForm.prepend(char(size & 0xff))
+            .prepend(char((size >> 8) & 0xff))
+            .prepend(char((size >> 16) & 0xff))
             .prepend(char(size >> 24));
         QCOMPARE(qUncompress(qtForm), file);
     }
