@@ -19,6 +19,7 @@ QV_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 mkdir -p "$chroot_dir/opt/quorvane-src/scripts" "$chroot_dir/opt/quorvane-bin"
 cp "$QV_ROOT"/scripts/*.sh "$QV_ROOT"/scripts/*.in "$chroot_dir/opt/quorvane-src/scripts/"
+cp "$QV_ROOT/README.md" "$chroot_dir/opt/quorvane-src/"
 for tool in qvkc quorvane-accountd; do
     found=$(find "$build_dir" -maxdepth 3 -type f -name "$tool" -perm -u+x -print -quit)
     [[ -n $found ]] || { echo "no $tool under $build_dir" >&2; exit 1; }
