@@ -412,7 +412,7 @@ if [[ -n $prefix ]]; then
     fi
     if ((!running)); then
         setsid "$accountd" --data "$data_dir/" --listen "$listen" --port "$service_port" --allow "$allow" \
-            --firebird "127.0.0.1/$fb_port" --password-file "$password_file" \
+            --fb-host 127.0.0.1 --fb-port "$fb_port" --password-file "$password_file" \
             </dev/null >>"$log_dir/accountd.log" 2>&1 &
         echo $! >"$run_dir/accountd.pid"
     fi

@@ -28,11 +28,14 @@ int main(int argc, char** argv)
     parser.addOption({"allow", "Comma-separated client addresses or subnets (a.b.c.d/n) allowed to ask; "
                                "default: every client.",
                       "list"});
-    parser.addOption({"firebird", "The Firebird server that holds the data folder, HOST/PORT (default 127.0.0.1/9291); "
-                                  "used for backups.",
-                      "host/port", "127.0.0.1/9291"});
-    parser.addOption({"password-file", "File whose first line is the password of the Firebird server's SYSDBA; "
-                                       "without it \"bak\" makes no backups.",
+    parser.addOption({"fb-host", "Host of the Firebird server that holds the data folder (default 127.0.0.1); "
+                                 "used for backups.",
+                      "host", "127.0.0.1"});
+    parser.addOption({"fb-port", "Port of that Firebird server (default 9291).", "port", "9291"});
+    parser.addOption({"fb-user", "Firebird user for backups (default SYSDBA).", "user", "SYSDBA"});
+    parser.addOption({"password-file", "File whose first line is that user's password (or the environment "
+                                       "variable QV_ACCOUNTD_FB_PASSWORD); without a password \"bak\" makes "
+                                       "no backups.",
                       "file"});
     parser.process(app);
     if (!parser.isSet("data")) {
@@ -54,6 +57,7 @@ int main(int argc, char** argv)
         allowed.append(subnet);
     }
     qv::AccountServiceHandler handler(data);
+    QString password = QString::fromUtf8(qgetenv("QV_ACCOUNTD_FB_PASSWORD"));
     if (parser.isSet("password-file")) {
         QFile file(parser.value("password-file"));
         if (!file.open(QIODevice::ReadOnly)) {
@@ -61,16 +65,18 @@ int main(int argc, char** argv)
                          qPrintable(file.errorString()));
             return 2;
         }
-        qv::db::ConnectionParams server;
-        const QString firebird = parser.value("firebird");
-        server.host = firebird.section('/', 0, 0);
-        server.port = firebird.section('/', 1, 1);
-        server.user = QStringLiteral("SYSDBA");
-        server.password = QString::fromUtf8(file.readLine()).remove('\n').remove('\r');
-        if (server.host.isEmpty() || server.password.isEmpty()) {
-            std::fprintf(stderr, "quorvane-accountd: --firebird needs HOST/PORT and the password file a password\n");
+        password = QString::fromUtf8(file.readLine()).remove('\n').remove('\r');
+        if (password.isEmpty()) {
+            std::fprintf(stderr, "quorvane-accountd: the password file is empty\n");
             return 2;
         }
+    }
+    if (!password.isEmpty()) {
+        qv::db::ConnectionParams server;
+        server.host = parser.value("fb-host");
+        server.port = parser.value("fb-port");
+        server.user = parser.value("fb-user");
+        server.password = password;
         handler.enableBackups(server);
     }
     QTcpServer server;
