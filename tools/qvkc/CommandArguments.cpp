@@ -52,6 +52,30 @@ std::optional<QString> CommandArguments::takeOption(const QString& name)
     return value;
 }
 
+QStringList CommandArguments::takeOptions(const QString& name)
+{
+    const QString flag = kEndOfOptions + name;
+    const QString flagEquals = flag + '=';
+    QStringList values;
+    for (int i = 0; i < m_words.size();) {
+        const QString& word = m_words[i];
+        if (word == kEndOfOptions)
+            break;
+        if (word == flag) {
+            if (i + 1 >= m_words.size() || m_words[i + 1] == kEndOfOptions)
+                throw UsageError(QStringLiteral("选项 %1 缺少值。").arg(flag), m_group);
+            values << m_words[i + 1];
+            m_words.remove(i, 2);
+        } else if (word.startsWith(flagEquals)) {
+            values << word.mid(flagEquals.size());
+            m_words.remove(i, 1);
+        } else {
+            ++i;
+        }
+    }
+    return values;
+}
+
 QString CommandArguments::takeChoice(const QString& name, const QStringList& allowed, const QString& fallback)
 {
     const std::optional<QString> value = takeOption(name);

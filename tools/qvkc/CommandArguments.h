@@ -17,6 +17,8 @@ public:
     // Removes the option and returns its value; no value when it is absent. Throws UsageError when its
     // value is missing or the option is given twice.
     std::optional<QString> takeOption(const QString& name);
+    // Removes every occurrence of a repeatable option and returns their values in order.
+    QStringList takeOptions(const QString& name);
     // takeOption() limited to a set of values; `fallback` when the option is absent.
     QString takeChoice(const QString& name, const QStringList& allowed, const QString& fallback);
 

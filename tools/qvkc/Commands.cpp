@@ -14,6 +14,7 @@ void addAllCommands(CommandRegistry& registry)
     addEmployeeCommands(registry);
     addClassCommands(registry);
     addBillCommands(registry);
+    addImportCommands(registry);
     addServerCommands(registry);
     addPinyinCommand(registry);
     addCapitalsCommand(registry);

@@ -19,6 +19,7 @@ void addPartnerCommands(CommandRegistry& registry);
 void addEmployeeCommands(CommandRegistry& registry);
 void addClassCommands(CommandRegistry& registry);
 void addBillCommands(CommandRegistry& registry);
+void addImportCommands(CommandRegistry& registry);
 void addServerCommands(CommandRegistry& registry);
 
 // Every command, in the order the usage lists them.

@@ -6,7 +6,7 @@
 #include "services/session/Session.h"
 #include "ui/basedata/ClassDialog.h"
 #include "ui/basedata/EmployeeDialog.h"
-#include "ui/dialogs/NotBuiltDialog.h"
+#include "ui/import/ImportWindow.h"
 #include "ui/dialogs/WaitWindow.h"
 #include "ui/widgets/ClassTreeView.h"
 #include "ui/widgets/GridModel.h"
@@ -130,7 +130,8 @@ void EmployeeListPage::openClassDialog()
 
 void EmployeeListPage::openImport()
 {
-    NotBuiltDialog::run(QStringLiteral("职员信息导入"), QStringLiteral("导入"), this);
+    ImportWindow window(ImportKind::Employees, session(), messenger(), this);
+    window.exec();
     refreshSafely({});
 }
 

@@ -6,7 +6,7 @@
 #include "services/session/Session.h"
 #include "ui/basedata/ClassDialog.h"
 #include "ui/basedata/PartnerDialog.h"
-#include "ui/dialogs/NotBuiltDialog.h"
+#include "ui/import/ImportWindow.h"
 #include "ui/dialogs/WaitWindow.h"
 #include "ui/widgets/ClassTreeView.h"
 #include "ui/widgets/GridModel.h"
@@ -146,7 +146,8 @@ void PartnerListPage::openClassDialog()
 
 void PartnerListPage::openImport()
 {
-    NotBuiltDialog::run(QStringLiteral("往来单位信息导入"), QStringLiteral("导入"), this);
+    ImportWindow window(ImportKind::Partners, session(), messenger(), this);
+    window.exec();
     refreshSafely({});
 }
 

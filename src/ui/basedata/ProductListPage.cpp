@@ -9,6 +9,7 @@
 #include "ui/basedata/ClassDialog.h"
 #include "ui/basedata/ProductDialog.h"
 #include "ui/dialogs/NotBuiltDialog.h"
+#include "ui/import/ImportWindow.h"
 #include "ui/dialogs/WaitWindow.h"
 #include "ui/widgets/GridModel.h"
 #include "ui/widgets/GridView.h"
@@ -378,7 +379,8 @@ void ProductListPage::classOperations()
 
 void ProductListPage::openImport()
 {
-    NotBuiltDialog::run(QStringLiteral("从EXCEL中导入商品信息"), QStringLiteral("导入"), this);
+    ImportWindow window(ImportKind::Products, session(), messenger(), this);
+    window.exec();
 }
 
 void ProductListPage::openBarcodePrinter()

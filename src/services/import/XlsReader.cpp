@@ -1,0 +1,124 @@
+#include "services/import/XlsReader.h"
+
+#include "core/Error.h"
+
+#include <QFile>
+#include <freexl.h>
+
+namespace qv {
+
+namespace {
+
+QString freexlText(int code)
+{
+    switch (code) {
+    case FREEXL_INSUFFICIENT_MEMORY:
+        return QStringLiteral("内存不足");
+    case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
+        return QStringLiteral("文件中没有Excel工作簿");
+    case FREEXL_INVALID_CHARACTER:
+    case FREEXL_UNSUPPORTED_CHARSET:
+        return QStringLiteral("文字编码无法识别");
+    default:
+        return QStringLiteral("文件结构无效（代码 %1）").arg(code);
+    }
+}
+
+} // namespace
+
+XlsReader::XlsReader(const QString& fileName, const SheetLimits& limits) : m_limits(limits)
+{
+    const QByteArray path = QFile::encodeName(fileName);
+    const int rc = freexl_open(path.constData(), &m_handle);
+    if (rc != FREEXL_OK) {
+        if (m_handle)
+            freexl_close(m_handle);
+        m_handle = nullptr;
+        if (rc == FREEXL_FILE_NOT_FOUND)
+            throw Error(sheet::kCannotOpen + fileName, Error::Kind::Io);
+        if (rc == FREEXL_BIFF_WORKBOOK_NOT_FOUND) {
+            // A compound document without a workbook stream: an encrypted .xlsx keeps its package there.
+            QFile f(fileName);
+            if (f.open(QIODevice::ReadOnly) &&
+                f.readAll().contains(QByteArray("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e", 32)))
+                throw Error(sheet::kEncrypted, Error::Kind::Parse);
+        }
+        throw Error(sheet::kDamaged + freexlText(rc), Error::Kind::Parse);
+    }
+    unsigned int info = 0;
+    if (freexl_get_info(m_handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED) {
+        freexl_close(m_handle);
+        m_handle = nullptr;
+        throw Error(sheet::kEncrypted, Error::Kind::Parse);
+    }
+    unsigned int count = 0;
+    if (freexl_get_info(m_handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
+        count = 0;
+    for (unsigned int i = 0; i < count && i < 65535; ++i) {
+        const char* name = nullptr;
+        if (freexl_get_worksheet_name(m_handle, static_cast<unsigned short>(i), &name) != FREEXL_OK || !name)
+            break;
+        m_names << QString::fromUtf8(name);
+    }
+}
+
+XlsReader::~XlsReader()
+{
+    if (m_handle)
+        freexl_close(m_handle);
+}
+
+SheetTable XlsReader::read(int sheetIndex)
+{
+    if (sheetIndex < 0 || sheetIndex >= m_names.size())
+        throw Error(sheet::kNoSheet, Error::Kind::NotFound);
+    int rc = freexl_select_active_worksheet(m_handle, static_cast<unsigned short>(sheetIndex));
+    if (rc != FREEXL_OK)
+        throw Error(sheet::kDamaged + freexlText(rc), Error::Kind::Parse);
+    unsigned int rows = 0;
+    unsigned short columns = 0;
+    rc = freexl_worksheet_dimensions(m_handle, &rows, &columns);
+    if (rc != FREEXL_OK)
+        throw Error(sheet::kDamaged + freexlText(rc), Error::Kind::Parse);
+    sheet::TableBuilder builder(m_names.at(sheetIndex), m_limits);
+    qint64 textChars = 0;
+    for (unsigned int r = 0; r < rows; ++r) {
+        for (unsigned short c = 0; c < columns; ++c) {
+            FreeXL_CellValue v;
+            if (freexl_get_cell_value(m_handle, r, c, &v) != FREEXL_OK)
+                continue;
+            SheetCell cell;
+            switch (v.type) {
+            case FREEXL_CELL_INT:
+                cell = {SheetCell::Kind::Number, QString::number(v.value.int_value)};
+                break;
+            case FREEXL_CELL_DOUBLE:
+                cell = {SheetCell::Kind::Number, sheet::numberText(v.value.double_value)};
+                if (cell.text.isEmpty())
+                    cell = {SheetCell::Kind::Error, QStringLiteral("#NUM!")};
+                break;
+            case FREEXL_CELL_TEXT:
+            case FREEXL_CELL_SST_TEXT:
+                if (v.value.text_value && *v.value.text_value) {
+                    cell = {SheetCell::Kind::Text, QString::fromUtf8(v.value.text_value)};
+                    textChars += cell.text.size();
+                }
+                break;
+            case FREEXL_CELL_DATE:
+            case FREEXL_CELL_DATETIME:
+            case FREEXL_CELL_TIME:
+                if (v.value.text_value)
+                    cell = {SheetCell::Kind::Date, QString::fromUtf8(v.value.text_value)};
+                break;
+            default:
+                break;
+            }
+            if (textChars > m_limits.maxTextChars)
+                throw Error(sheet::kTooLarge, Error::Kind::Parse);
+            builder.set(int(r), int(c), std::move(cell));
+        }
+    }
+    return builder.finish();
+}
+
+} // namespace qv
