@@ -210,8 +210,10 @@ ReportDefinition PeriodReports::byProduct(Period period)
     r.statement = [key, filters = r.filters](const ReportFilter& filter) {
         const QString product = QStringLiteral("b.SPCODE, b.SPNAME, b.SPKG, b.SPDW, b.SPPINPAI, b.SPCOLOR, b.SPSN");
         ListStatement s;
+        // "|| ''" keeps the engine from reading every line first and the headers by code: without an audit
+        // condition it chose that plan over the date index of the headers.
         s.sql = QStringLiteral("SELECT %1 AS DDATE, %2, SUM(b.SPQTY) AS SPQTY, SUM(b.SPMONEY) AS SPMONEY FROM BUSBILL a "
-                               "JOIN BUSBILL_2 b ON b.BILLCODE = a.BILLCODE JOIN ZLSPINFO c ON c.SPCODE = b.SPCODE "
+                               "JOIN BUSBILL_2 b ON b.BILLCODE = a.BILLCODE || '' JOIN ZLSPINFO c ON c.SPCODE = b.SPCODE "
                                "WHERE a.BILLTYPE = 'CK' AND a.DDATE BETWEEN ? AND ?")
                     .arg(key, product);
         ReportSql::addRange(filter, s.params);
