@@ -886,8 +886,10 @@ Measured measure(Connection& con, const Case& c, int runs)
     tra.commit();
     check(c.expectedRows < 0 || m.rows == c.expectedRows,
           QStringLiteral("%1: %2 rows, expected %3").arg(c.label).arg(m.rows).arg(c.expectedRows));
-    // The reports per period (by whole bill) have a row per day, month or year: less than a page by nature.
-    check(m.rows >= kPageRows || c.report->name.endsWith(QLatin1String("-bill")),
+    // The reports per period (by whole bill) have a row per day, month or year, the employee sales one per
+    // employee (40): less than a page by nature.
+    check(m.rows >= kPageRows || c.report->name.endsWith(QLatin1String("-bill")) ||
+              c.report->name == QLatin1String("employee-sales"),
           QStringLiteral("%1: only %2 rows, less than a page").arg(c.label).arg(m.rows));
     return m;
 }
