@@ -169,7 +169,12 @@ public:
         c.columns = {{QStringLiteral("code"), QStringLiteral("编码")},
                      {QStringLiteral("name"), QStringLiteral("名称")},
                      {QStringLiteral("in-price"), QStringLiteral("进价")}};
-        c.classText = QStringLiteral("1)类别");
+        std::optional<db::Row> cls = con().queryOne(QStringLiteral("SELECT FIRST 1 ID FROM ZLSPCLASS ORDER BY ID"));
+        if (!cls) {
+            con().exec(QStringLiteral("INSERT INTO ZLSPCLASS (PARENTID, CLASSNAME) VALUES (0, ?)"), {QStringLiteral("导入类别")});
+            cls = con().queryOne(QStringLiteral("SELECT FIRST 1 ID FROM ZLSPCLASS ORDER BY ID"));
+        }
+        c.classText = QStringLiteral("%1)类别").arg(cls->integer(QStringLiteral("ID")));
         c.state = BaseDataImport::stateItems(ImportKind::Products).first();
         BaseDataImport::Options options;
         options.operatorName = QStringLiteral("admin");
@@ -209,11 +214,12 @@ public:
     }
     void backup()
     {
-        const QString name = m_session.programFolder() +
-                             QStringLiteral("Backup/b%1-%2.fbz").arg(QCoreApplication::applicationPid()).arg(++m_n);
-        m_journal.write({QStringLiteral("begin"), QStringLiteral("backup"), name});
-        BackupService(m_session).backupLocal(name);
-        m_journal.write({QStringLiteral("done"), QStringLiteral("backup"), name});
+        QDir().mkpath(m_session.programFolder() + QStringLiteral("Backup"));
+        const QString chosen = m_session.programFolder() +
+                               QStringLiteral("Backup/b%1-%2").arg(QCoreApplication::applicationPid()).arg(++m_n);
+        m_journal.write({QStringLiteral("begin"), QStringLiteral("backup"), BackupService::backupNameFor(chosen)});
+        const QString written = BackupService(m_session).backupLocal(chosen);
+        m_journal.write({QStringLiteral("done"), QStringLiteral("backup"), written});
     }
 
 private:
@@ -247,7 +253,7 @@ int init(const ReliabilityArgs& args)
             con.exec(QStringLiteral("INSERT INTO ZLCKINFO (CKNAME) VALUES (?)"), {QStringLiteral("恢复") + which});
             for (int i = 0; i < (which == QLatin1String("A") ? 3 : 5); ++i)
                 BillStore(con).saveNew(randomBill(con, random, QStringLiteral("restore")), QStringLiteral("admin"));
-            BackupService(*session).backupLocal(home + QStringLiteral("restore-%1.fbz").arg(which));
+            BackupService(*session).backupLocal(home + QStringLiteral("restore-") + which);
         }
         con.exec(QStringLiteral("DELETE FROM ZLCKINFO WHERE CKNAME LIKE '恢复%'"));
     }
