@@ -97,15 +97,17 @@ void StressClient::run(int bills)
         const QString code = m_lastCode;
         if (chance(30))
             edit(kind, code, false);
-        post(kind, code, true, false);
+        // The operations the program must refuse are tried only on a bill this client saw audited; a
+        // failed audit is an error of its own and leaves the bill as it was.
+        if (!post(kind, code, true, false))
+            continue;
         if (chance(10))
             edit(kind, code, true);
         if (chance(5))
             remove(kind, code, true);
         if (chance(5))
             post(kind, code, true, true);
-        if (chance(45)) {
-            post(kind, code, false, false);
+        if (chance(45) && post(kind, code, false, false)) {
             if (chance(40)) {
                 remove(kind, code, false);
             } else {
@@ -180,7 +182,7 @@ void StressClient::edit(BillKind kind, const QString& code, bool expectRefusal)
     m_log.write(op);
 }
 
-void StressClient::post(BillKind kind, const QString& code, bool audit, bool expectRefusal)
+bool StressClient::post(BillKind kind, const QString& code, bool audit, bool expectRefusal)
 {
     Operation op;
     op.client = m_id;
@@ -209,6 +211,7 @@ void StressClient::post(BillKind kind, const QString& code, bool audit, bool exp
     }
     timing.fill(op);
     m_log.write(op);
+    return op.outcome == Operation::Outcome::Ok;
 }
 
 void StressClient::remove(BillKind kind, const QString& code, bool expectRefusal)

@@ -36,7 +36,7 @@ private:
     QJsonObject randomBill(BillKind kind);
     void saveNew(BillKind kind);
     void edit(BillKind kind, const QString& code, bool expectRefusal);
-    void post(BillKind kind, const QString& code, bool audit, bool expectRefusal);
+    bool post(BillKind kind, const QString& code, bool audit, bool expectRefusal); // true: done
     void remove(BillKind kind, const QString& code, bool expectRefusal);
     bool chance(int percent) { return int(m_random.bounded(100)) < percent; }
 

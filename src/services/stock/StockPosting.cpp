@@ -42,11 +42,19 @@ struct Moved
 {
 };
 
+// One stock row to write: an insert of a row the snapshot did not hold, or an update of one it did.
+struct StockWrite
+{
+    QString warehouse;
+    QString code;
+    bool insert = false;
+    db::Params params;
+};
+
 struct SideBatches
 {
     bool receipt = false;
-    QList<db::Params> inserts;
-    QList<db::Params> updates;
+    QList<StockWrite> writes; // in the order of the bill's lines
 };
 
 QString key(const QString& warehouse, const QString& code)
@@ -107,12 +115,12 @@ void planSide(const QList<Line>& lines, const QString& warehouse, int sign, bool
             p << warehouse << l.code << (s.qtyNull ? db::Value() : db::Value(s.qty));
             if (receipt)
                 p.append(s.priceNull ? db::Value() : db::Value(s.price));
-            out.updates.append(p);
+            out.writes.append({warehouse, l.code, false, p});
         } else {
             db::Params p{warehouse, l.code, l.name, l.kg, l.dw, l.sn, l.pinpai, l.color, newQty};
             if (receipt)
                 p.append(newPrice);
-            out.inserts.append(p);
+            out.writes.append({warehouse, l.code, true, p});
         }
         s.exists = true;
         s.qty = newQty;
@@ -124,13 +132,6 @@ void planSide(const QList<Line>& lines, const QString& warehouse, int sign, bool
     }
 }
 
-qint64 total(const QList<qint64>& counts)
-{
-    qint64 n = 0;
-    for (qint64 c : counts)
-        n += c;
-    return n;
-}
 
 } // namespace
 
@@ -266,29 +267,45 @@ QList<SideBatches> plan(db::Transaction& tra, BillKind kind, const db::Row& head
     return sides;
 }
 
-// Writes the planned stock rows. An update that finds its row changed throws Moved; an insert that does
-// not land stops the posting.
+// Writes the planned stock rows in one order for every client: by warehouse, then product code (rows of
+// the same product keep the order of the bill's lines). Clients that meet on the same rows then wait for
+// each other in turn instead of each holding a row the other one wants, which the server only resolves
+// by timing one of them out. An update that finds its row changed throws Moved; an insert that does not
+// land stops the posting.
 void write(db::Transaction& tra, const QList<SideBatches>& sides, const QString& insertFailed, int attempt)
 {
-    for (const SideBatches& side : sides) {
-        const QString insertSql =
-            side.receipt
-                ? QStringLiteral("INSERT INTO STOCKINFO(CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPSN, "
-                                 "SPPINPAI, SPCOLOR, SPQTY, SPPRICE)VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                : QStringLiteral("INSERT INTO STOCKINFO(CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPSN, "
-                                 "SPPINPAI, SPCOLOR, SPQTY)VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        const QString updateSql =
-            side.receipt
-                ? QStringLiteral("UPDATE STOCKINFO SET SPNAME=?, SPKG=?, SPDW=?, SPSN=?, SPPINPAI=?, "
-                                 "SPCOLOR=?, SPQTY=?, SPPRICE=? WHERE CKNAME=? AND SPCODE=? "
-                                 "AND SPQTY IS NOT DISTINCT FROM ? AND SPPRICE IS NOT DISTINCT FROM ?")
-                : QStringLiteral("UPDATE STOCKINFO SET SPNAME=?, SPKG=?, SPDW=?, SPSN=?, SPPINPAI=?, "
-                                 "SPCOLOR=?, SPQTY=? WHERE CKNAME=? AND SPCODE=? "
-                                 "AND SPQTY IS NOT DISTINCT FROM ?");
-        if (!side.inserts.isEmpty() && total(tra.execBatch(insertSql, side.inserts)) != side.inserts.size())
-            throw Stop{{StockPosting::Status::InsertMismatch, insertFailed, attempt}};
-        if (!side.updates.isEmpty() && total(tra.execBatch(updateSql, side.updates)) != side.updates.size())
+    struct Planned
+    {
+        const StockWrite* write;
+        bool receipt;
+    };
+    QList<Planned> all;
+    for (const SideBatches& side : sides)
+        for (const StockWrite& w : side.writes)
+            all.append({&w, side.receipt});
+    std::stable_sort(all.begin(), all.end(), [](const Planned& a, const Planned& b) {
+        const int byWarehouse = QString::compare(a.write->warehouse, b.write->warehouse);
+        return byWarehouse != 0 ? byWarehouse < 0 : QString::compare(a.write->code, b.write->code) < 0;
+    });
+    static const QString insertReceipt = QStringLiteral(
+        "INSERT INTO STOCKINFO(CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, SPQTY, SPPRICE)"
+        "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    static const QString insertIssue = QStringLiteral(
+        "INSERT INTO STOCKINFO(CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, SPQTY)"
+        "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    static const QString updateReceipt = QStringLiteral(
+        "UPDATE STOCKINFO SET SPNAME=?, SPKG=?, SPDW=?, SPSN=?, SPPINPAI=?, SPCOLOR=?, SPQTY=?, SPPRICE=? "
+        "WHERE CKNAME=? AND SPCODE=? AND SPQTY IS NOT DISTINCT FROM ? AND SPPRICE IS NOT DISTINCT FROM ?");
+    static const QString updateIssue = QStringLiteral(
+        "UPDATE STOCKINFO SET SPNAME=?, SPKG=?, SPDW=?, SPSN=?, SPPINPAI=?, SPCOLOR=?, SPQTY=? "
+        "WHERE CKNAME=? AND SPCODE=? AND SPQTY IS NOT DISTINCT FROM ?");
+    for (const Planned& p : all) {
+        if (p.write->insert) {
+            if (tra.exec(p.receipt ? insertReceipt : insertIssue, p.write->params) != 1)
+                throw Stop{{StockPosting::Status::InsertMismatch, insertFailed, attempt}};
+        } else if (tra.exec(p.receipt ? updateReceipt : updateIssue, p.write->params) != 1) {
             throw Moved{};
+        }
     }
 }
 
