@@ -71,9 +71,13 @@ int serve(const ReliabilityArgs& args)
         LoadFixture::seed(shop);
     }
     QProcess accountd;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QV_ACCOUNTD_FB_PASSWORD"), server.password()); // the service makes backups
+    accountd.setProcessEnvironment(env);
     QString problem;
     const quint16 servicePort =
-        qvtest::startAccountService(accountd, QStringLiteral(QV_ACCOUNTD_BINARY), server.dataDir(), &problem);
+        qvtest::startAccountService(accountd, QStringLiteral(QV_ACCOUNTD_BINARY), server.dataDir(), &problem,
+                                    {QStringLiteral("--fb-port"), QString::number(server.port())});
     if (servicePort == 0)
         throw Error(problem, Error::Kind::Io);
     QDir().mkpath(home);
@@ -132,10 +136,11 @@ int reports(const ReliabilityArgs& args)
     const QString until = args.value(QStringLiteral("until"));
     const int backups = args.number(QStringLiteral("backups"), 1);
     int backupsDone = 0;
+    int backupTries = 0;
     ReportFilter filter;
     filter.from = QDate(2000, 1, 1);
     filter.to = QDate::currentDate().addDays(1);
-    for (int round = 0; !QFile::exists(until) || round == 0 || backupsDone < backups; ++round) {
+    for (int round = 0; !QFile::exists(until) || round == 0 || (backupsDone < backups && backupTries < 3 * backups); ++round) {
         for (const ReportDefinition& report : ReportCatalogue::all()) {
             Operation op;
             op.client = 0;
@@ -158,7 +163,7 @@ int reports(const ReliabilityArgs& args)
             op.endedMs = QDateTime::currentMSecsSinceEpoch();
             log.write(op);
         }
-        if (backupsDone < backups && round % 3 == 1) {
+        if (backupsDone < backups && round % 3 == 1 && backupTries++ < 3 * backups) {
             // Spread over the run: one after the first round, then every third.
             Operation op;
             op.client = 0;
@@ -166,9 +171,13 @@ int reports(const ReliabilityArgs& args)
             QElapsedTimer timer;
             timer.start();
             try {
+                // The service answers with one line, shown to the user as it is; only this one means done.
                 op.message = BackupService(*session).serverBackup(
                     quint16(args.value(QStringLiteral("service-port")).toUInt()));
-                ++backupsDone;
+                if (op.message.startsWith(QStringLiteral("账套已成功备份至服务器：")))
+                    ++backupsDone;
+                else
+                    op.outcome = Operation::Outcome::Error;
             } catch (const Error& e) {
                 op.outcome = Operation::Outcome::Error;
                 op.message = e.message();
@@ -313,9 +322,15 @@ int check(const ReliabilityArgs& args)
     }
     print(QStringLiteral("%1 %2 %3 %4 %5").arg(QStringLiteral("total"), -14).arg(total.count, 8).arg(total.ok, 8).arg(total.refused, 8).arg(total.errors, 8));
     const double seconds = double(last - first) / 1000.0;
+    int billOps = 0;
+    for (const char* op : {"save", "edit", "audit", "unaudit", "delete"})
+        billOps += table.value(QString::fromLatin1(op)).count;
     print(QStringLiteral("wall time %1 s, throughput %2 operations/s")
               .arg(seconds, 0, 'f', 1)
               .arg(seconds > 0 ? double(total.count) / seconds : 0.0, 0, 'f', 1));
+    print(QStringLiteral("bill operations (save, edit, audit, un-audit, delete): %1, %2 per second")
+              .arg(billOps)
+              .arg(seconds > 0 ? double(billOps) / seconds : 0.0, 0, 'f', 1));
     print(QStringLiteral("audit latency (done audits: %1): median %2 ms, 95th percentile %3 ms, worst %4 ms")
               .arg(auditMicros.size())
               .arg(double(percentile(auditMicros, 0.5)) / 1000.0, 0, 'f', 1)

@@ -4,6 +4,8 @@
 #include "data/Transaction.h"
 
 #include <QHash>
+#include <QRandomGenerator>
+#include <QThread>
 #include <algorithm>
 #include <optional>
 
@@ -132,6 +134,15 @@ void planSide(const QList<Line>& lines, const QString& warehouse, int sign, bool
     }
 }
 
+
+// Before the next attempt of a posting that lost a race: a pause of random length that grows with the
+// attempts (up to a quarter of a second), so that clients that keep meeting on the same stock rows fall
+// out of step instead of colliding again at once.
+void pauseBeforeAttempt(int attemptsDone)
+{
+    const int ceiling = std::min(250, 5 << std::min(attemptsDone, 6));
+    QThread::msleep(QRandomGenerator::global()->bounded(ceiling + 1));
+}
 
 } // namespace
 
@@ -358,16 +369,21 @@ StockPosting::Outcome StockPosting::post(BillKind kind, const QString& billCode,
         } catch (const Stop& stop) {
             return stop.outcome;
         } catch (const Moved&) {
-            if (attempt < maxAttempts)
+            if (attempt < maxAttempts) {
+                pauseBeforeAttempt(attempt);
                 continue;
+            }
             outcome.status = Status::UpdateMismatch;
             outcome.message = updateFailed;
             return outcome;
         } catch (const Error& e) {
             const bool conflict =
                 e.kind() == Error::Kind::LockConflict || e.kind() == Error::Kind::UniqueViolation;
-            if (conflict && attempt < maxAttempts)
-                continue; // another client moved the same stock first: read it again and redo the work
+            if (conflict && attempt < maxAttempts) {
+                // Another client moved the same stock first: read it again and redo the work.
+                pauseBeforeAttempt(attempt);
+                continue;
+            }
             outcome.status = writing ? Status::Failed : Status::PrepareFailed;
             outcome.message = (writing ? failedPrefix : QStringLiteral("处理失败：")) + e.message();
             return outcome;
