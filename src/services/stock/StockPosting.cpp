@@ -144,6 +144,22 @@ void pauseBeforeAttempt(int attemptsDone)
     QThread::msleep(QRandomGenerator::global()->bounded(ceiling + 1));
 }
 
+// The moving average, or the line's unit cost when the average cannot be kept in a stock row. Receipts
+// onto negative stock can drive the average far from any price (each cycle of issuing below zero and
+// receiving back multiplies it), until it no longer fits the column; the record would then refuse every
+// further posting of that product in that warehouse.
+template <typename Average>
+Decimal averageOrLineCost(const Average& average, Decimal unitCost)
+{
+    try {
+        return average();
+    } catch (const Error& e) {
+        if (e.kind() != Error::Kind::Overflow)
+            throw;
+        return unitCost;
+    }
+}
+
 } // namespace
 
 StockPosting::Stock StockPosting::receipt(Stock before, Decimal dq, Decimal unitCost, Decimal amount)
@@ -153,8 +169,12 @@ StockPosting::Stock StockPosting::receipt(Stock before, Decimal dq, Decimal unit
     if (before.qty.isZero())
         after.price = unitCost;
     else if (!after.qty.isZero())
-        after.price = Decimal::divideExact(Int128(amount.raw()) * Decimal::One + Decimal::productRaw8(before.price, before.qty),
-                                           after.qty, R::HalfEven);
+        after.price = averageOrLineCost(
+            [&] {
+                return Decimal::divideExact(Int128(amount.raw()) * Decimal::One + Decimal::productRaw8(before.price, before.qty),
+                                            after.qty, R::HalfEven);
+            },
+            unitCost);
     else
         after.price = before.price;
     return after;
@@ -167,8 +187,12 @@ StockPosting::Stock StockPosting::reverseReceipt(Stock before, Decimal dq, Decim
     if (before.qty.isZero())
         after.price = unitCost;
     else if (!after.qty.isZero())
-        after.price = Decimal::divideExact(Decimal::productRaw8(before.price, before.qty) - Int128(amount.raw()) * Decimal::One,
-                                           after.qty, R::HalfEven);
+        after.price = averageOrLineCost(
+            [&] {
+                return Decimal::divideExact(Decimal::productRaw8(before.price, before.qty) - Int128(amount.raw()) * Decimal::One,
+                                            after.qty, R::HalfEven);
+            },
+            unitCost);
     else
         after.price = before.price;
     return after;

@@ -21,7 +21,8 @@ namespace qv {
 // Stock-in bills and the receiving side of transfers also move the average cost:
 //   receipt:          q1 = q0 + dq; p1 = u if q0 = 0, else (m + p0·q0) / q1 if q1 ≠ 0, else p0
 //   reverse receipt:  q1 = q0 − dq; p1 = u if q0 = 0, else (p0·q0 − m) / q1 if q1 ≠ 0, else p0
-// with p0·q0 exact and only the quotient rounded half to even at the fourth decimal.
+// with p0·q0 exact and only the quotient rounded half to even at the fourth decimal. A quotient beyond the
+// range of the cost column (receipts onto negative stock can drive it there) gives p1 = u instead.
 class StockPosting
 {
 public:
