@@ -25,6 +25,7 @@
 #include "core/Error.h"
 #include "core/TerminationSignals.h"
 #include "data/DatabaseBuilder.h"
+#include "services/accountsets/AccountServiceHandler.h"
 #include "services/admin/BackupService.h"
 #include "services/reports/ReportCatalogue.h"
 #include "services/reports/ReportRunner.h"
@@ -174,7 +175,7 @@ int reports(const ReliabilityArgs& args)
                 // The service answers with one line, shown to the user as it is; only this one means done.
                 op.message = BackupService(*session).serverBackup(
                     quint16(args.value(QStringLiteral("service-port")).toUInt()));
-                if (op.message.startsWith(QStringLiteral("账套已成功备份至服务器：")))
+                if (op.message.startsWith(AccountServiceHandler::kBackupDone))
                     ++backupsDone;
                 else
                     op.outcome = Operation::Outcome::Error;
