@@ -178,7 +178,7 @@ bool unbroken(const GridColumn& c)
 {
     const QString f = c.field.toUpper();
     return c.kind == GridColumn::Kind::Date || f.endsWith(QStringLiteral("BILLCODE")) || f == QStringLiteral("SPSN") ||
-           f.endsWith(QStringLiteral("DATE"));
+           f.endsWith(QStringLiteral("DATE")) || f == QStringLiteral("SPCODE") || f == QStringLiteral("CUSCODE");
 }
 
 // The width (units) a report column needs on paper: its caption in the 10 pt header (up to four
@@ -187,6 +187,7 @@ double printedWidth(const GridColumn& c)
 {
     constexpr double cjk10 = 10 * 96.0 / 72.0; // a Chinese character at 10 pt
     constexpr double digit9 = 7.6;              // a digit at 9 pt
+    constexpr double cjk9 = 9 * 96.0 / 72.0;    // a Chinese character at 9 pt
     // a caption of four or more characters may take two lines ("库存" over "数量"), a shorter one not
     const qsizetype chars = c.caption.size() >= 4 ? (c.caption.size() + 1) / 2 : c.caption.size();
     double w = chars * cjk10 + 8;
@@ -197,6 +198,12 @@ double printedWidth(const GridColumn& c)
         w = std::max(w, 13 * digit9 + 8); // EAN-13
     else if (c.kind == GridColumn::Kind::Date || f.endsWith(QStringLiteral("DATE")))
         w = std::max(w, 10 * digit9 + 8); // "2026-12-13"
+    else if (f.endsWith(QStringLiteral("NAME")) && !f.endsWith(QStringLiteral("CKNAME")))
+        w = std::max(w, 6 * cjk9 + 8); // product and partner names: six characters a line
+    else if (c.kind == GridColumn::Kind::Boolean || f == QStringLiteral("STYPE"))
+        w = std::max(w, 4 * cjk10 + 8); // "已审核", "入库单" under a caption such as "审核状态" on one line
+    else if (f.endsWith(QStringLiteral("CODE")))
+        w = std::max(w, (f == QStringLiteral("IMCODE") ? 9 : 6) * digit9 + 8); // "S00123", "CGZXB05MM"
     else if (c.kind == GridColumn::Kind::Money)
         w = std::max(w, 12 * digit9 + 8); // "1,234,567.00"
     else if (c.kind == GridColumn::Kind::Quantity)
@@ -204,6 +211,22 @@ double printedWidth(const GridColumn& c)
     else if (c.kind == GridColumn::Kind::Price)
         w = std::max(w, 9 * digit9 + 8);
     return w;
+}
+
+// The bands one under the other in the order they print, a little apart, so that the designer shows
+// none over another (the engine lays them out by kind; their places only matter on the design canvas).
+void stackBands(ReportNode& page)
+{
+    QList<ReportNode*> bands;
+    for (ReportNode& child : page.children())
+        if (nodeRole(child.type()) == NodeRole::Band)
+            bands << &child;
+    std::stable_sort(bands.begin(), bands.end(), [](const ReportNode* a, const ReportNode* b) { return a->top() < b->top(); });
+    double y = 0;
+    for (ReportNode* b : bands) {
+        b->setNumber(QStringLiteral("Top"), y);
+        y += b->height() + 20;
+    }
 }
 
 // A report with more columns than one landscape page holds readably prints without the ones a reader
@@ -415,7 +438,8 @@ ReportDocument ReadyTemplates::billForm(PrintKind kind)
     y += 24;
     f.setNumber(QStringLiteral("Height"), y);
 
-    pageFooter(page, width, 400, l.copyNote);
+    pageFooter(page, width, 1000, l.copyNote);
+    stackBands(page);
     return doc;
 }
 
@@ -521,7 +545,8 @@ QList<ReadyTemplates::Ready> ReadyTemplates::all()
         dropWhatDoesNotFit(cols, width);
         fitWidths(cols, width);
         grid(page, cols, width, 120, ReportInput::kDetail, anySum, 22);
-        pageFooter(page, width, 400, QStringLiteral("制表人：                审核人："));
+        pageFooter(page, width, 1000, QStringLiteral("制表人：                审核人："));
+        stackBands(page);
         out << Ready{*kind, PrintKinds::title(*kind) + QStringLiteral("（标准格式）"), doc};
     }
 

@@ -489,6 +489,18 @@ private Q_SLOTS:
         QVERIFY(e.document() == before);
         QCOMPARE(panel->findChild<QToolButton*>("propFontColor")->text(), QString("#C80A1E"));
 
+        // the canvas shows the colours as they print: the fill inside the title, its text in the chosen red
+        const QImage shot = d.canvas()->grab().toImage();
+        const QRect r = d.canvas()->objectRect(title).toRect().adjusted(3, 3, -3, -3);
+        QCOMPARE(QColor(shot.pixel(r.left() + 1, r.top() + 1)), QColor(250, 240, 160));
+        bool red = false;
+        for (int y = r.top(); y <= r.bottom() && !red; ++y)
+            for (int x = r.left(); x <= r.right() && !red; ++x) {
+                const QColor c(shot.pixel(x, y));
+                red = c.red() > 150 && c.green() < 90 && c.blue() < 100;
+            }
+        QVERIFY(red);
+
         const QString text = e.node(title)->attr("Text");
         auto item = drawn(e.document(), m_input, text);
         QVERIFY(item.has_value());

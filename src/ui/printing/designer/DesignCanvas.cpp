@@ -62,6 +62,8 @@ std::optional<print::PreparedItem> designItem(const ReportNode& n, const QRectF&
     const int frame = n.integer(QStringLiteral("Frame.Typ"), 0);
     item.frameSides = frame & 15;
     item.frameWidth = n.number(QStringLiteral("Frame.Width"), 1);
+    item.frameColor = print::ReportGraphics::color(n.attr(QStringLiteral("Frame.Color")), Qt::black);
+    item.fill = print::ReportGraphics::color(n.attr(QStringLiteral("Color")));
     if (type == QStringLiteral("TfrxMemoView") || type == QStringLiteral("TfrxSysMemoView")) {
         item.kind = print::PreparedItem::Kind::Text;
         item.text = n.attr(QStringLiteral("Text"));
@@ -70,6 +72,7 @@ std::optional<print::PreparedItem> designItem(const ReportNode& n, const QRectF&
                                                          n.attr(QStringLiteral("DataField")));
         item.fontFamily = print::ReportEngine::resolveFamily(n.attr(QStringLiteral("Font.Name"), QStringLiteral("宋体")));
         item.fontPoints = std::clamp(TemplateEditor::pointsFor(n), 1.0, 400.0);
+        item.textColor = print::ReportGraphics::color(n.attr(QStringLiteral("Font.Color")), Qt::black);
         const int style = n.integer(QStringLiteral("Font.Style"), 0);
         item.bold = style & 1;
         item.italic = style & 2;
