@@ -35,7 +35,8 @@ const QDate kDay(2026, 3, 10);
 class NamedModal
 {
 public:
-    NamedModal(const QString& name, std::function<void(QDialog*)> action) : m_name(name), m_action(std::move(action))
+    NamedModal(const QString& name, std::function<void(QDialog*)> action)
+        : m_name(name), m_action(std::move(action))
     {
         m_poll.setInterval(5);
         QObject::connect(&m_poll, &QTimer::timeout, [this] {
@@ -168,7 +169,8 @@ private Q_SLOTS:
         m_session->company().name = QStringLiteral("西湖文具有限公司");
         con().exec(QStringLiteral("INSERT INTO ZLCKINFO (CKNAME) VALUES ('总仓')"));
         for (const auto& [code, name] : {std::pair{"P1", "钢笔"}, std::pair{"P2", "墨水"}})
-            con().exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE, IMCODE) VALUES (?, ?, TRUE, ?)"),
+            con().exec(QStringLiteral(
+                           "INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE, IMCODE) VALUES (?, ?, TRUE, ?)"),
                        {QString::fromLatin1(code), QString::fromUtf8(name), QString::fromLatin1(code)});
         Bill in;
         in.header.kind = BillKind::StockIn;
@@ -209,8 +211,8 @@ private Q_SLOTS:
         QVERIFY(page.rowCount() >= 1);
         m_messenger.clear();
 
-        const ManagerRun run = runThroughPreview([&] { page.button(QStringLiteral("btnPrint"))->click(); },
-                                                 m_dir.path(), false);
+        const ManagerRun run =
+            runThroughPreview([&] { page.button(QStringLiteral("btnPrint"))->click(); }, m_dir.path(), false);
         QVERIFY(run.managerShown);
         QCOMPARE(run.templates, QStringList{QStringLiteral("客户出库统计表（标准格式）")});
         QCOMPARE(run.begin, kDay.addDays(-9));
@@ -220,9 +222,11 @@ private Q_SLOTS:
         QCOMPARE(run.preview.text.size(), 1);
         const QString text = qvtest::squeezed(run.preview.text.value(0));
         for (const QString& expected :
-             {QStringLiteral("西湖文具有限公司"), QStringLiteral("客户出库统计表"), QStringLiteral("西湖书店"),
-              QStringLiteral("统计期间：2026-03-01至2026-03-10"), QStringLiteral("68.00"), QStringLiteral("第1页/共1页")})
-            QVERIFY2(text.contains(qvtest::squeezed(expected)), qPrintable(expected + QStringLiteral(" not in: ") + text));
+             {QStringLiteral("西湖文具有限公司"), QStringLiteral("客户出库统计表"),
+              QStringLiteral("西湖书店"), QStringLiteral("统计期间：2026-03-01至2026-03-10"),
+              QStringLiteral("68.00"), QStringLiteral("第1页/共1页")})
+            QVERIFY2(text.contains(qvtest::squeezed(expected)),
+                     qPrintable(expected + QStringLiteral(" not in: ") + text));
         QVERIFY(run.managerClosed); // "打印不关闭本窗口" is off
         QVERIFY2(m_messenger.shown.isEmpty(), qPrintable(m_messenger.last()));
     }
@@ -251,11 +255,13 @@ private Q_SLOTS:
         QCOMPARE(run.preview.pages, 1);
         const QString text = qvtest::squeezed(run.preview.text.value(0));
         for (const QString& expected :
-             {QStringLiteral("西湖文具有限公司"), QStringLiteral("商品出库单"), m_outCode, QStringLiteral("西湖书店"),
-              QStringLiteral("钢笔"), QStringLiteral("墨水"), QStringLiteral("50.00"), QStringLiteral("18.00"),
-              QStringLiteral("68.00"), QStringLiteral("合计金额（大写）：陆拾捌元零角零分"), QStringLiteral("客户签收"),
+             {QStringLiteral("西湖文具有限公司"), QStringLiteral("商品出库单"), m_outCode,
+              QStringLiteral("西湖书店"), QStringLiteral("钢笔"), QStringLiteral("墨水"),
+              QStringLiteral("50.00"), QStringLiteral("18.00"), QStringLiteral("68.00"),
+              QStringLiteral("合计金额（大写）：陆拾捌元零角零分"), QStringLiteral("客户签收"),
               QStringLiteral("经手人：张三")})
-            QVERIFY2(text.contains(qvtest::squeezed(expected)), qPrintable(expected + QStringLiteral(" not in: ") + text));
+            QVERIFY2(text.contains(qvtest::squeezed(expected)),
+                     qPrintable(expected + QStringLiteral(" not in: ") + text));
         // the print went to the printer the dialog gave: the same bill
         QVERIFY(qvtest::squeezed(run.printedText.value(0)).contains(m_outCode));
         QVERIFY(printedFlag());

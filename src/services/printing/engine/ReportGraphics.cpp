@@ -53,7 +53,8 @@ QString ReportGraphics::pictureDataFromFile(const QString& fileName)
         throw Error(QStringLiteral("图片文件太大（最大 8 MB）。"), Error::Kind::Invalid);
     const QImage image = decode(file.readAll());
     if (image.isNull())
-        throw Error(QStringLiteral("不是可用的图片文件：") + QFileInfo(fileName).fileName(), Error::Kind::Invalid);
+        throw Error(QStringLiteral("不是可用的图片文件：") + QFileInfo(fileName).fileName(),
+                    Error::Kind::Invalid);
     return pictureData(image);
 }
 
