@@ -79,6 +79,8 @@ try {
                             Decimal(), Decimal(), QString()});
     bill.detail = billLines(5000);
     bill.addTextVariable(" 公司信息", "CompanyName", "测试公司");
+    for (const char* v : {"CompanyAddress", "CompanyPhone", "CompanyFax"})
+        bill.addTextVariable(" 公司信息", v, "");
     bill.addFunction("SmallToBig", "",
                      [](const QList<ReportValue>& a) { return ReportValue::fromText(a.value(0).toText()); });
     measure("stock-out bill, 5000 lines", ReadyTemplates::billForm(PrintKind::btSXCH), bill,

@@ -41,4 +41,6 @@ if [[ -z $(ls -A "$corpus") ]]; then
     done < <("$build/tools/qvkc" --home "$home" template list)
     rm -rf "$home"
 fi
+# fontconfig's cache, held until exit, is not a leak of ours
+export LSAN_OPTIONS=suppressions=$root/bench/fuzz/lsan.supp
 "$build/bench/fuzz_templates" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=65536 "$corpus"

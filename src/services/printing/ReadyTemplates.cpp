@@ -19,6 +19,8 @@ struct Col
     double weight;
     enum Kind { Text, Qty, Price, Money, Line, Integer, Boolean } kind = Text;
     bool sum = false;
+    bool noWrap = false; // codes, barcodes and dates are never broken over two lines
+    double minWidth = 0; // what the column needs on paper (report columns)
     QString trueText = QStringLiteral("是");
     QString falseText = QStringLiteral("否");
 };
@@ -85,14 +87,18 @@ GridBands grid(ReportNode& page, const QList<Col>& cols, double width, double to
     for (const auto& c : cols)
         total += c.weight;
     QList<double> xs, ws;
+    // Whole units, so that the rules between the cells fall on the same place in every row.
     double x = 0;
     for (const auto& c : cols) {
-        const double w = std::floor(width * c.weight / total * 100) / 100;
+        const double w = std::floor(width * c.weight / total);
         xs << x;
         ws << w;
         x += w;
     }
-    ws.last() += width - x; // the last column takes the rounding
+    ws.last() += std::floor(width) - x; // the last column takes the rounding
+    // Every cell draws its right and bottom rule, the first column its left one and the header row its
+    // top one: no rule is drawn twice (two rules on one place print thicker than the others).
+    auto sides = [](int column, bool top) { return 2 | 8 | (column == 0 ? 1 : 0) | (top ? 4 : 0); };
 
     ReportNode& header = ReportDocument::addBand(page, BandKind::Header, QStringLiteral("Header1"), top, 26);
     header.setFlag(QStringLiteral("ReprintOnNewPage"), true);
@@ -104,7 +110,7 @@ GridBands grid(ReportNode& page, const QList<Col>& cols, double width, double to
     for (int i = 0; i < cols.size(); ++i) {
         const Col& c = cols[i];
         ReportNode& h = memo(header, QStringLiteral("Head%1").arg(i + 1), xs[i], 0, ws[i], 26, c.caption, 10,
-                             true, QStringLiteral("haCenter"), 15, kHeiTi);
+                             true, QStringLiteral("haCenter"), sides(i, true), kHeiTi);
         h.setAttr(QStringLiteral("Color"), QStringLiteral("15790320")); // light grey
         h.setAttr(QStringLiteral("StretchMode"), QStringLiteral("smMaxHeight"));
         QString text = c.kind == Col::Line ? QStringLiteral("[Line#]")
@@ -119,9 +125,10 @@ GridBands grid(ReportNode& page, const QList<Col>& cols, double width, double to
                  c.kind == Col::Line ? QStringLiteral("haCenter")
                  : number            ? QStringLiteral("haRight")
                                      : QStringLiteral("haLeft"),
-                 15);
+                 sides(i, false));
         m.setAttr(QStringLiteral("StretchMode"), QStringLiteral("smMaxHeight"));
-        if (number || c.kind == Col::Line)
+        m.setNumber(QStringLiteral("GapX"), 3);
+        if (number || c.kind == Col::Line || c.noWrap)
             m.setFlag(QStringLiteral("WordWrap"), false);
         if (!formatOf(c.kind).isEmpty())
             numeric(m, formatOf(c.kind));
@@ -139,13 +146,15 @@ GridBands grid(ReportNode& page, const QList<Col>& cols, double width, double to
         for (int i = 0; i < labelSpan; ++i)
             labelW += ws[i];
         memo(*footer, QStringLiteral("SumCaption"), 0, 0, labelW, rowHeight, QStringLiteral("合    计"), 10,
-             true, QStringLiteral("haCenter"), 15, kHeiTi);
+             true, QStringLiteral("haCenter"), sides(0, false), kHeiTi);
         for (int i = labelSpan; i < cols.size(); ++i) {
             const QString text =
                 cols[i].sum ? QStringLiteral("[SUM(%1,MasterData1)]").arg(fieldRef(dataset, cols[i].field))
                             : QString();
             ReportNode& m = memo(*footer, QStringLiteral("Sum%1").arg(i + 1), xs[i], 0, ws[i], rowHeight,
-                                 text, 9, true, QStringLiteral("haRight"), 15);
+                                 text, 9, true, QStringLiteral("haRight"), sides(i, false));
+            m.setNumber(QStringLiteral("GapX"), 3);
+            m.setFlag(QStringLiteral("WordWrap"), false);
             if (cols[i].sum)
                 numeric(m, formatOf(cols[i].kind));
         }
@@ -162,6 +171,105 @@ ReportNode& pageFooter(ReportNode& page, double width, double top, const QString
     memo(f, QStringLiteral("PageNo"), width * 0.6, 2, width * 0.4, 18,
          QStringLiteral("第 [Page#] 页 / 共 [TotalPages#] 页"), 9, false, QStringLiteral("haRight"));
     return f;
+}
+
+// Codes, barcodes and dates read wrong when broken over two lines.
+bool unbroken(const GridColumn& c)
+{
+    const QString f = c.field.toUpper();
+    return c.kind == GridColumn::Kind::Date || f.endsWith(QStringLiteral("BILLCODE")) || f == QStringLiteral("SPSN") ||
+           f.endsWith(QStringLiteral("DATE")) || f == QStringLiteral("SPCODE") || f == QStringLiteral("CUSCODE");
+}
+
+// The width (units) a report column needs on paper: its caption in the 10 pt header (up to four
+// characters on one line), and for values that are never broken their whole text in the 9 pt cells.
+double printedWidth(const GridColumn& c)
+{
+    constexpr double cjk10 = 10 * 96.0 / 72.0; // a Chinese character at 10 pt
+    constexpr double digit9 = 7.6;              // a digit at 9 pt
+    constexpr double cjk9 = 9 * 96.0 / 72.0;    // a Chinese character at 9 pt
+    // a caption of four or more characters may take two lines ("库存" over "数量"), a shorter one not
+    const qsizetype chars = c.caption.size() >= 4 ? (c.caption.size() + 1) / 2 : c.caption.size();
+    double w = chars * cjk10 + 8;
+    const QString f = c.field.toUpper();
+    if (f.endsWith(QStringLiteral("BILLCODE")))
+        w = std::max(w, 17 * digit9 + 8); // "CK.20261213-00001"
+    else if (f == QStringLiteral("SPSN"))
+        w = std::max(w, 13 * digit9 + 8); // EAN-13
+    else if (c.kind == GridColumn::Kind::Date || f.endsWith(QStringLiteral("DATE")))
+        w = std::max(w, 10 * digit9 + 8); // "2026-12-13"
+    else if (f.endsWith(QStringLiteral("NAME")) && !f.endsWith(QStringLiteral("CKNAME")))
+        w = std::max(w, 6 * cjk9 + 8); // product and partner names: six characters a line
+    else if (c.kind == GridColumn::Kind::Boolean || f == QStringLiteral("STYPE"))
+        w = std::max(w, 4 * cjk10 + 8); // "已审核", "入库单" under a caption such as "审核状态" on one line
+    else if (f.endsWith(QStringLiteral("CODE")))
+        w = std::max(w, (f == QStringLiteral("IMCODE") ? 9 : 6) * digit9 + 8); // "S00123", "CGZXB05MM"
+    else if (c.kind == GridColumn::Kind::Money)
+        w = std::max(w, 12 * digit9 + 8); // "1,234,567.00"
+    else if (c.kind == GridColumn::Kind::Quantity)
+        w = std::max(w, 10 * digit9 + 8); // "-150000.00", as the column's sum may be
+    else if (c.kind == GridColumn::Kind::Price)
+        w = std::max(w, 9 * digit9 + 8);
+    return w;
+}
+
+// The bands one under the other in the order they print, a little apart, so that the designer shows
+// none over another (the engine lays them out by kind; their places only matter on the design canvas).
+void stackBands(ReportNode& page)
+{
+    QList<ReportNode*> bands;
+    for (ReportNode& child : page.children())
+        if (nodeRole(child.type()) == NodeRole::Band)
+            bands << &child;
+    std::stable_sort(bands.begin(), bands.end(), [](const ReportNode* a, const ReportNode* b) { return a->top() < b->top(); });
+    double y = 0;
+    for (ReportNode* b : bands) {
+        b->setNumber(QStringLiteral("Top"), y);
+        y += b->height() + 20;
+    }
+}
+
+// A report with more columns than one landscape page holds readably prints without the ones a reader
+// misses least (the user adds them back in the designer when wanted), in this order.
+void dropWhatDoesNotFit(QList<Col>& cols, double width)
+{
+    static const QStringList order{"MYBILLCODE", "DBILLCODE", "CUSCODE", "SHMAN", "JK",    "SPCOLOR",
+                                   "SPPINPAI",   "IMCODE",    "SPSN",    "SPKG",  "SPNOTE", "ISSH"};
+    auto needed = [&] {
+        double sum = 0;
+        for (const Col& c : cols)
+            sum += c.minWidth;
+        return sum;
+    };
+    for (const QString& field : order) {
+        if (needed() <= width)
+            return;
+        for (int i = 0; i < cols.size(); ++i)
+            if (cols[i].field.compare(field, Qt::CaseInsensitive) == 0) {
+                cols.removeAt(i);
+                break;
+            }
+    }
+}
+
+// Narrows the columns to the paper's width: first the room above what each needs, then evenly.
+void fitWidths(QList<Col>& cols, double width)
+{
+    double total = 0, spare = 0;
+    for (const Col& c : cols) {
+        total += c.weight;
+        spare += c.weight - std::min(c.weight, c.minWidth);
+    }
+    if (total <= width)
+        return;
+    const double over = total - width;
+    if (spare >= over) {
+        for (Col& c : cols)
+            c.weight -= (c.weight - std::min(c.weight, c.minWidth)) * over / spare;
+        return;
+    }
+    for (Col& c : cols) // not even the minimums fit: the grid scales them alike
+        c.weight *= width / total;
 }
 
 struct BillLayout
@@ -273,18 +381,23 @@ ReportDocument ReadyTemplates::billForm(PrintKind kind)
 
     // Page header: company, title, bill details (on every page of a long bill).
     const double infoRows = std::max(l.infoLeft.size(), l.infoRight.size());
+    // The company, its address and telephone, the bill's title, then its details in two columns.
+    const double infoTop = 76;
     ReportNode& head = ReportDocument::addBand(page, BandKind::PageHeader, QStringLiteral("PageHeader1"), 0,
-                                               64 + infoRows * 20);
-    memo(head, QStringLiteral("CompanyName"), 0, 0, width, 28, QStringLiteral("[CompanyName]"), 16, true,
+                                               infoTop + 2 + infoRows * 20);
+    memo(head, QStringLiteral("CompanyName"), 0, 0, width, 26, QStringLiteral("[CompanyName]"), 16, true,
          QStringLiteral("haCenter"), 0, kHeiTi);
-    ReportNode& title = memo(head, QStringLiteral("BillTitle"), width * 0.3, 28, width * 0.4, 30, l.title, 15,
+    memo(head, QStringLiteral("CompanyContact"), 0, 26, width, 16,
+         QStringLiteral("地址：[CompanyAddress]    电话：[CompanyPhone]    传真：[CompanyFax]"), 8, false,
+         QStringLiteral("haCenter"));
+    ReportNode& title = memo(head, QStringLiteral("BillTitle"), width * 0.3, 43, width * 0.4, 30, l.title, 15,
                              true, QStringLiteral("haCenter"), 0, kHeiTi);
     title.setAttr(QStringLiteral("Font.Style"), QStringLiteral("5")); // bold, underlined
     for (int i = 0; i < l.infoLeft.size(); ++i)
-        memo(head, QStringLiteral("InfoL%1").arg(i + 1), 0, 62 + i * 20, width * 0.62, 20,
+        memo(head, QStringLiteral("InfoL%1").arg(i + 1), 0, infoTop + i * 20, width * 0.62, 20,
              l.infoLeft[i].first + l.infoLeft[i].second, 10);
     for (int i = 0; i < l.infoRight.size(); ++i)
-        memo(head, QStringLiteral("InfoR%1").arg(i + 1), width * 0.64, 62 + i * 20, width * 0.36, 20,
+        memo(head, QStringLiteral("InfoR%1").arg(i + 1), width * 0.64, infoTop + i * 20, width * 0.36, 20,
              l.infoRight[i].first + l.infoRight[i].second, 10);
 
     GridBands g = grid(page, l.cols, width, 200, ReportInput::kDetail, true);
@@ -296,7 +409,7 @@ ReportDocument ReadyTemplates::billForm(PrintKind kind)
         memo(f, QStringLiteral("Capitals"), 0, y, width, 24,
              QStringLiteral("合计金额（大写）：[SmallToBig(SUM(%1,MasterData1))]")
                  .arg(fieldRef(ReportInput::kDetail, l.moneyField)),
-             10, true, QStringLiteral("haLeft"), 15);
+             10, true, QStringLiteral("haLeft"), 1 | 2 | 8); // the totals row above draws the top rule
         y += 24;
     }
     if (!l.totals.isEmpty()) {
@@ -310,13 +423,23 @@ ReportDocument ReadyTemplates::billForm(PrintKind kind)
     }
     memo(f, QStringLiteral("Note"), 0, y, width, 22, QStringLiteral("备注：[<主表.\"BILLNOTE\">]"), 10);
     y += 30;
-    const double sw = width / l.signatures.size();
-    for (int i = 0; i < l.signatures.size(); ++i)
-        memo(f, QStringLiteral("Sign%1").arg(i + 1), i * sw, y, sw, 22, l.signatures[i], 10);
-    y += 22;
+    // Signatures: the caption, then a rule to sign on (with the name when the bill has one).
+    const double sw = std::floor(width / l.signatures.size());
+    for (int i = 0; i < l.signatures.size(); ++i) {
+        const qsizetype colon = l.signatures[i].indexOf(QStringLiteral("："));
+        const QString caption = l.signatures[i].left(colon + 1);
+        const QString value = l.signatures[i].mid(colon + 1);
+        const double cw = std::ceil(caption.size() * 10 * 96.0 / 72.0) + 4; // 10 pt characters
+        memo(f, QStringLiteral("Sign%1").arg(i + 1), i * sw, y, cw, 22, caption, 10);
+        memo(f, QStringLiteral("SignName%1").arg(i + 1), i * sw + cw, y, sw - cw - 12, 22, value, 10, false,
+             QStringLiteral("haCenter"), 8)
+            .setFlag(QStringLiteral("WordWrap"), false);
+    }
+    y += 24;
     f.setNumber(QStringLiteral("Height"), y);
 
-    pageFooter(page, width, 400, l.copyNote);
+    pageFooter(page, width, 1000, l.copyNote);
+    stackBands(page);
     return doc;
 }
 
@@ -331,19 +454,23 @@ ReportDocument ReadyTemplates::label(double widthMm, double heightMm)
     ReportNode& data =
         ReportDocument::addBand(page, BandKind::MasterData, QStringLiteral("MasterData1"), 0, h);
     data.setAttr(QStringLiteral("DataSetName"), ReportInput::kMaster);
-    const double small = heightMm <= 30 ? 8 : 9;
-    const double row = h * 0.17;
-    memo(data, QStringLiteral("Name"), 0, 0, w, row, QStringLiteral("[<主表.\"SpName\">]"), int(small + 1),
+    // Three lines of text over the barcode: the name, the price with its unit, the specification and
+    // colour; each on its own line, so that a long price never runs into the specification.
+    const double small = heightMm <= 30 ? 7 : 8;
+    const double row = std::floor(h * (heightMm <= 30 ? 0.16 : 0.15));
+    memo(data, QStringLiteral("Name"), 0, 0, w, row, QStringLiteral("[<主表.\"SpName\">]"), int(small + 2),
          true, QStringLiteral("haCenter"), 0, kHeiTi)
         .setFlag(QStringLiteral("WordWrap"), false);
-    memo(data, QStringLiteral("Spec"), 0, row, w * 0.6, row,
-         QStringLiteral("[<主表.\"SpKg\">] [<主表.\"SpColor\">]"), int(small));
-    ReportNode& price = memo(data, QStringLiteral("Price"), w * 0.55, row, w * 0.45, row,
-                             QStringLiteral("￥[<主表.\"SpOutPrice\">]/[<主表.\"SpDW\">]"), int(small + 1),
-                             true, QStringLiteral("haRight"));
+    ReportNode& price = memo(data, QStringLiteral("Price"), 0, row, w, row,
+                             QStringLiteral("￥[<主表.\"SpOutPrice\">]/[<主表.\"SpDW\">]"), int(small + 2),
+                             true, QStringLiteral("haCenter"));
+    price.setFlag(QStringLiteral("WordWrap"), false);
     numeric(price, QStringLiteral("%2.2f"));
-    ReportDocument::addBarcode(data, QStringLiteral("BarCode1"), w * 0.04, row * 2 + 2, w * 0.92,
-                               h - row * 2 - 4, QStringLiteral("bcCode128"),
+    memo(data, QStringLiteral("Spec"), 0, row * 2, w, row,
+         QStringLiteral("[<主表.\"SpKg\">] [<主表.\"SpColor\">]"), int(small), false, QStringLiteral("haCenter"))
+        .setFlag(QStringLiteral("WordWrap"), false);
+    ReportDocument::addBarcode(data, QStringLiteral("BarCode1"), w * 0.04, row * 3 + 1, w * 0.92,
+                               h - row * 3 - 2, QStringLiteral("bcCode128"),
                                QStringLiteral("<主表.\"SpSN\">"))
         .setFlag(QStringLiteral("ShowText"), true);
     return doc;
@@ -373,19 +500,23 @@ QList<ReadyTemplates::Ready> ReadyTemplates::all()
              QStringLiteral("haCenter"), 0, kHeiTi);
         memo(head, QStringLiteral("ReportTitle"), 0, 26, width, 28, PrintKinds::title(*kind), 15, true,
              QStringLiteral("haCenter"), 0, kHeiTi);
-        memo(head, QStringLiteral("Period"), 0, 56, width * 0.6, 20,
-             QStringLiteral("统计期间：[FormatDateTime('yyyy-mm-dd', <dBeginDate>)] 至 "
-                            "[FormatDateTime('yyyy-mm-dd', <dEndDate>)]"),
-             9);
+        if (def.dated) // the stock view and the warnings have no period
+            memo(head, QStringLiteral("Period"), 0, 56, width * 0.6, 20,
+                 QStringLiteral("统计期间：[FormatDateTime('yyyy-mm-dd', <dBeginDate>)] 至 "
+                                "[FormatDateTime('yyyy-mm-dd', <dEndDate>)]"),
+                 9);
         memo(head, QStringLiteral("PrintDate"), width * 0.6, 56, width * 0.4, 20,
              QStringLiteral("打印日期：[FormatDateTime('yyyy-mm-dd', <Date>)]"), 9, false,
              QStringLiteral("haRight"));
         QList<Col> cols{{QStringLiteral("序号"), QString(), 45, Col::Line}};
+        cols.first().minWidth = 36; // "序号" and three digits
         bool anySum = false;
         for (const GridColumn& c : def.columns(ReportFilter{})) {
             if (!c.visible)
                 continue;
-            Col col{c.caption, c.field, double(std::clamp(c.width, 40, 220))};
+            Col col{c.caption, c.field, std::max(double(std::clamp(c.width, 40, 220)), printedWidth(c))};
+            col.noWrap = unbroken(c);
+            col.minWidth = printedWidth(c);
             switch (c.kind) {
             case GridColumn::Kind::Quantity:
                 col.kind = Col::Qty;
@@ -411,8 +542,11 @@ QList<ReadyTemplates::Ready> ReadyTemplates::all()
             anySum = anySum || c.footerSum;
             cols << col;
         }
+        dropWhatDoesNotFit(cols, width);
+        fitWidths(cols, width);
         grid(page, cols, width, 120, ReportInput::kDetail, anySum, 22);
-        pageFooter(page, width, 400, QStringLiteral("制表人：                审核人："));
+        pageFooter(page, width, 1000, QStringLiteral("制表人：                审核人："));
+        stackBands(page);
         out << Ready{*kind, PrintKinds::title(*kind) + QStringLiteral("（标准格式）"), doc};
     }
 

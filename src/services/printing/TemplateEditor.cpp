@@ -292,6 +292,27 @@ void TemplateEditor::remove(const NodePath& path)
     mutableNode(parentOf(path))->children().removeAt(path.last());
 }
 
+NodePath TemplateEditor::moveToBand(const NodePath& object, const NodePath& band, double top, int merge)
+{
+    require(object, NodeRole::Object);
+    require(band, NodeRole::Band);
+    if (parentOf(band) != parentOf(parentOf(object)))
+        throw Error(QStringLiteral("对象只能移到同一页的区域中。"), Error::Kind::Invalid);
+    if (parentOf(object) == band) {
+        const ReportNode& n = *node(object);
+        setGeometry(object, QRectF(n.left(), top, n.width(), n.height()), merge);
+        return object;
+    }
+    step(merge);
+    ReportNode moved = *node(object);
+    setIfChanged(moved, kTop, top);
+    // bands are children of the page, objects of their band: removing the object leaves the band's path valid
+    mutableNode(parentOf(object))->children().removeAt(object.last());
+    ReportNode& b = *mutableNode(band);
+    b.append(moved);
+    return NodePath(band) << int(b.children().size() - 1);
+}
+
 void TemplateEditor::align(const QList<NodePath>& objects, Align how)
 {
     if (objects.size() < 2)

@@ -54,6 +54,9 @@ public:
     // A new object in `band` at `rect` (band coordinates); `text` is the memo text or the barcode expression.
     NodePath insertObject(const NodePath& band, ObjectKind kind, const QRectF& rect, const QString& text = QString());
     void remove(const NodePath& path);
+    // Moves an object into another band of its page at `top` (band coordinates); returns its new path.
+    // Its left, size and every other attribute stay. With the `merge` of a drag it is part of that step.
+    NodePath moveToBand(const NodePath& object, const NodePath& band, double top, int merge = 0);
     // Aligns `objects` to the first of them.
     void align(const QList<NodePath>& objects, Align how);
 

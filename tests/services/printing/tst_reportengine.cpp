@@ -12,7 +12,10 @@
 #include "services/printing/engine/ReportEngine.h"
 #include "services/printing/engine/ReportPainter.h"
 
+#include <QFontMetricsF>
+#include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -65,11 +68,68 @@ ReportInput billInput(int lines)
     in.detail =
         rows({"SPCODE", "SPNAME", "SPKG", "SPDW", "SPQTY", "SPPRICE", "SPMONEY", "SPNOTE", "SH"}, detail);
     in.addTextVariable(" 公司信息", "CompanyName", "杭州某某商贸有限公司");
+    in.addTextVariable(" 公司信息", "CompanyAddress", "杭州市文一路 1 号");
+    in.addTextVariable(" 公司信息", "CompanyPhone", "0571-88001234");
+    in.addTextVariable(" 公司信息", "CompanyFax", "0571-88001235");
     in.addFunction("SmallToBig", "function SmallToBig(dSmall: real): string;",
                    [](const QList<ReportValue>& a) {
                        return ReportValue::fromText(QStringLiteral("大写") + a.value(0).toText());
                    });
     return in;
+}
+
+
+// Rows for every field a document names in `dataset`, with values as wide as real ones: long names,
+// full bill codes and barcodes, amounts in the millions.
+db::Rows sampleRowsFor(const ReportDocument& doc, const QString& dataset, int count)
+{
+    const QString text = QString::fromUtf8(ReportFile::write(doc));
+    QStringList names;
+    const QRegularExpression ref(QStringLiteral("%1\\.(?:&quot;|&#34;|\")([A-Za-z0-9_]+)").arg(dataset));
+    for (auto it = ref.globalMatch(text); it.hasNext();) {
+        const QString f = it.next().captured(1);
+        if (!names.contains(f, Qt::CaseInsensitive))
+            names << f;
+    }
+    // Values as long as a shop's real ones usually are.
+    const QHash<QString, QString> texts{{"SPNAME", "晨光中性笔0.5mm黑色"}, {"CUSNAME", "杭州西湖书店有限公司"},
+                                        {"SPKG", "0.5mm"},          {"SPCOLOR", "黑色"},
+                                        {"SPPINPAI", "晨光"},        {"SPDW", "盒"},
+                                        {"CKNAME", "总仓"},          {"INCK", "分仓"},
+                                        {"OUTCK", "总仓"},           {"CUSADDR", "杭州市西湖区文三路100号"},
+                                        {"CUSPHONE", "0571-88886666"}, {"IMCODE", "CGZXB05MMHS"},
+                                        {"BILLNOTE", "月结30天"},     {"SPNOTE", "礼盒装"}};
+    QList<QList<db::Value>> values;
+    for (int i = 0; i < count; ++i) {
+        QList<db::Value> row;
+        for (const QString& n : names) {
+            const QString f = n.toUpper();
+            if (texts.contains(f))
+                row << db::Value(texts[f]);
+            else if (f.contains("MONEY") || f.contains("LR") || f.contains("COST") || f.contains("AMOUNT"))
+                row << db::Value(Decimal::parse(QStringLiteral("123456.78")));
+            else if (f.contains("PRICE"))
+                row << db::Value(Decimal::parse(QStringLiteral("1268.50")));
+            else if (f.contains("QTY"))
+                row << db::Value(Decimal::parse(QStringLiteral("-12500")));
+            else if (f.endsWith("BILLCODE"))
+                row << db::Value(QStringLiteral("CK.20261213-%1").arg(i + 1, 5, 10, QLatin1Char('0')));
+            else if (f == "SPSN")
+                row << db::Value(QStringLiteral("6901234567892"));
+            else if (f.endsWith("DATE"))
+                row << db::Value(QDate(2026, 12, 13));
+            else if (f.startsWith("IS") || f.endsWith("STATE"))
+                row << db::Value(true);
+            else if (f.endsWith("CODE"))
+                row << db::Value(QStringLiteral("S%1").arg(10000 + i));
+            else if (f.endsWith("MAN"))
+                row << db::Value(QStringLiteral("欧阳明远"));
+            else
+                row << db::Value(QStringLiteral("文具用品"));
+        }
+        values << row;
+    }
+    return rows(names, values);
 }
 
 } // namespace
@@ -298,6 +358,103 @@ private Q_SLOTS:
         QCOMPARE(store.list(int(PrintKind::btCKJH), true).size(), 1);
         QVERIFY(ReadyTemplates::ensure(con()).isEmpty());
         closeSession();
+    }
+
+    // Every ready template, filled with values as wide as real ones: no text is cut off by its cell (one
+    // line where it may not wrap, its height where it may), no two texts overlap, and no rule is drawn
+    // twice on the same place (it would print thicker than its neighbours).
+    void readyTemplatesDrawCleanly_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const auto& r : ReadyTemplates::all())
+            QTest::newRow(qPrintable(r.name)) << r.name;
+    }
+    void readyTemplatesDrawCleanly()
+    {
+        QFETCH(QString, name);
+        ReportDocument doc;
+        for (const auto& r : ReadyTemplates::all())
+            if (r.name == name)
+                doc = r.document;
+        ReportInput in;
+        in.master = sampleRowsFor(doc, ReportInput::kMaster, 1);
+        in.detail = sampleRowsFor(doc, ReportInput::kDetail, 12);
+        if (in.master.isEmpty() || in.master.first().names().isEmpty())
+            in.master = in.detail.mid(0, 1);
+        in.addTextVariable(" 公司信息", "CompanyName", "杭州明远文具商贸有限公司");
+        in.addTextVariable(" 公司信息", "CompanyAddress", "杭州市拱墅区莫干山路888号");
+        in.addTextVariable(" 公司信息", "CompanyPhone", "0571-87654321");
+        in.addTextVariable(" 公司信息", "CompanyFax", "0571-87654322");
+        in.addTextVariable(" 用户变量", "dBeginDate", "2026-12-01");
+        in.addTextVariable(" 用户变量", "dEndDate", "2026-12-31");
+        for (const char* f : {"SmallToBig", "GetDepotName"})
+            in.addFunction(f, QStringLiteral("function %1(x: real): string;").arg(f),
+                           [](const QList<ReportValue>&) { return ReportValue::fromText("壹拾贰万叁仟肆佰伍拾陆元柒角捌分"); });
+        PreparedReport report;
+        try {
+            report = ReportEngine::prepare(doc, in);
+        } catch (const Error& e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        QVERIFY(!report.pages.isEmpty());
+        QImage device(1, 1, QImage::Format_RGB32);
+        device.setDotsPerMeterX(3780); // 96 per inch: a point is 96/72 units
+        device.setDotsPerMeterY(3780);
+        const PreparedPage& page = report.pages.first();
+        QStringList faults;
+        QHash<QString, QString> rules;
+        QList<const PreparedItem*> texts;
+        for (const PreparedItem& item : page.items) {
+            if (item.kind != PreparedItem::Kind::Text)
+                continue;
+            texts << &item;
+            const QRectF r = item.rect;
+            const QList<std::pair<int, QLineF>> sides{{1, QLineF(r.topLeft(), r.bottomLeft())},
+                                                      {2, QLineF(r.topRight(), r.bottomRight())},
+                                                      {4, QLineF(r.topLeft(), r.topRight())},
+                                                      {8, QLineF(r.bottomLeft(), r.bottomRight())}};
+            for (const auto& [bit, line] : sides) {
+                if (!(item.frameSides & bit))
+                    continue;
+                // a rule by its position, in tenths of a unit; rules that only touch at a corner differ
+                const QString key = QStringLiteral("%1,%2-%3,%4")
+                                        .arg(qRound(line.x1() * 10)).arg(qRound(line.y1() * 10))
+                                        .arg(qRound(line.x2() * 10)).arg(qRound(line.y2() * 10));
+                if (rules.contains(key))
+                    faults << QStringLiteral("rule twice at %1: %2 / %3").arg(key, rules[key], item.text);
+                rules.insert(key, item.text);
+            }
+            if (item.text.isEmpty())
+                continue;
+            QFont f(item.fontFamily);
+            f.setFamilies(ReportEngine::fontFamilies(item.fontFamily));
+            f.setPointSizeF(item.fontPoints);
+            f.setBold(item.bold);
+            const QFontMetricsF fm(f, &device);
+            const QRectF inner = r.adjusted(item.gapX, item.gapY, -item.gapX, -item.gapY);
+            if (!item.wordWrap) {
+                if (fm.horizontalAdvance(item.text) > inner.width() + 0.5)
+                    faults << QStringLiteral("cut off (%1 > %2): %3")
+                                  .arg(fm.horizontalAdvance(item.text)).arg(inner.width()).arg(item.text);
+            } else {
+                // the lines' height, but of the last line only its characters (a CJK face's line spacing
+                // adds a third of the size below the characters, which prints as white)
+                const int flags = Qt::TextWrapAnywhere | Qt::AlignLeft;
+                const double line = fm.boundingRect(QRectF(0, 0, 1e6, 1e6), flags, item.text.left(1) + "国").height();
+                const QRectF need = fm.boundingRect(QRectF(0, 0, inner.width(), 1e6), flags, item.text);
+                const int lines = std::max(1, qRound(need.height() / line));
+                const double size = item.fontPoints * 96.0 / 72.0;
+                if ((lines - 1) * line + size > inner.height() + 1)
+                    faults << QStringLiteral("too low (%1 lines > %2): %3").arg(lines).arg(inner.height()).arg(item.text);
+            }
+        }
+        for (int i = 0; i < texts.size(); ++i)
+            for (int j = i + 1; j < texts.size(); ++j) {
+                const QRectF both = texts[i]->rect.intersected(texts[j]->rect);
+                if (both.width() > 0.5 && both.height() > 0.5 && !texts[i]->text.isEmpty() && !texts[j]->text.isEmpty())
+                    faults << QStringLiteral("overlap: %1 / %2").arg(texts[i]->text, texts[j]->text);
+            }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 
     void billFromTheAccountSetPrintsWithCompanyAndCapitals()

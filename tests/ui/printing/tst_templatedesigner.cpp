@@ -10,6 +10,7 @@
 #include "services/printing/TemplateEditor.h"
 #include "services/printing/TemplateStore.h"
 #include "services/printing/engine/ReportEngine.h"
+#include "services/printing/engine/ReportGraphics.h"
 #include "ui/printing/TemplateManagerDialog.h"
 #include "ui/printing/designer/DesignCanvas.h"
 #include "ui/printing/designer/FieldTree.h"
@@ -17,6 +18,10 @@
 #include "ui/printing/designer/TemplateDesignerDialog.h"
 
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QImage>
+#include <QPushButton>
+#include <QToolButton>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -112,6 +117,8 @@ private Q_SLOTS:
         writeWorkingFile();
         m_input = ReportInput();
         m_input.addTextVariable(" 公司信息", "CompanyName", "西湖文具有限公司");
+        for (const char* v : {"CompanyAddress", "CompanyPhone", "CompanyFax"})
+            m_input.addTextVariable(" 公司信息", v, QString());
         // the bill form shows the amount in capitals and the warehouse's name
         for (const char* f : {"SmallToBig", "GetDepotName"})
             m_input.addFunction(f, QStringLiteral("function %1(x: real): string;").arg(f),
@@ -370,6 +377,276 @@ private Q_SLOTS:
             QCOMPARE(geometry(reread, "BillTitle"), before.translated(8, 0));
         }
         closeSession();
+    }
+
+    // The panel shows the properties of what is selected at once (no trip through the event loop is needed
+    // for its controls to be there), the first of several selected ones, and the page's when nothing is
+    // selected; saving, undoing an insertion and clicking beside the bands never leave it empty.
+    void thePropertyPanelAlwaysShowsSomething()
+    {
+        TemplateDesignerDialog d(m_working, m_input, m_messenger);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        TemplateEditor& e = d.editor();
+        DesignCanvas* canvas = d.canvas();
+        PropertyPanel* panel = d.properties();
+        auto visible = [&](const char* name) {
+            QWidget* w = panel->findChild<QWidget*>(QString::fromLatin1(name));
+            return w && w->isVisible() && w->window() == &d;
+        };
+        auto nameShown = [&] {
+            auto* edit = panel->findChild<QLineEdit*>("propName");
+            return edit && edit->isVisible() ? edit->text() : QString();
+        };
+
+        // nothing selected: the page
+        QVERIFY(canvas->selection().isEmpty());
+        QCOMPARE(panel->shown(), canvas->page());
+        QVERIFY(visible("propPaper") && visible("propLeftMargin"));
+        QCOMPARE(nameShown(), QString("Page1"));
+
+        canvas->select(e.pathOf("BillTitle"));
+        QVERIFY(visible("propText") && visible("propFontColor"));
+        QCOMPARE(nameShown(), QString("BillTitle"));
+        QVERIFY(!visible("propPaper"));
+        QVERIFY(d.save());
+        QVERIFY(visible("propText"));
+        QCOMPARE(nameShown(), QString("BillTitle"));
+        qvtest::saveShot(&d, "designer-saved");
+
+        // several selected: the first
+        canvas->select(e.pathOf("CompanyName"), true);
+        QCOMPARE(canvas->selection().size(), 2);
+        QCOMPARE(nameShown(), QString("BillTitle"));
+
+        // a band
+        const NodePath band = TemplateEditor::parentOf(e.pathOf("BillTitle"));
+        canvas->select(band);
+        QVERIFY(visible("propBandHeight"));
+        QCOMPARE(nameShown(), e.node(band)->name());
+
+        // a click on the grey beside the paper selects nothing: the page again
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(3, 3));
+        QVERIFY(canvas->selection().isEmpty());
+        QVERIFY(visible("propPaper"));
+
+        // an inserted band is shown; undoing the insertion shows the page
+        d.insertBand(BandKind::Child);
+        QCOMPARE(panel->shown(), canvas->selection().first());
+        QVERIFY(visible("propBandKind"));
+        d.undo();
+        QVERIFY(canvas->selection().isEmpty());
+        QCOMPARE(panel->shown(), canvas->page());
+        QVERIFY(visible("propPaper"));
+
+        // the page's own properties are edited there: the paper preset sets both sizes as one step
+        auto* paper = panel->findChild<QComboBox*>("propPaper");
+        paper->setCurrentIndex(0); // A4
+        Q_EMIT paper->activated(0);
+        QCOMPARE(e.node(canvas->page())->attr("PaperWidth"), QString("210"));
+        QCOMPARE(e.node(canvas->page())->attr("PaperHeight"), QString("297"));
+        QVERIFY(visible("propPaper")); // rebuilt, still there
+        d.undo();
+        QCOMPARE(e.node(canvas->page())->number("PaperHeight"), 140.0);
+        QVERIFY(m_messenger.texts("error").isEmpty());
+    }
+
+    // Font, fill and frame colours through the colour chooser; "无" takes the fill away; the engine draws
+    // the chosen colours.
+    void coloursAreChosenWithTheColourChooser()
+    {
+        TemplateDesignerDialog d(m_working, m_input, m_messenger);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        TemplateEditor& e = d.editor();
+        PropertyPanel* panel = d.properties();
+        QColor next;
+        QList<QColor> offered;
+        panel->chooseColor = [&](const QColor& current, QWidget*) {
+            offered << current;
+            return next;
+        };
+        const NodePath title = e.pathOf("BillTitle");
+        d.canvas()->select(title);
+        auto click = [&](const char* name) {
+            auto* b = panel->findChild<QToolButton*>(name);
+            QVERIFY2(b && b->isVisible() && b->isEnabled(), name);
+            b->click();
+        };
+        next = QColor(200, 10, 30);
+        click("propFontColor");
+        QCOMPARE(e.node(title)->attr("Font.Color"), QString::number(200 + 10 * 256 + 30 * 65536));
+        next = QColor(250, 240, 160);
+        click("propFillColor");
+        next = QColor(0, 0, 255);
+        click("propFrameColor");
+        QCOMPARE(e.node(title)->attr("Frame.Color"), QString::number(255 * 65536));
+        QCOMPARE(offered.first(), QColor(Qt::black)); // the font colour the template had
+        // cancelled: nothing changes
+        next = QColor();
+        const ReportDocument before = e.document();
+        click("propFontColor");
+        QVERIFY(e.document() == before);
+        QCOMPARE(panel->findChild<QToolButton*>("propFontColor")->text(), QString("#C80A1E"));
+
+        // the canvas shows the colours as they print: the fill inside the title, its text in the chosen red
+        const QImage shot = d.canvas()->grab().toImage();
+        const QRect r = d.canvas()->objectRect(title).toRect().adjusted(3, 3, -3, -3);
+        QCOMPARE(QColor(shot.pixel(r.left() + 1, r.top() + 1)), QColor(250, 240, 160));
+        bool red = false;
+        for (int y = r.top(); y <= r.bottom() && !red; ++y)
+            for (int x = r.left(); x <= r.right() && !red; ++x) {
+                const QColor c(shot.pixel(x, y));
+                red = c.red() > 150 && c.green() < 90 && c.blue() < 100;
+            }
+        QVERIFY(red);
+
+        const QString text = e.node(title)->attr("Text");
+        auto item = drawn(e.document(), m_input, text);
+        QVERIFY(item.has_value());
+        QCOMPARE(item->textColor, QColor(200, 10, 30));
+        QCOMPARE(item->fill, QColor(250, 240, 160));
+        QCOMPARE(item->frameColor, QColor(0, 0, 255));
+
+        click("propFillColorNone");
+        QCOMPARE(e.node(title)->attr("Color"), ReportGraphics::kNoColor);
+        item = drawn(e.document(), m_input, text);
+        QVERIFY(item.has_value());
+        QVERIFY(!item->fill.isValid());
+        QVERIFY(!panel->findChild<QToolButton*>("propFillColorNone")->isEnabled());
+        // one undo step per choice
+        d.undo();
+        QCOMPARE(e.node(title)->attr("Color"), QString::number(250 + 240 * 256 + 160 * 65536));
+        QVERIFY(m_messenger.texts("error").isEmpty());
+    }
+
+    // A picture object gets its image from a file chosen in the panel; the document keeps it as the format
+    // keeps pictures, the engine and the canvas draw it, and a file that holds no picture is refused
+    // without changing anything.
+    void aPictureIsLoadedFromAFile()
+    {
+        QTemporaryDir dir;
+        QImage image(40, 20, QImage::Format_RGB32);
+        image.fill(QColor(10, 120, 200));
+        for (int x = 0; x < 20; ++x)
+            image.setPixelColor(x, 5, Qt::red);
+        const QString png = dir.filePath("logo.png");
+        QVERIFY(image.save(png));
+        const QString bad = dir.filePath("logo.jpg");
+        {
+            QFile f(bad);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("not a picture at all");
+        }
+
+        TemplateDesignerDialog d(m_working, m_input, m_messenger);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        TemplateEditor& e = d.editor();
+        PropertyPanel* panel = d.properties();
+        const NodePath band = TemplateEditor::parentOf(e.pathOf("BillTitle"));
+        const NodePath pic = e.insertObject(band, TemplateEditor::ObjectKind::Picture, QRectF(4, 2, 60, 30));
+        d.canvas()->select(pic);
+        QCOMPARE(panel->findChild<QLabel*>("propPicturePreview")->text(), QString("（无图片）"));
+
+        QString chosen = bad;
+        panel->choosePictureFile = [&](QWidget*) { return chosen; };
+        const ReportDocument before = e.document();
+        panel->findChild<QPushButton*>("propPictureLoad")->click();
+        QCOMPARE(m_messenger.texts("warning"), QStringList{"错误信息：不是可用的图片文件：logo.jpg"});
+        QVERIFY(e.document() == before);
+
+        m_messenger.clear();
+        chosen = png;
+        panel->findChild<QPushButton*>("propPictureLoad")->click();
+        QVERIFY(m_messenger.texts("error").isEmpty());
+        const QString data = e.node(pic)->attr("Picture.PropData");
+        // the class name with its length byte, then the PNG file
+        QVERIFY2(data.startsWith("0954506E67496D61676589504E47"), qPrintable(data.left(40)));
+        const QImage kept = ReportGraphics::picture(data);
+        QCOMPARE(kept.size(), QSize(40, 20));
+        QCOMPARE(kept.pixelColor(30, 10), QColor(10, 120, 200));
+        QCOMPARE(kept.pixelColor(3, 5), QColor(Qt::red));
+        QVERIFY(!panel->findChild<QLabel*>("propPicturePreview")->pixmap().isNull());
+
+        // saved and read back unchanged; the engine draws the picture where the object is
+        QVERIFY(d.save());
+        const ReportDocument reread = ReportFile::readFile(m_working);
+        QVERIFY(reread == e.document());
+        const PreparedReport report = ReportEngine::prepare(reread, m_input);
+        bool found = false;
+        for (const PreparedItem& item : report.pages.value(0).items)
+            if (item.kind == PreparedItem::Kind::Picture) {
+                found = true;
+                QCOMPARE(item.picture.size(), QSize(40, 20));
+                QCOMPARE(item.rect.size(), QSizeF(60, 30));
+            }
+        QVERIFY(found);
+        // the canvas draws it too: a pixel of the picture's colour inside the object's rectangle
+        const QImage shot = d.canvas()->grab().toImage();
+        const QRectF r = d.canvas()->objectRect(pic);
+        QCOMPARE(QColor(shot.pixel(int(r.center().x()), int(r.bottom() - 3))), QColor(10, 120, 200));
+        qvtest::saveShot(&d, "designer-picture");
+
+        panel->findChild<QPushButton*>("propPictureClear")->click();
+        QVERIFY(e.node(pic)->attr("Picture.PropData").isEmpty());
+        d.undo();
+        QCOMPARE(e.node(pic)->attr("Picture.PropData"), data);
+    }
+
+    // An object dragged into the band below moves into it: its top then counts from that band's top, its
+    // left and size stay, and one undo puts it back where it was, in its own band.
+    void dragIntoAnotherBand()
+    {
+        TemplateDesignerDialog d(m_working, m_input, m_messenger);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        TemplateEditor& e = d.editor();
+        DesignCanvas* canvas = d.canvas();
+        const ReportDocument read = e.document();
+        const NodePath from = e.pathOf("BillTitle");
+        const NodePath fromBand = TemplateEditor::parentOf(from);
+        const QList<NodePath> bands = e.bands(canvas->page());
+        const int at = int(bands.indexOf(fromBand));
+        QVERIFY(at >= 0 && at + 1 < bands.size());
+        const NodePath toBand = bands[at + 1];
+        const QRectF was = geometry(e, "BillTitle");
+
+        // grab it in its middle; let go where its top edge lies 6 units into the next band
+        const QRectF objectRect = canvas->objectRect(from);
+        const QPoint grab = objectRect.center().toPoint();
+        const double dy = canvas->bandRect(toBand).top() + 6 * canvas->zoom() - objectRect.top();
+        const QPoint to = grab + QPoint(0, int(std::round(dy)));
+        QTest::mousePress(canvas, Qt::LeftButton, {}, grab);
+        QTest::mouseMove(canvas, grab + QPoint(0, 10));
+        QTest::mouseMove(canvas, to);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
+
+        const NodePath now = e.pathOf("BillTitle");
+        QCOMPARE(TemplateEditor::parentOf(now), toBand);
+        QVERIFY(!e.objects(fromBand).contains(now));
+        const QRectF moved = geometry(e, "BillTitle");
+        QVERIFY2(std::abs(moved.top() - 6) <= 1, qPrintable(QString::number(moved.top())));
+        QCOMPARE(moved.left(), was.left());
+        QCOMPARE(moved.size(), was.size());
+        QCOMPARE(canvas->selection(), QList<NodePath>{now});
+        QCOMPARE(d.properties()->shown(), now);
+        // the engine prints it in the new band: below the first band's foot
+        const QString text = e.node(now)->attr("Text");
+        const auto item = drawn(e.document(), m_input, text);
+        const auto before = drawn(read, m_input, text);
+        QVERIFY(item && before);
+        QVERIFY(item->rect.top() > before->rect.top());
+
+        d.undo();
+        QVERIFY(e.document() == read);
+        QCOMPARE(TemplateEditor::parentOf(e.pathOf("BillTitle")), fromBand);
+        d.redo();
+        QCOMPARE(TemplateEditor::parentOf(e.pathOf("BillTitle")), toBand);
+        // the API refuses a band of another page and a target that is no band
+        QVERIFY_THROWS_EXCEPTION(qv::Error, e.moveToBand(e.pathOf("BillTitle"), e.pathOf("CompanyName"), 0));
+        QVERIFY(m_messenger.texts("error").isEmpty());
+        qvtest::saveShot(&d, "designer-moved-band");
     }
 
     // Paths that lead nowhere are refused with a message, and leave the document as it was.

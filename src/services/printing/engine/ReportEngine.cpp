@@ -3,6 +3,7 @@
 #include "core/Error.h"
 #include "services/printing/ReportExpression.h"
 #include "services/printing/engine/Barcode.h"
+#include "services/printing/engine/ReportGraphics.h"
 
 #include <QDateTime>
 #include <QFontDatabase>
@@ -22,11 +23,7 @@ constexpr int kMaxVariableDepth = 32;
 
 QColor delphiColor(const QString& text, QColor fallback)
 {
-    bool ok = false;
-    const qint64 v = text.trimmed().toLongLong(&ok);
-    if (!ok || v < 0 || v == 536870911 || v > 0xFFFFFF)
-        return fallback;
-    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+    return ReportGraphics::color(text, fallback);
 }
 
 // A memo's own settings that do not change from row to row.
@@ -101,20 +98,7 @@ double textHeight(const PreparedItem& item)
 
 QImage pictureFrom(const QString& propData)
 {
-    if (propData.isEmpty() || propData.size() > 64 * 1024 * 1024)
-        return {};
-    const QByteArray bytes = QByteArray::fromHex(propData.toLatin1());
-    static const QList<QByteArray> magics{QByteArray("\x89PNG", 4), QByteArray("\xFF\xD8\xFF", 3),
-                                          QByteArray("BM", 2), QByteArray("GIF8", 4)};
-    for (const auto& magic : magics) {
-        const qsizetype at = bytes.indexOf(magic);
-        if (at >= 0 && at < 64) {
-            QImage img;
-            if (img.loadFromData(bytes.mid(at)))
-                return img;
-        }
-    }
-    return {};
+    return ReportGraphics::picture(propData);
 }
 
 struct Chain

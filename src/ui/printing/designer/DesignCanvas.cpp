@@ -3,7 +3,9 @@
 #include "services/printing/engine/Barcode.h"
 #include "services/printing/engine/PreparedReport.h"
 #include "services/printing/engine/ReportEngine.h"
+#include "services/printing/engine/ReportGraphics.h"
 #include "services/printing/engine/ReportPainter.h"
+#include "ui/dialogs/ErrorReport.h"
 
 #include <QDragEnterEvent>
 #include <QKeyEvent>
@@ -60,6 +62,8 @@ std::optional<print::PreparedItem> designItem(const ReportNode& n, const QRectF&
     const int frame = n.integer(QStringLiteral("Frame.Typ"), 0);
     item.frameSides = frame & 15;
     item.frameWidth = n.number(QStringLiteral("Frame.Width"), 1);
+    item.frameColor = print::ReportGraphics::color(n.attr(QStringLiteral("Frame.Color")), Qt::black);
+    item.fill = print::ReportGraphics::color(n.attr(QStringLiteral("Color")));
     if (type == QStringLiteral("TfrxMemoView") || type == QStringLiteral("TfrxSysMemoView")) {
         item.kind = print::PreparedItem::Kind::Text;
         item.text = n.attr(QStringLiteral("Text"));
@@ -68,6 +72,7 @@ std::optional<print::PreparedItem> designItem(const ReportNode& n, const QRectF&
                                                          n.attr(QStringLiteral("DataField")));
         item.fontFamily = print::ReportEngine::resolveFamily(n.attr(QStringLiteral("Font.Name"), QStringLiteral("宋体")));
         item.fontPoints = std::clamp(TemplateEditor::pointsFor(n), 1.0, 400.0);
+        item.textColor = print::ReportGraphics::color(n.attr(QStringLiteral("Font.Color")), Qt::black);
         const int style = n.integer(QStringLiteral("Font.Style"), 0);
         item.bold = style & 1;
         item.italic = style & 2;
@@ -106,11 +111,18 @@ std::optional<print::PreparedItem> designItem(const ReportNode& n, const QRectF&
         item.frameSides = 0;
         return item;
     }
-    return std::nullopt; // pictures are drawn as their frame with a caption
+    if (type == QStringLiteral("TfrxPictureView")) {
+        item.kind = print::PreparedItem::Kind::Picture;
+        item.picture = print::ReportGraphics::picture(n.attr(QStringLiteral("Picture.PropData")));
+        if (!item.picture.isNull())
+            return item;
+    }
+    return std::nullopt; // a picture without an image is drawn as its frame with a caption
 }
 } // namespace
 
-DesignCanvas::DesignCanvas(TemplateEditor& editor, QWidget* parent) : QWidget(parent), m_editor(editor)
+DesignCanvas::DesignCanvas(TemplateEditor& editor, Messenger& messenger, QWidget* parent)
+    : QWidget(parent), m_editor(editor), m_messenger(messenger)
 {
     setObjectName(QStringLiteral("designCanvas"));
     setAcceptDrops(true);
@@ -346,7 +358,31 @@ void DesignCanvas::paintEvent(QPaintEvent*)
     }
 }
 
+namespace {
+const QString kEditFailed = QStringLiteral("错误信息：");
+}
+
 void DesignCanvas::mousePressEvent(QMouseEvent* e)
+{
+    guarded(m_messenger, kEditFailed, [&] { press(e); });
+}
+
+void DesignCanvas::mouseMoveEvent(QMouseEvent* e)
+{
+    guarded(m_messenger, kEditFailed, [&] { dragTo(e); });
+}
+
+void DesignCanvas::keyPressEvent(QKeyEvent* e)
+{
+    guarded(m_messenger, kEditFailed, [&] { key(e); });
+}
+
+void DesignCanvas::dropEvent(QDropEvent* e)
+{
+    guarded(m_messenger, kEditFailed, [&] { drop(e); });
+}
+
+void DesignCanvas::press(QMouseEvent* e)
 {
     if (e->button() != Qt::LeftButton)
         return;
@@ -354,6 +390,7 @@ void DesignCanvas::mousePressEvent(QMouseEvent* e)
     const QPointF pos = e->position();
     m_pressUnits = toUnits(pos);
     m_drag = Drag::None;
+    m_moved = false;
     m_merge = s_nextMerge++;
 
     if (m_insert) {
@@ -411,7 +448,7 @@ void DesignCanvas::mousePressEvent(QMouseEvent* e)
     }
 }
 
-void DesignCanvas::mouseMoveEvent(QMouseEvent* e)
+void DesignCanvas::dragTo(QMouseEvent* e)
 {
     const QPointF pos = e->position();
     if (m_drag == Drag::None) {
@@ -441,6 +478,7 @@ void DesignCanvas::mouseMoveEvent(QMouseEvent* e)
         for (int i = 0; i < m_selection.size() && i < m_startRects.size(); ++i)
             if (print::nodeRole(m_editor.node(m_selection[i])->type()) == print::NodeRole::Object)
                 m_editor.setGeometry(m_selection[i], m_startRects[i].translated(dx, dy), m_merge);
+        m_moved = true;
     } else if (m_drag == Drag::Resize && !m_startRects.isEmpty()) {
         QRectF r = m_startRects.first();
         const bool line = m_editor.node(m_selection.first())->type() == QStringLiteral("TfrxLineView");
@@ -460,11 +498,48 @@ void DesignCanvas::mouseMoveEvent(QMouseEvent* e)
 
 void DesignCanvas::mouseReleaseEvent(QMouseEvent*)
 {
+    const bool moved = m_drag == Drag::Move && m_moved;
     m_drag = Drag::None;
     m_handle = -1;
+    m_moved = false;
+    if (moved)
+        guarded(m_messenger, kEditFailed, [&] { rehomeDragged(); });
 }
 
-void DesignCanvas::keyPressEvent(QKeyEvent* e)
+void DesignCanvas::rehomeDragged()
+{
+    // By name: moving one object out of its band changes the paths of the objects after it.
+    QStringList names;
+    for (const NodePath& s : m_selection)
+        if (const ReportNode* n = m_editor.node(s); n && print::nodeRole(n->type()) == print::NodeRole::Object)
+            names << n->name();
+    bool changed = false;
+    for (const QString& name : names) {
+        const NodePath path = m_editor.pathOf(name);
+        const QRectF r = objectUnits(path);
+        // the band under the middle of the object's top edge
+        NodePath target;
+        for (const NodePath& b : m_editor.bands(m_page)) {
+            const QRectF br = bandUnits(b);
+            if (r.top() >= br.top() && r.top() < br.bottom() && r.center().x() >= br.left() - 1 &&
+                r.center().x() <= br.right() + 1)
+                target = b;
+        }
+        if (target.isEmpty() || target == TemplateEditor::parentOf(path))
+            continue;
+        m_editor.moveToBand(path, target, std::round(r.top() - bandUnits(target).top()), m_merge);
+        changed = true;
+    }
+    if (!changed)
+        return;
+    m_selection.clear();
+    for (const QString& name : names)
+        m_selection << m_editor.pathOf(name);
+    edited();
+    Q_EMIT selectionChanged();
+}
+
+void DesignCanvas::key(QKeyEvent* e)
 {
     QList<NodePath> objects;
     for (const NodePath& s : m_selection)
@@ -517,7 +592,7 @@ void DesignCanvas::dragMoveEvent(QDragMoveEvent* e)
         e->ignore();
 }
 
-void DesignCanvas::dropEvent(QDropEvent* e)
+void DesignCanvas::drop(QDropEvent* e)
 {
     const QString text = e->mimeData()->text();
     const QPointF pos = e->position();

@@ -11,15 +11,19 @@ struct PreparedPage;
 
 namespace qv {
 
+class Messenger;
+
 // The page of a template at its real size: bands as tinted strips with their names, objects drawn as
 // the engine draws them (memo text shows its expressions), the selection with its resize handles.
 // Click selects (Shift adds), dragging moves, the handles resize, a band's foot changes its height,
-// a click in insert mode places a new object, and text dropped from the field list becomes a memo.
+// a click in insert mode places a new object, and text dropped from the field list becomes a memo. An
+// object dragged into another band moves into that band (its top then counts from that band's top); the
+// drag with the move is one undo step.
 class DesignCanvas : public QWidget
 {
     Q_OBJECT
 public:
-    explicit DesignCanvas(print::TemplateEditor& editor, QWidget* parent = nullptr);
+    DesignCanvas(print::TemplateEditor& editor, Messenger& messenger, QWidget* parent = nullptr);
 
     void setPage(const print::NodePath& page);
     const print::NodePath& page() const { return m_page; }
@@ -68,8 +72,15 @@ private:
     QList<QRectF> handles(const QRectF& r) const;
     void paintObjects(QPainter& p) const;
     void edited();
+    void press(QMouseEvent* e);
+    void dragTo(QMouseEvent* e);
+    void key(QKeyEvent* e);
+    void drop(QDropEvent* e);
+    // After a drag: objects whose top now lies in another band move into it.
+    void rehomeDragged();
 
     print::TemplateEditor& m_editor;
+    Messenger& m_messenger;
     print::NodePath m_page;
     double m_zoom = 1.0;
     QList<print::NodePath> m_selection;
@@ -78,6 +89,7 @@ private:
     Drag m_drag = Drag::None;
     int m_handle = -1;
     QPointF m_pressUnits;
+    bool m_moved = false; // the drag changed something
     QList<QRectF> m_startRects; // band coordinates of the selection at the press
     double m_startHeight = 0;
     print::NodePath m_dragBand;

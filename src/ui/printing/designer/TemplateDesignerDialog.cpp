@@ -106,18 +106,19 @@ TemplateDesignerDialog::TemplateDesignerDialog(const QString& workingFile, const
     auto* split = new QSplitter;
     m_fields = new FieldTree;
     m_fields->load(input, m_editor.document());
-    m_canvas = new DesignCanvas(m_editor);
+    m_canvas = new DesignCanvas(m_editor, m_messenger);
     m_scroll = new QScrollArea;
     m_scroll->setWidget(m_canvas);
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_canvas->resize(m_canvas->sizeHint());
-    m_properties = new PropertyPanel(m_editor);
+    m_properties = new PropertyPanel(m_editor, m_messenger);
     split->addWidget(m_fields);
     split->addWidget(m_scroll);
     split->addWidget(m_properties);
     split->setStretchFactor(1, 1);
     split->setSizes({200, 800, 280});
     layout->addWidget(split, 1);
+    m_properties->showNode(propertyTarget());
     m_status = new QLabel;
     m_status->setObjectName(QStringLiteral("lblStatus"));
     layout->addWidget(m_status);
@@ -233,7 +234,7 @@ void TemplateDesignerDialog::documentChanged()
     }
     m_canvas->resize(m_canvas->sizeHint());
     m_canvas->update();
-    if (m_properties->shown() == (m_canvas->selection().size() == 1 ? m_canvas->selection().first() : NodePath()))
+    if (m_properties->shown() == propertyTarget())
         m_properties->refresh();
     else
         selectionChanged();
@@ -243,7 +244,7 @@ void TemplateDesignerDialog::documentChanged()
 void TemplateDesignerDialog::selectionChanged()
 {
     const auto& sel = m_canvas->selection();
-    m_properties->showNode(sel.size() == 1 ? sel.first() : NodePath());
+    m_properties->showNode(propertyTarget());
     if (sel.size() == 1) {
         const print::ReportNode* n = m_editor.node(sel.first());
         m_status->setText(QStringLiteral("%1  左 %2  上 %3  宽 %4  高 %5")
@@ -255,6 +256,13 @@ void TemplateDesignerDialog::selectionChanged()
     } else {
         m_status->setText(sel.isEmpty() ? QString() : QStringLiteral("已选 %1 个对象").arg(sel.size()));
     }
+}
+
+NodePath TemplateDesignerDialog::propertyTarget() const
+{
+    // the first selected object or band (several selected: the one the others align to), else the page
+    const auto& sel = m_canvas->selection();
+    return sel.isEmpty() ? m_canvas->page() : sel.first();
 }
 
 void TemplateDesignerDialog::updateActions()

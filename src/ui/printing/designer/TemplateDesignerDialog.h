@@ -54,6 +54,8 @@ private:
     void documentChanged();
     void selectionChanged();
     void updateActions();
+    // What the property panel shows: the first selected object or band, or the page when none is.
+    print::NodePath propertyTarget() const;
 
     QString m_file;
     Messenger& m_messenger;
