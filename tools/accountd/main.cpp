@@ -7,6 +7,7 @@
 #include "core/Error.h"
 #include "services/accountsets/AccountServiceClient.h"
 #include "services/accountsets/AccountServiceHandler.h"
+#include "services/accountsets/RequestLines.h"
 
 #include <QCommandLineParser>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -35,6 +37,10 @@ int main(int argc, char** argv)
     parser.addOption({"fb-port", "Port of that Firebird server (default: its own default).", "port"});
     parser.addOption({"fb-user", "Firebird user for backups (password: QV_ACCOUNTD_FB_PASSWORD).", "user",
                       "SYSDBA"});
+    parser.addOption({"max-connections", "Clients served at once (default 64); more are told to try again later.",
+                      "count", "64"});
+    parser.addOption({"idle-seconds", "A client that sends nothing for this long is dropped (default 30).",
+                      "seconds", "30"});
     parser.process(app);
     if (!parser.isSet("data")) {
         std::fprintf(stderr, "quorvane-accountd: --data DIR is required\n");
@@ -64,6 +70,13 @@ int main(int argc, char** argv)
         server.password = QString::fromUtf8(fbPassword);
         handler.setServer(server);
     }
+    const int maxConnections = parser.value("max-connections").toInt();
+    const int idleMs = parser.value("idle-seconds").toInt() * 1000;
+    if (maxConnections < 1 || idleMs < 1000) {
+        std::fprintf(stderr, "quorvane-accountd: --max-connections and --idle-seconds take a positive number\n");
+        return 2;
+    }
+    int connections = 0; // served now
     QTcpServer server;
     if (!server.listen(QHostAddress(parser.value("listen")), quint16(parser.value("port").toUInt()))) {
         std::fprintf(stderr, "quorvane-accountd: cannot listen: %s\n", qPrintable(server.errorString()));
@@ -85,16 +98,28 @@ int main(int argc, char** argv)
                 socket->abort();
                 continue;
             }
+            if (connections >= maxConnections) {
+                socket->write(QStringLiteral("账套服务繁忙，请稍后再试。\r\n").toUtf8());
+                socket->disconnectFromHost();
+                continue;
+            }
+            ++connections;
             const bool mayBackUp = allowed.isEmpty() ? peer.isLoopback() : true;
-            // Per connection: the bytes of the line being read, and during a download the backup file.
+            // A client that keeps its connection without asking gives its place up after a while.
+            auto* idle = new QTimer(socket);
+            idle->setSingleShot(true);
+            QObject::connect(idle, &QTimer::timeout, socket, &QTcpSocket::abort);
+            idle->start(idleMs);
+            // Per connection: the request lines being read, and during a download the backup file.
             struct State
             {
-                QByteArray buffer;
+                qv::RequestLines lines;
                 QFile* download = nullptr;
                 qint64 total = 0;
             };
             auto* state = new State;
-            QObject::connect(socket, &QObject::destroyed, [state] {
+            QObject::connect(socket, &QObject::destroyed, [state, &connections] {
+                --connections;
                 if (state->download) {
                     state->download->close();
                     state->download->remove();
@@ -102,16 +127,14 @@ int main(int argc, char** argv)
                 }
                 delete state;
             });
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, state, &handler, mayBackUp] {
-                state->buffer += socket->readAll();
-                if (state->buffer.size() > 4096) {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, state, &handler, mayBackUp, idle, idleMs] {
+                idle->start(idleMs);
+                if (!state->lines.append(socket->readAll())) {
                     socket->abort();
                     return;
                 }
-                int end;
-                while ((end = state->buffer.indexOf('\n')) >= 0) {
-                    const QString line = QString::fromUtf8(state->buffer.left(end)).remove('\r').trimmed();
-                    state->buffer.remove(0, end + 1);
+                while (const std::optional<QString> next = state->lines.next()) {
+                    const QString& line = *next;
                     if (state->download) {
                         // A download in progress: a number asks for the next chunk, anything else ends it.
                         bool ok = false;
