@@ -42,6 +42,7 @@ void prepare()
     }
     qv::Warehouse w;
     w.name = QStringLiteral("总仓");
+    w.keeper = QStringLiteral("张三");
     qv::WarehouseStore(*con).add(w, QStringLiteral("fuzz"));
 }
 

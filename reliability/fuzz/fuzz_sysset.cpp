@@ -61,7 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!again.load(file))
         __builtin_trap();
     QString expected = written;
-    expected.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    expected.replace(QLatin1String("\r\n"), QLatin1String(" "))
+        .replace(QLatin1Char('\r'), QLatin1Char(' '))
+        .replace(QLatin1Char('\n'), QLatin1Char(' '));
     if (again.value(QStringLiteral("SysSet"), QStringLiteral("PageCount")) != expected.trimmed())
         __builtin_trap();
     for (const auto& [section, key, value] : before) {

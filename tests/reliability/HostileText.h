@@ -50,6 +50,16 @@ inline QString storedForm(const QString& text)
     return QString::fromUtf8(text.trimmed().toUtf8());
 }
 
+// False for text the account sets cannot keep (characters beyond the Basic Multilingual Plane, lone
+// surrogates): such text is refused wherever it goes, in a search as in a save.
+inline bool storable(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.isSurrogate())
+            return false;
+    return true;
+}
+
 // A refusal the user can act on: the program's own Chinese words, not the database driver's text.
 inline bool clearMessage(const QString& message)
 {

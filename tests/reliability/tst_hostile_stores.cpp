@@ -76,6 +76,7 @@ class TestHostileStores : public QObject, public qvtest::SessionFixture
             return false;
         }
         [&] { QVERIFY2(!h.tooLong, "text longer than any column was kept"); }();
+        [&] { QVERIFY2(qvtest::storable(h.text), "text the database cannot keep was taken"); }();
         return true;
     }
 
@@ -98,6 +99,7 @@ private Q_SLOTS:
         employeeClass = classes.addClass(ClassTreeService::Tree::Employee, 0, QStringLiteral("门店"));
         Warehouse w;
         w.name = QStringLiteral("总仓");
+        w.keeper = QStringLiteral("张三");
         WarehouseStore(con()).add(w, QStringLiteral("admin"));
         Product p;
         p.code = QStringLiteral("P0");
@@ -260,6 +262,64 @@ private Q_SLOTS:
         checkCounts(before, {{QStringLiteral("ZLCKINFO"), kept ? 1 : 0}, {QStringLiteral("ZLTYPE"), keptLookup ? 1 : 0}});
     }
 
+    void reportFilters_data() { corpus(); }
+    void reportFilters()
+    {
+        QFETCH(int, index);
+        const qvtest::HostileText h = qvtest::hostileTexts().at(index);
+        const auto before = counts();
+        int runs = 0;
+        for (const ReportDefinition& report : ReportCatalogue::all()) {
+            for (const ReportFilterSpec& spec : report.filters) {
+                if (spec.field == ReportField::Class || spec.field == ReportField::Audit)
+                    continue;
+                ReportFilter f;
+                f.from = QDate::currentDate().addYears(-1);
+                f.to = QDate::currentDate();
+                f.state = AuditState::All;
+                f.set(spec.field, h.text);
+                try {
+                    const ReportRunner runner(con(), report, f);
+                    const auto page = runner.page(0, 50);
+                    (void)runner.totals();
+                    // No bill holds the text yet (bills() runs later): an injected condition would bring rows.
+                    if (h.text == QLatin1String("' OR '1'='1"))
+                        QVERIFY2(page.rows.isEmpty(), qPrintable(report.name));
+                    ++runs;
+                } catch (const Error& e) {
+                    QVERIFY2((h.tooLong || !qvtest::storable(h.text)) && clearMessage(e.message()), qPrintable(report.name + ": " + e.message()));
+                }
+            }
+        }
+        QVERIFY(runs > 0 || h.tooLong || !qvtest::storable(h.text));
+        checkCounts(before, {});
+    }
+
+    void stockViewSearch_data() { corpus(); }
+    void stockViewSearch()
+    {
+        QFETCH(int, index);
+        const qvtest::HostileText h = qvtest::hostileTexts().at(index);
+        const auto before = counts();
+        const ReportDefinition stock = StockViewReport::stock(); // the runner keeps a reference
+        for (const StockSearchField& field : StockViewReport::searchFields()) {
+            for (bool exact : {false, true}) {
+                ReportFilter f;
+                f.searchColumn = field.column;
+                f.searchText = h.text;
+                f.exactSearch = exact;
+                try {
+                    const ReportRunner runner(con(), stock, f);
+                    const auto page = runner.page(0, 50);
+                    if (h.text == QLatin1String("' OR '1'='1"))
+                        QVERIFY(page.rows.isEmpty());
+                } catch (const Error& e) {
+                    QVERIFY2((h.tooLong || !qvtest::storable(h.text)) && clearMessage(e.message()), qPrintable(field.column + ": " + e.message()));
+                }
+            }
+        }
+        checkCounts(before, {});
+    }
     void bills_data() { corpus(); }
     void bills()
     {
@@ -317,63 +377,6 @@ private Q_SLOTS:
         }
     }
 
-    void reportFilters_data() { corpus(); }
-    void reportFilters()
-    {
-        QFETCH(int, index);
-        const qvtest::HostileText h = qvtest::hostileTexts().at(index);
-        const auto before = counts();
-        int runs = 0;
-        for (const ReportDefinition& report : ReportCatalogue::all()) {
-            for (const ReportFilterSpec& spec : report.filters) {
-                if (spec.field == ReportField::Class || spec.field == ReportField::Audit)
-                    continue;
-                ReportFilter f;
-                f.from = QDate::currentDate().addYears(-1);
-                f.to = QDate::currentDate();
-                f.state = AuditState::All;
-                f.set(spec.field, h.text);
-                try {
-                    const ReportRunner runner(con(), report, f);
-                    const auto page = runner.page(0, 50);
-                    (void)runner.totals();
-                    // Only rows that hold the text itself may answer: an injected condition would bring all.
-                    if (h.text == QLatin1String("' OR '1'='1"))
-                        QVERIFY2(page.rows.isEmpty(), qPrintable(report.name));
-                    ++runs;
-                } catch (const Error& e) {
-                    QVERIFY2(h.tooLong && clearMessage(e.message()), qPrintable(report.name + ": " + e.message()));
-                }
-            }
-        }
-        QVERIFY(runs > 0 || h.tooLong);
-        checkCounts(before, {});
-    }
-
-    void stockViewSearch_data() { corpus(); }
-    void stockViewSearch()
-    {
-        QFETCH(int, index);
-        const qvtest::HostileText h = qvtest::hostileTexts().at(index);
-        const auto before = counts();
-        for (const StockSearchField& field : StockViewReport::searchFields()) {
-            for (bool exact : {false, true}) {
-                ReportFilter f;
-                f.searchColumn = field.column;
-                f.searchText = h.text;
-                f.exactSearch = exact;
-                try {
-                    const ReportRunner runner(con(), StockViewReport::stock(), f);
-                    const auto page = runner.page(0, 50);
-                    if (h.text == QLatin1String("' OR '1'='1"))
-                        QVERIFY(page.rows.isEmpty());
-                } catch (const Error& e) {
-                    QVERIFY2(h.tooLong && clearMessage(e.message()), qPrintable(field.column + ": " + e.message()));
-                }
-            }
-        }
-        checkCounts(before, {});
-    }
 };
 
 QTEST_GUILESS_MAIN(TestHostileStores)
