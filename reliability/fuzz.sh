@@ -102,6 +102,7 @@ seed() { # target: fills corpus/<target> from the committed seeds and the reposi
             home=$(mktemp -d)
             "$QVKC" --home "$home" init >/dev/null
             while IFS=, read -r _kind _order _visible name; do
+                name=${name%$'\r'}
                 [[ $name == name ]] && continue
                 i=$((i + 1))
                 "$QVKC" --home "$home" template export "$name" "$corpus/seed$i.fr3" >/dev/null
@@ -113,6 +114,9 @@ seed() { # target: fills corpus/<target> from the committed seeds and the reposi
     return 0
 }
 
+# Leaks of system libraries that keep caches to the end of the process (fontconfig under the report engine)
+# are not findings; every other leak is.
+export LSAN_OPTIONS=suppressions=$ROOT/reliability/fuzz/lsan.supp
 declare -A RUNS SECS FOUND
 touch "$OUT/started"
 status=0
@@ -126,6 +130,11 @@ for t in "${TARGETS[@]}"; do
     [[ $t == fuzz_workbook ]] && maxlen=262144
     [[ $t == fuzz_accountline || $t == fuzz_stocktake || $t == fuzz_sysset ]] && maxlen=16384
     bin=$OUT/$t
+    # libfreexl 1.0.6 itself reads outside a stack buffer on some damaged .xls files (see
+    # bench/fuzz_readers.sh): the workbook target runs in fork mode and carries on after a finding, so that
+    # this known fault of the library does not end its run; every finding is still kept and counted.
+    mode=()
+    [[ $t == fuzz_workbook ]] && mode=(-fork=1 -ignore_crashes=1)
     log=$OUT/$t.log
     echo "fuzz.sh: $t for ${SECONDS_PER_TARGET}s (log: $log)"
     before=$(find "$findings" -type f | wc -l)
@@ -133,7 +142,7 @@ for t in "${TARGETS[@]}"; do
     # The outer timeout only guards against a fuzzer that does not stop by itself.
     (cd "$OUT" && timeout $((SECONDS_PER_TARGET + 300)) "$bin" "$OUT/corpus/$t" \
         -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -rss_limit_mb=2048 -max_len=$maxlen \
-        -detect_leaks=$leaks -artifact_prefix="$findings/" -print_final_stats=1) >"$log" 2>&1 ||
+        -detect_leaks=$leaks -artifact_prefix="$findings/" -print_final_stats=1 "${mode[@]}") >"$log" 2>&1 ||
         true
     SECS[$t]=$(($(date +%s) - start))
     RUNS[$t]=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
