@@ -178,6 +178,7 @@ int main(int argc, char** argv)
                             state->download = file;
                             state->total = file->size();
                             socket->write(QByteArray::number(state->total) + "\r\n");
+                            idle->start(idleMs); // making the backup may have taken longer than the idle time
                         } catch (const qv::Error& e) {
                             socket->write((QStringLiteral("服务器备份失败：") + e.message()).toUtf8() + "\r\n");
                             socket->disconnectFromHost();
