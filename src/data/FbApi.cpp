@@ -80,6 +80,37 @@ qv::Error::Kind kindOf(const ISC_STATUS* vector)
     return qv::Error::Kind::Database;
 }
 
+// Text that does not fit its column, or characters the database cannot keep: the user typed it, so the
+// message says so in the program's words. Empty for every other failure.
+QString inputProblem(const ISC_STATUS* vector)
+{
+    bool truncated = false;
+    bool badCharacter = false;
+    ISC_STATUS limit = -1;
+    ISC_STATUS actual = -1;
+    for (const ISC_STATUS* p = vector; *p != isc_arg_end;) {
+        const ISC_STATUS arg = *p++;
+        const ISC_STATUS value = *p++;
+        if (arg == isc_arg_gds) {
+            truncated = truncated || value == isc_string_truncation;
+            badCharacter = badCharacter || value == isc_transliteration_failed || value == isc_malformed_string;
+            if (value == isc_trunc_limits && p[0] == isc_arg_number && p[2] == isc_arg_number) {
+                limit = p[1];
+                actual = p[3];
+            }
+        } else if (arg == isc_arg_cstring) {
+            ++p;
+        }
+    }
+    if (truncated && limit >= 0)
+        return QStringLiteral("输入的文字太长：该项最多 %1 个字符，输入了 %2 个。").arg(limit).arg(actual);
+    if (truncated)
+        return QStringLiteral("输入的文字太长，超出了该项的长度。");
+    if (badCharacter)
+        return QStringLiteral("输入的文字含有数据库不能保存的字符。");
+    return {};
+}
+
 } // namespace
 
 qv::Error Status::toError() const
@@ -87,6 +118,9 @@ qv::Error Status::toError() const
     char buf[2048];
     util()->formatStatus(buf, sizeof buf, const_cast<CheckStatusWrapper*>(&m_wrapper));
     const QString text = QString::fromUtf8(buf).trimmed();
+    const QString problem = inputProblem(m_wrapper.getErrors());
+    if (!problem.isEmpty())
+        return qv::Error(problem, qv::Error::Kind::Invalid);
     return qv::Error(text, kindOf(m_wrapper.getErrors()));
 }
 

@@ -1,5 +1,7 @@
 #include "data/FbMessage.h"
 
+#include "core/Error.h"
+
 #include <QDataStream>
 #include <cstring>
 #include <ibase.h>
@@ -39,6 +41,13 @@ TypeSpec specFor(const Value& v, unsigned declType, unsigned declLength, int dec
     case 0: // null: keep what the statement expects
         return {declType, declLength, declScale, declSub, declCharSet};
     case 1: { // text
+        // The account sets keep text as UNICODE_FSS, which holds the characters of the Basic Multilingual
+        // Plane only: a character beyond it (an emoji) would be kept as two halves that an equality test no
+        // longer finds, and a lone half cannot be written at all. Such text is refused as typed.
+        for (const QChar c : std::get<QString>(s))
+            if (c.isSurrogate())
+                throw qv::Error(QStringLiteral("输入的文字含有数据库不能保存的字符（如表情符号），请删去后再试。"),
+                                qv::Error::Kind::Invalid);
         const unsigned bytes = unsigned(std::get<QString>(s).toUtf8().size());
         unsigned len = stringBucket(bytes);
         if ((declType == SQL_VARYING || declType == SQL_TEXT) && declLength >= bytes)

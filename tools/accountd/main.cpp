@@ -8,6 +8,7 @@
 #include "core/Error.h"
 #include "services/accountsets/AccountServiceClient.h"
 #include "services/accountsets/AccountServiceHandler.h"
+#include "services/accountsets/RequestLines.h"
 
 #include <QCommandLineParser>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -39,6 +41,10 @@ int main(int argc, char** argv)
     parser.addOption({"password-file", "File whose first line is that user's password (otherwise the environment "
                                        "variable QV_ACCOUNTD_FB_PASSWORD); without a password no backups are made.",
                       "file"});
+    parser.addOption({"max-connections", "Clients served at once (default 64); more are told to try again later.",
+                      "count", "64"});
+    parser.addOption({"idle-seconds", "A client that sends nothing for this long is dropped (default 30).",
+                      "seconds", "30"});
     parser.process(app);
     if (!parser.isSet("data")) {
         std::fprintf(stderr, "quorvane-accountd: --data DIR is required\n");
@@ -81,6 +87,13 @@ int main(int argc, char** argv)
         server.password = fbPassword;
         handler.setServer(server);
     }
+    const int maxConnections = parser.value("max-connections").toInt();
+    const int idleMs = parser.value("idle-seconds").toInt() * 1000;
+    if (maxConnections < 1 || idleMs < 1000) {
+        std::fprintf(stderr, "quorvane-accountd: --max-connections and --idle-seconds take a positive number\n");
+        return 2;
+    }
+    int connections = 0; // served now
     QTcpServer server;
     if (!server.listen(QHostAddress(parser.value("listen")), quint16(parser.value("port").toUInt()))) {
         std::fprintf(stderr, "quorvane-accountd: cannot listen: %s\n", qPrintable(server.errorString()));
@@ -104,16 +117,28 @@ int main(int argc, char** argv)
                 socket->abort();
                 continue;
             }
+            if (connections >= maxConnections) {
+                socket->write(QStringLiteral("账套服务繁忙，请稍后再试。\r\n").toUtf8());
+                socket->disconnectFromHost();
+                continue;
+            }
+            ++connections;
             const bool mayBackUp = allowed.isEmpty() ? peer.isLoopback() : true;
-            // Per connection: the bytes of the line being read, and during a download the backup file.
+            // A client that keeps its connection without asking gives its place up after a while.
+            auto* idle = new QTimer(socket);
+            idle->setSingleShot(true);
+            QObject::connect(idle, &QTimer::timeout, socket, &QTcpSocket::abort);
+            idle->start(idleMs);
+            // Per connection: the request lines being read, and during a download the backup file.
             struct State
             {
-                QByteArray buffer;
+                qv::RequestLines lines;
                 QFile* download = nullptr;
                 qint64 total = 0;
             };
             auto* state = new State;
-            QObject::connect(socket, &QObject::destroyed, [state] {
+            QObject::connect(socket, &QObject::destroyed, [state, &connections] {
+                --connections;
                 if (state->download) {
                     state->download->close();
                     state->download->remove();
@@ -121,16 +146,14 @@ int main(int argc, char** argv)
                 }
                 delete state;
             });
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, state, &handler, mayBackUp] {
-                state->buffer += socket->readAll();
-                if (state->buffer.size() > 4096) {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, state, &handler, mayBackUp, idle, idleMs] {
+                idle->start(idleMs);
+                if (!state->lines.append(socket->readAll())) {
                     socket->abort();
                     return;
                 }
-                int end;
-                while ((end = state->buffer.indexOf('\n')) >= 0) {
-                    const QString line = QString::fromUtf8(state->buffer.left(end)).remove('\r').trimmed();
-                    state->buffer.remove(0, end + 1);
+                while (const std::optional<QString> next = state->lines.next()) {
+                    const QString& line = *next;
                     if (state->download) {
                         // A download in progress: a number asks for the next chunk, anything else ends it.
                         bool ok = false;
@@ -155,6 +178,7 @@ int main(int argc, char** argv)
                             state->download = file;
                             state->total = file->size();
                             socket->write(QByteArray::number(state->total) + "\r\n");
+                            idle->start(idleMs); // making the backup may have taken longer than the idle time
                         } catch (const qv::Error& e) {
                             socket->write((QStringLiteral("服务器备份失败：") + e.message()).toUtf8() + "\r\n");
                             socket->disconnectFromHost();

@@ -67,10 +67,10 @@ void BaseDataQuery::addSearch(Where& where, const QString& table, const QStringL
         return;
     }
     if (exact) {
-        where.text += QStringLiteral(" AND %1=?").arg(col);
-        where.params.append(value.trimmed());
+        where.text += QStringLiteral(" AND %1=").arg(col) + LikePattern::kParameter;
+        where.params.append(LikePattern::checked(value.trimmed()));
     } else {
-        where.text += QStringLiteral(" AND %1 LIKE ?%2").arg(col, LikePattern::kEscapeClause);
+        where.text += QStringLiteral(" AND %1 LIKE %2%3").arg(col, LikePattern::kParameter, LikePattern::kEscapeClause);
         where.params.append(LikePattern::contains(value.trimmed()));
     }
 }

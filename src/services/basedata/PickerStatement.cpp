@@ -15,7 +15,7 @@ QString PickerStatement::build(const QString& base, const QString& inUse, const 
         QStringList parts;
         const QString pattern = LikePattern::contains(key);
         for (const QString& column : keyColumns) {
-            parts.append(column + QStringLiteral(" LIKE ?") + LikePattern::kEscapeClause);
+            parts.append(column + QStringLiteral(" LIKE ") + LikePattern::kParameter + LikePattern::kEscapeClause);
             params.append(pattern);
         }
         sql += QStringLiteral(" AND (") + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')');

@@ -21,14 +21,14 @@ ProductPicker::Select ProductPicker::statement(const QString& warehouse, const Q
         const QString esc = LikePattern::kEscapeClause;
         QStringList terms;
         for (const char* column : {"a.SPCODE", "a.SPNAME", "a.SPKG", "a.SPSN"}) {
-            terms << QLatin1String(column) + QStringLiteral(" LIKE ?") + esc;
+            terms << QLatin1String(column) + QStringLiteral(" LIKE ") + LikePattern::kParameter + esc;
             s.params.append(pattern);
         }
         // The quick code is stored in capitals; what is typed matches it in any case.
-        terms << QStringLiteral("UPPER(a.IMCODE) LIKE ?") + esc;
+        terms << QStringLiteral("UPPER(a.IMCODE) LIKE ") + LikePattern::kParameter + esc;
         s.params.append(pattern.toUpper());
         for (const char* column : {"a.SPNOTE", "a.SPPINPAI", "a.SPCOLOR"}) {
-            terms << QLatin1String(column) + QStringLiteral(" LIKE ?") + esc;
+            terms << QLatin1String(column) + QStringLiteral(" LIKE ") + LikePattern::kParameter + esc;
             s.params.append(pattern);
         }
         s.sql += QStringLiteral(" AND (") + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');

@@ -99,11 +99,11 @@ BillListQuery::Statement BillListQuery::headers(const BillSearch& search) const
             throw Error(QStringLiteral("不能按该字段查询：%1").arg(field), Error::Kind::Invalid);
         const QString column = SchemaNames::column(BillKindInfo::of(m_kind).headerTable, field);
         if (search.like) {
-            st.sql += QStringLiteral(" AND B.%1 LIKE ?%2").arg(column, LikePattern::kEscapeClause);
+            st.sql += QStringLiteral(" AND B.%1 LIKE %2%3").arg(column, LikePattern::kParameter, LikePattern::kEscapeClause);
             st.params.append(LikePattern::contains(value));
         } else {
-            st.sql += QStringLiteral(" AND B.%1=?").arg(column);
-            st.params.append(value);
+            st.sql += QStringLiteral(" AND B.%1=").arg(column) + LikePattern::kParameter;
+            st.params.append(LikePattern::checked(value));
         }
     }
     if (search.state == BillState::Comfir)

@@ -1,5 +1,7 @@
 #include "services/query/LikePattern.h"
 
+#include "core/Error.h"
+
 namespace qv {
 
 QString LikePattern::escape(const QString& typed)
@@ -14,8 +16,16 @@ QString LikePattern::escape(const QString& typed)
     return out;
 }
 
+const QString& LikePattern::checked(const QString& typed)
+{
+    if (typed.size() > kMaxTyped)
+        throw Error(kTooLong, Error::Kind::Invalid);
+    return typed;
+}
+
 QString LikePattern::contains(const QString& typed)
 {
+    checked(typed);
     return QLatin1Char('%') + escape(typed) + QLatin1Char('%');
 }
 

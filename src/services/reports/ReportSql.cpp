@@ -1,6 +1,7 @@
 #include "services/reports/ReportSql.h"
 
 #include "core/Error.h"
+#include "services/query/LikePattern.h"
 
 namespace qv {
 
@@ -26,8 +27,8 @@ void ReportSql::addFilters(const QList<ReportFilterSpec>& specs, const ReportFil
             s.params << id;
             continue;
         }
-        s.sql += QStringLiteral(" AND %1 = ?").arg(spec.column);
-        s.params << *value;
+        s.sql += QStringLiteral(" AND %1 = ").arg(spec.column) + LikePattern::kParameter;
+        s.params << LikePattern::checked(*value);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "services/query/InList.h"
+#include "services/query/LikePattern.h"
 #include "services/reports/ReportSql.h"
 
 namespace qv {
@@ -118,11 +119,11 @@ ReportDefinition StockViewReport::stock()
             if (!text.isEmpty()) {
                 // Without 精确查询 the text is a pattern: "%" and "_" typed by the user keep their meaning.
                 if (filter.exactSearch) {
-                    s.sql += QStringLiteral(" AND %1 = ?").arg(filter.searchColumn);
-                    s.params << text;
+                    s.sql += QStringLiteral(" AND %1 = ").arg(filter.searchColumn) + LikePattern::kParameter;
+                    s.params << LikePattern::checked(text);
                 } else {
-                    s.sql += QStringLiteral(" AND %1 LIKE ?").arg(filter.searchColumn);
-                    s.params << QStringLiteral("%") + text + QStringLiteral("%");
+                    s.sql += QStringLiteral(" AND %1 LIKE ").arg(filter.searchColumn) + LikePattern::kParameter;
+                    s.params << QStringLiteral("%") + LikePattern::checked(text) + QStringLiteral("%");
                 }
             }
         }

@@ -1,0 +1,174 @@
+// Hostile text typed into every free-text box of a representative set of edit dialogs (products and
+// warehouses), saved with the dialog's own button on the offscreen platform: the record is kept with the
+// text as typed (trimmed), or the dialog refuses it with a clear message and keeps what was typed. Nothing
+// crashes and no other table changes.
+#include "../../reliability/HostileText.h"
+#include "UiFixture.h"
+
+#include "core/Error.h"
+#include "services/basedata/ClassTreeService.h"
+#include "services/basedata/ProductStore.h"
+#include "services/basedata/WarehouseStore.h"
+#include "ui/basedata/ProductDialog.h"
+#include "ui/basedata/WarehouseDialog.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace qv;
+using qvtest::child;
+using qvtest::clearMessage;
+using qvtest::storedForm;
+
+namespace {
+
+class ProductDialogWithClass : public ProductDialog
+{
+public:
+    using ProductDialog::ProductDialog;
+    QString classAnswer;
+
+protected:
+    QString pickClass() override { return classAnswer; }
+};
+
+// The boxes a user types free text into: enabled, writable, not for numbers.
+QList<QLineEdit*> textBoxes(QWidget* dialog, const QStringList& skip)
+{
+    QList<QLineEdit*> out;
+    for (QLineEdit* e : dialog->findChildren<QLineEdit*>())
+        if (e->isEnabled() && !e->isReadOnly() && !e->objectName().isEmpty() && !skip.contains(e->objectName()))
+            out << e;
+    return out;
+}
+
+} // namespace
+
+class TestHostileDialogs : public QObject, public qvtest::SessionFixture
+{
+    Q_OBJECT
+
+    qint64 productClass = 0;
+    int serial = 0;
+
+    qint64 count(const char* table)
+    {
+        return con().queryOne(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table))->at(0).toInteger();
+    }
+
+    // After a save: either kept, or refused with a clear message and the typed text still in the boxes.
+    bool keptOrRefused(const qvtest::HostileText& h, const QList<QLineEdit*>& boxes, bool stored)
+    {
+        if (stored) {
+            [&] { QVERIFY2(!h.tooLong && qvtest::storable(h.text), "text the database cannot keep was saved"); }();
+            return true;
+        }
+        bool clear = false;
+        for (const auto& s : m_messenger.shown)
+            clear = clear || ((s.kind == QLatin1String("warning") || s.kind == QLatin1String("error")) &&
+                              clearMessage(s.message));
+        [&] { QVERIFY2(clear, qPrintable(QStringLiteral("no clear refusal: ") + m_messenger.last())); }();
+        for (QLineEdit* e : boxes)
+            [&] { QVERIFY2(e->text().startsWith(h.text.left(10)), qPrintable(e->objectName())); }();
+        return false;
+    }
+
+    // Clicks the dialog's save button; an exception must never come out of a button's handler.
+    static void save(QWidget& dialog)
+    {
+        try {
+            child<QPushButton>(&dialog, "btnSave")->click();
+        } catch (const std::exception& e) {
+            QFAIL(qPrintable(QStringLiteral("an exception left the save button of %1: %2")
+                                 .arg(dialog.objectName(), QString::fromUtf8(e.what()))));
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        openSession();
+        actAs(QStringLiteral("admin"));
+        productClass = ClassTreeService(con()).addClass(ClassTreeService::Tree::Product, 0, QStringLiteral("水果"));
+        m_session->settings().autoSpCode = 0;
+    }
+
+    void texts_data()
+    {
+        QTest::addColumn<int>("index");
+        const auto texts = qvtest::hostileTexts();
+        for (int i = 0; i < texts.size(); ++i)
+            QTest::newRow(texts[i].tag) << i;
+    }
+
+    void texts()
+    {
+        QFETCH(int, index);
+        const qvtest::HostileText h = qvtest::hostileTexts().at(index);
+        const QString n = QString::number(++serial);
+
+        // Products.
+        {
+            m_messenger.clear();
+            m_messenger.answers.clear();
+            const qint64 warehouses = count("ZLCKINFO");
+            ProductDialogWithClass dialog(*m_session, m_messenger);
+            dialog.prepareAddRecord();
+            dialog.show();
+            dialog.classAnswer = QStringLiteral("%1)水果").arg(productClass);
+            child<QToolButton>(&dialog, "btnCls")->click();
+            const QString code = QStringLiteral("U") + n;
+            dialog.codeEdit()->setText(code);
+            const QList<QLineEdit*> boxes = textBoxes(
+                &dialog, {QStringLiteral("edtCode"), QStringLiteral("edtInPrice"), QStringLiteral("edtOutPrice"),
+                          QStringLiteral("edtHi"), QStringLiteral("edtLow")});
+            QVERIFY(boxes.size() >= 6);
+            for (QLineEdit* e : boxes)
+                e->setText(h.text);
+            m_messenger.answers.enqueue(false); // no further record
+            save(dialog);
+            if (QTest::currentTestFailed())
+                return;
+            const std::optional<Product> back = ProductStore(con()).find(code);
+            if (keptOrRefused(h, boxes, back.has_value())) {
+                for (const QString& v : {back->name, back->model, back->unit, back->brand, back->color, back->barcode,
+                                         back->note})
+                    QCOMPARE(v, storedForm(h.text));
+            }
+            QCOMPARE(count("ZLCKINFO"), warehouses);
+        }
+
+        // Warehouses: the name is the key, one per row.
+        {
+            m_messenger.clear();
+            m_messenger.answers.clear();
+            const qint64 products = count("ZLSPINFO");
+            const qint64 warehouses = count("ZLCKINFO");
+            WarehouseDialog dialog(*m_session, m_messenger);
+            dialog.prepareAddRecord();
+            dialog.show();
+            const QList<QLineEdit*> boxes = textBoxes(&dialog, {});
+            QVERIFY(!boxes.isEmpty());
+            for (QLineEdit* e : boxes)
+                e->setText(e == dialog.codeEdit() ? h.text + n : h.text);
+            m_messenger.answers.enqueue(false);
+            save(dialog);
+            if (QTest::currentTestFailed())
+                return;
+            const bool added = count("ZLCKINFO") == warehouses + 1;
+            const std::optional<Warehouse> back =
+                added ? WarehouseStore(con()).find(storedForm(h.text + n)) : std::nullopt;
+            QCOMPARE(back.has_value(), added);
+            if (keptOrRefused(h, boxes, back.has_value())) {
+                for (const QString& v : {back->addr, back->keeper, back->phone, back->note})
+                    QCOMPARE(v, storedForm(h.text));
+            }
+            QCOMPARE(count("ZLSPINFO"), products);
+        }
+    }
+};
+
+QTEST_MAIN(TestHostileDialogs)
+#include "tst_hostile_dialogs.moc"
