@@ -163,6 +163,8 @@ void Connection::connectionLost()
 {
     if (!m_att)
         return;
+    // Nothing may wait for the server from here on: it dropped this attachment and may never answer.
+    fb::abortLink(m_att);
     releaseStatements(false);
     // Detaching a dead attachment still closes the client's side cleanly.
     detachQuietly(m_att);

@@ -97,6 +97,14 @@ bool isConnectionLost(const qv::Error& e)
     return e.kind() == qv::Error::Kind::ConnectionLost;
 }
 
+void abortLink(IAttachment* att)
+{
+    if (!att)
+        return;
+    Status st;
+    att->cancelOperation(&st, fb_cancel_abort);
+}
+
 qv::Error lostConnection(const qv::Error& driver, LostAt where)
 {
     if (!isConnectionLost(driver))

@@ -37,6 +37,11 @@ private:
 // True when the error text/kind tells that the physical connection is gone.
 bool isConnectionLost(const qv::Error& e);
 
+// Closes this client's side of a remote attachment at once, without a word to the server. A server that
+// ended an attachment may keep its socket open and never answer again; every later call on the attachment
+// or on its transactions, cursors and statements then fails at once instead of waiting for good.
+void abortLink(Firebird::IAttachment* att);
+
 // Where an operation was when its connection broke; it decides what the user is told.
 enum class LostAt {
     Work,     // before the commit was sent: the transaction rolled back, nothing of it was stored

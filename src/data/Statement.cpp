@@ -177,9 +177,9 @@ bool Cursor::next()
         return false;
     }
     const qv::Error e = st.toError();
+    m_stmt->m_tra.failed(e); // first: on a lost link nothing below may wait for the server
     m_rs->release();
     m_rs = nullptr;
-    m_stmt->m_tra.failed(e);
     throw fb::lostConnection(e, fb::LostAt::Work);
 }
 

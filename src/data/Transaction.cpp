@@ -74,6 +74,10 @@ ITransaction* Transaction::handle()
 void Transaction::failed(const qv::Error& e)
 {
     if (fb::isConnectionLost(e) && m_tra) {
+        // Releasing a transaction that is still open asks the server to roll it back; a server that
+        // dropped the attachment may never answer, so the link is closed on this side first.
+        if (m_connection.isAttached())
+            fb::abortLink(m_connection.attachment());
         m_tra->release();
         m_tra = nullptr;
         m_connection.transactionEnded();

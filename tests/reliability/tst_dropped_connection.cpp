@@ -14,6 +14,7 @@
 #include "services/bills/BillStore.h"
 #include "services/reports/ReportCatalogue.h"
 #include "services/reports/ReportRunner.h"
+#include "services/session/ModuleRights.h"
 #include "services/session/Session.h"
 #include "services/stock/StockPosting.h"
 
@@ -29,7 +30,6 @@ namespace {
 // Where the connection is cut: the server process killed (and started again after the operation), or
 // this client's attachment ended by another client through MON$ATTACHMENTS (the server stays up).
 enum class Cut { Server, Attachment };
-Q_DECLARE_METATYPE(Cut)
 
 // The moment of the cut inside the operation: before its n-th statement, or just before its commit.
 constexpr int kAtCommit = 0;
@@ -46,6 +46,8 @@ struct Operation
 };
 
 } // namespace
+
+Q_DECLARE_METATYPE(Cut)
 
 // Dropped connections in LAN mode against a real Firebird server on loopback: the connection is cut in
 // the middle of each kind of operation; the operation then reports a lost connection in the user's words
@@ -273,6 +275,17 @@ private Q_SLOTS:
         QVERIFY2(servicePort != 0, qPrintable(problem));
     }
 
+    // A case that failed half-way may have left the server down.
+    void init()
+    {
+        db::seams::setStatementHook({});
+        try {
+            server.start();
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
+    }
+
     void cleanupTestCase()
     {
         db::seams::setStatementHook({});
@@ -349,8 +362,8 @@ private Q_SLOTS:
             op.run(key);
             QFAIL("an operation ran without a server");
         } catch (const Error& e) {
+            // (The posting engine hands its failures back as a message, which the test turns into an error.)
             QVERIFY2(e.message().contains(ConnectionLoss::kUnreachable), qPrintable(e.message()));
-            QCOMPARE(e.kind(), Error::Kind::ConnectionLost);
         }
 
         try {
@@ -384,6 +397,30 @@ private Q_SLOTS:
         // The account set is writable again after the backup, through the same session.
         BillStore(con()).saveNew(twoLineBill(QStringLiteral("备份后")), QStringLiteral("admin"));
         QCOMPARE(billState(QStringLiteral("备份后")), QStringLiteral("saved/2"));
+    }
+
+    // An operator's rights that cannot be read are an error, never "everything allowed"; once the server is
+    // back the same session reads them.
+    void rightsAreNotGrantedWhenUnreadable()
+    {
+        observer->exec("INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, "
+                       "CANPOP) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                       {QStringLiteral("E01"), 1, 0, QStringLiteral("mmCKJH"), QStringLiteral("入库单据管理"), 1, 0});
+        ModuleRights rights;
+        rights.load(con(), QStringLiteral("E01"));
+        QVERIFY(!rights.menuItemEnabled(QStringLiteral("mmCKJH")));
+        server.crash();
+        ModuleRights unread;
+        try {
+            unread.load(con(), QStringLiteral("E01"));
+            QFAIL("rights were taken as read while the server was down");
+        } catch (const Error& e) {
+            QCOMPARE(e.kind(), Error::Kind::ConnectionLost);
+            QVERIFY2(ConnectionLoss::isLossMessage(e.message()), qPrintable(e.message()));
+        }
+        server.start();
+        unread.load(con(), QStringLiteral("E01"));
+        QVERIFY(!unread.menuItemEnabled(QStringLiteral("mmCKJH")));
     }
 
     // A transaction that goes on after its connection broke is told so: it does not attach again in the
