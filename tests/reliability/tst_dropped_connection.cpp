@@ -375,7 +375,13 @@ private Q_SLOTS:
         if (op.state)
             QCOMPARE(op.state(key), QStringLiteral("before"));
         // The same session works again, and the operation can be repeated.
-        QCOMPARE(op.run(key), expected);
+        QString again;
+        try {
+            again = op.run(key);
+        } catch (const Error& e) {
+            QFAIL(qPrintable(QStringLiteral("no use after the server came back: ") + e.message()));
+        }
+        QCOMPARE(again, expected);
         if (op.state)
             QCOMPARE(op.state(key), QStringLiteral("after"));
         QVERIFY(con().attachCount() > attachesBefore);
