@@ -21,7 +21,7 @@ cmake --build "$build" -j"$QV_JOBS" --target "${targets[@]}" >/dev/null
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 status=0
-printf '%-26s %-48s %s\n' "test" "case" "result"
+printf '%-26s %-56s %s\n' "test" "case" "result"
 for t in "${targets[@]}"; do
     exe=$(find "$build/tests" -name "$t" -type f -perm -u+x | head -n1)
     if [[ -z $exe ]]; then
@@ -37,7 +37,7 @@ for t in "${targets[@]}"; do
     grep -E '^(PASS|FAIL!|XFAIL|XPASS|SKIP) ' "$log" | grep -vE '::(initTestCase|cleanupTestCase)\(\)' |
         sed -E 's/^(PASS|FAIL!|XFAIL|XPASS|SKIP) +: +[A-Za-z]+::([A-Za-z_]+)\((.*)\).*/\1\t\2 \3/' |
         while IFS=$'\t' read -r result name; do
-            printf '%-26s %-48s %s\n' "$t" "$name" "$result"
+            printf '%-26s %-56s %s\n' "$t" "$name" "$result"
         done
     grep -E '^FAIL!|^   Loc:' "$log" >&2 || true
 done
@@ -46,7 +46,7 @@ cases=$(cat "$out"/*.txt | grep -cE '^(PASS|FAIL!) ' || true)
 failed=$(cat "$out"/*.txt | grep -cE '^FAIL! ' || true)
 # Faults injected: one cut per data row of the service test, two server stops in the backup case,
 # and one in the form.
-injected=$(cat "$out"/*.txt | grep -E '^(PASS|FAIL!) ' | grep -cE 'cutDuringOperation\(|backupWhileServerDown|workAfterLoss|failedSaveKeeps' || true)
+injected=$(cat "$out"/*.txt | grep -E '^(PASS|FAIL!) ' | grep -cE 'cutDuringOperation\(|backupWhileServerDown|rightsAreNot|workAfterLoss|failedSaveKeeps' || true)
 echo
 printf '%-30s %s\n' "cases run (incl. set-up)" "$cases"
 printf '%-30s %s\n' "connection cuts injected" "$injected"
