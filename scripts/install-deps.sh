@@ -22,6 +22,7 @@ PACKAGES=(
     fonts-noto-cjk fonts-dejavu-core
     xvfb xauth poppler-utils zbar-tools unzip imagemagick
     firebird3.0-server-core firebird3.0-server libfbclient2 firebird3.0-utils firebird-dev
+    systemd
 )
 PINYIN_DICT_PACKAGE=golang-github-mozillazg-go-pinyin-dev
 

@@ -86,6 +86,24 @@ void Connection::createDatabase(const ConnectionParams& params, int pageSize)
     detachQuietly(att);
 }
 
+void Connection::dropDatabase(const ConnectionParams& params)
+{
+    fb::Status st;
+    IXpbBuilder* dpb = dpbFor(st, params);
+    const QByteArray target = params.connectString().toUtf8();
+    IAttachment* att = fb::provider()->attachDatabase(&st, target.constData(), dpb->getBufferLength(&st),
+                                                      dpb->getBuffer(&st));
+    dpb->dispose();
+    st.check();
+    att->dropDatabase(&st);
+    if (st.failed()) {
+        const qv::Error e = st.toError();
+        st.clear();
+        detachQuietly(att);
+        throw e;
+    }
+}
+
 void Connection::shutdownEngine(int timeoutMs)
 {
     fb_shutdown(unsigned(timeoutMs), fb_shutrsn_signal);

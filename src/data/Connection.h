@@ -49,6 +49,10 @@ public:
     // Creates a new database file (character set UNICODE_FSS) and leaves it closed.
     static void createDatabase(const ConnectionParams& params, int pageSize = 8192);
 
+    // Deletes the database file through the engine (on a server: the server deletes it). Refused while any
+    // other attachment holds the database; throws qv::Error with the driver's text.
+    static void dropDatabase(const ConnectionParams& params);
+
     // Stops the embedded engine and every attachment of this process at once (for a process that is
     // told to end: committed work is on disk, open transactions roll back).
     static void shutdownEngine(int timeoutMs);

@@ -83,7 +83,18 @@ void DatabaseBuilder::createAccountSet(const ConnectionParams& params)
 
 void DatabaseBuilder::createRegistry(const ConnectionParams& params, bool cloud)
 {
-    build(params, [cloud](Connection& con) { runDdl(con, Schema::ddl(Schema::registryTables(cloud))); });
+    build(params, [cloud](Connection& con) {
+        QStringList ddl = Schema::ddl(Schema::registryTables(cloud));
+        if (cloud) {
+            // What one customer's database user may read of the registry: its own account sets. The view
+            // reads the tables with its owner's rights; customers are granted the view alone.
+            ddl << QStringLiteral(
+                "CREATE VIEW CUSTOMERDBS (ID, DBPWD, DBNAME, DBDATE, DBNOTE, UKEY) AS "
+                "SELECT a.ID, a.DBPWD, a.DBNAME, a.DBDATE, a.DBNOTE, b.UKEY FROM MUTILDBTABLE a "
+                "JOIN ZLCUSTOM b ON a.UID = b.IID WHERE b.DBUSER = CURRENT_USER");
+        }
+        runDdl(con, ddl);
+    });
 }
 
 } // namespace qv::db

@@ -237,7 +237,7 @@ QList<TableDef> Schema::registryTables(bool cloud)
         spec += QStringLiteral(" UID:I");
     t << TableDef{QStringLiteral("MUTILDBTABLE"), cols(spec), {}, {}};
     if (cloud)
-        t << TableDef{QStringLiteral("ZLCUSTOM"), cols("IID:ID UKEY:T1000"), {"UKEY"}, {}};
+        t << TableDef{QStringLiteral("ZLCUSTOM"), cols("IID:ID UKEY:T1000 CUSNAME:T1000 DBUSER:T500"), {"UKEY"}, {}};
     return t;
 }
 

@@ -2,7 +2,8 @@
 // clients where the server keeps its account sets ("dir"), makes backups there ("bak" + name) and sends
 // them ("DBK" + name). Backups are made only for clients in the allow list (--allow; without it, only
 // for clients on this machine). The Firebird server is reached as --fb-user (SYSDBA) on --fb-host and
-// --fb-port with the password from the environment variable QV_ACCOUNTD_FB_PASSWORD.
+// --fb-port with the password read from --password-file (or the environment variable
+// QV_ACCOUNTD_FB_PASSWORD); the password never appears on a command line.
 
 #include "core/Error.h"
 #include "services/accountsets/AccountServiceClient.h"
@@ -32,9 +33,12 @@ int main(int argc, char** argv)
                                "default: every client may ask for the folder, only this machine for backups.",
                       "list"});
     parser.addOption({"fb-host", "Host of the Firebird server that holds the account sets.", "host", "127.0.0.1"});
-    parser.addOption({"fb-port", "Port of that Firebird server (default: its own default).", "port"});
-    parser.addOption({"fb-user", "Firebird user for backups (password: QV_ACCOUNTD_FB_PASSWORD).", "user",
-                      "SYSDBA"});
+    parser.addOption({"fb-port", "Port of that Firebird server (default 9291, the port the counters use).", "port",
+                      "9291"});
+    parser.addOption({"fb-user", "Firebird user for backups (default SYSDBA).", "user", "SYSDBA"});
+    parser.addOption({"password-file", "File whose first line is that user's password (otherwise the environment "
+                                       "variable QV_ACCOUNTD_FB_PASSWORD); without a password no backups are made.",
+                      "file"});
     parser.process(app);
     if (!parser.isSet("data")) {
         std::fprintf(stderr, "quorvane-accountd: --data DIR is required\n");
@@ -55,13 +59,26 @@ int main(int argc, char** argv)
         allowed.append(subnet);
     }
     qv::AccountServiceHandler handler(data);
-    const QByteArray fbPassword = qgetenv("QV_ACCOUNTD_FB_PASSWORD");
+    QString fbPassword = QString::fromUtf8(qgetenv("QV_ACCOUNTD_FB_PASSWORD"));
+    if (parser.isSet("password-file")) {
+        QFile file(parser.value("password-file"));
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "quorvane-accountd: cannot read the password file: %s\n",
+                         qPrintable(file.errorString()));
+            return 2;
+        }
+        fbPassword = QString::fromUtf8(file.readLine()).remove('\n').remove('\r');
+        if (fbPassword.isEmpty()) {
+            std::fprintf(stderr, "quorvane-accountd: the password file is empty\n");
+            return 2;
+        }
+    }
     if (!fbPassword.isEmpty()) {
         qv::db::ConnectionParams server;
         server.host = parser.value("fb-host");
         server.port = parser.value("fb-port");
         server.user = parser.value("fb-user");
-        server.password = QString::fromUtf8(fbPassword);
+        server.password = fbPassword;
         handler.setServer(server);
     }
     QTcpServer server;
@@ -82,6 +99,8 @@ int main(int argc, char** argv)
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             const QHostAddress peer = socket->peerAddress();
             if (!allowed.isEmpty() && !inList(peer)) {
+                std::fprintf(stderr, "quorvane-accountd: refused %s (not in --allow)\n", qPrintable(peer.toString()));
+                std::fflush(stderr);
                 socket->abort();
                 continue;
             }

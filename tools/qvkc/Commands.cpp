@@ -18,6 +18,7 @@ void addAllCommands(CommandRegistry& registry)
     addReportCommands(registry);
     addAdminCommands(registry);
     addPrintCommands(registry);
+    addServerCommands(registry);
     addPinyinCommand(registry);
     addCapitalsCommand(registry);
     addHelpCommand(registry);

@@ -36,6 +36,7 @@ void addImportCommands(CommandRegistry& registry);
 void addReportCommands(CommandRegistry& registry);
 void addAdminCommands(CommandRegistry& registry);
 void addPrintCommands(CommandRegistry& registry);
+void addServerCommands(CommandRegistry& registry);
 
 // Every command, in the order the usage lists them.
 void addAllCommands(CommandRegistry& registry);

@@ -72,7 +72,7 @@ QString AccountServiceHandler::answer(const QString& commandLine, bool mayBackUp
         if (line.startsWith(QLatin1String("DBK")))
             return QStringLiteral("下载备份需要连续的请求。"); // the service itself runs the exchange
         try {
-            return QStringLiteral("账套已成功备份至服务器：") + backUp(name, now);
+            return kBackupDone + backUp(name, now);
         } catch (const Error& e) {
             return QStringLiteral("服务器备份失败：") + e.message();
         }

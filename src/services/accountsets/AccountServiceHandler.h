@@ -16,6 +16,9 @@ namespace qv {
 class AccountServiceHandler
 {
 public:
+    // The answer to "bak" after a backup was made: this text, then the path of the backup on the server.
+    static inline const QString kBackupDone = QStringLiteral("账套已成功备份至服务器：");
+
     explicit AccountServiceHandler(const QString& dataFolder);
     const QString& dataFolder() const { return m_folder; } // ends with '/'
     QString backupFolder() const { return m_folder + QStringLiteral("Backup/"); }

@@ -86,6 +86,17 @@ QString LocalAccountSets::nameProblem(const QString& name)
     return {};
 }
 
+void LocalAccountSets::checkNewName(const QString& name)
+{
+    const QString n = name.trimmed();
+    if (n.isEmpty())
+        throw Error(QStringLiteral("请输入账套名称，请使用数字或字母。"), Error::Kind::Invalid);
+    if (n.toUpper() == QLatin1String("VEVARO.FDB"))
+        throw Error(QStringLiteral("该名称为系统内置账套，不能使用这个名称，请重新输入。"), Error::Kind::Invalid);
+    if (const QString problem = nameProblem(n); !problem.isEmpty())
+        throw Error(problem, Error::Kind::Invalid);
+}
+
 bool LocalAccountSets::exists(const QString& name) const
 {
     // File names are compared without regard to case, as on the file systems the account sets come from.
@@ -100,12 +111,7 @@ bool LocalAccountSets::exists(const QString& name) const
 void LocalAccountSets::create(const QString& name, const QString& note)
 {
     const QString n = name.trimmed();
-    if (n.isEmpty())
-        throw Error(QStringLiteral("请输入账套名称，请使用数字或字母。"), Error::Kind::Invalid);
-    if (n.toUpper() == QLatin1String("VEVARO.FDB"))
-        throw Error(QStringLiteral("该名称为系统内置账套，不能使用这个名称，请重新输入。"), Error::Kind::Invalid);
-    if (const QString problem = nameProblem(n); !problem.isEmpty())
-        throw Error(problem, Error::Kind::Invalid);
+    checkNewName(n);
     ensureInstalled();
     if (exists(n))
         throw Error(QStringLiteral("该账套文件已存在，请重新输入。"), Error::Kind::Invalid);
@@ -132,17 +138,13 @@ QString LocalAccountSets::ensureDefaultAccountSet()
     return kDefaultName;
 }
 
-namespace {
-
-QString storedPassword(db::Connection& registry, const QString& name)
+QString LocalAccountSets::storedPassword(db::Connection& registry, const QString& name)
 {
     const auto row = registry.queryOne("SELECT DBPWD FROM MUTILDBTABLE WHERE DBNAME=?", {name});
     if (!row)
         throw Error(QStringLiteral("当前没有账套信息。"), Error::Kind::Invalid);
     return row->text("DBPWD").trimmed();
 }
-
-} // namespace
 
 void LocalAccountSets::remove(const QString& name, const QString& password)
 {

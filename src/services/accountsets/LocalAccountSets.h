@@ -52,6 +52,12 @@ public:
     QString ensureDefaultAccountSet();
     static inline const QString kDefaultName = QStringLiteral("我的账套");
 
+    // The checks of a new account set's name, in the dialog's order; throws qv::Error (kind Invalid) with
+    // the message.
+    static void checkNewName(const QString& name);
+    // The stored (hashed) password of a registered account set; "当前没有账套信息。" when it is not listed.
+    static QString storedPassword(db::Connection& registry, const QString& name);
+
     // Refuses names that would leave the data folder or are not plain file names; empty when fine.
     static QString nameProblem(const QString& name);
 

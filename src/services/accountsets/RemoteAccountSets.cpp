@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "services/accountsets/AccountServiceClient.h"
+#include "services/accountsets/CloudCustomers.h"
 
 #include <QRegularExpression>
 
@@ -37,7 +38,7 @@ db::ConnectionParams RemoteAccountSets::serverParams() const
         const CloudKey key = decodeCloudKey(m_settings.ukey);
         p.host = key.host();
         p.port = QStringLiteral("9291");
-        p.user = QStringLiteral("SYSDBA");
+        p.user = key.user();
         p.password = key.password();
     }
     return p;
@@ -74,6 +75,11 @@ QList<AccountSetInfo> RemoteAccountSets::list()
     db::Rows rows;
     if (m_mode == Mode::Lan)
         rows = m_registry.query("SELECT ID, DBPWD, DBNAME , DBDATE , DBNOTE  FROM MUTILDBTABLE");
+    else if (decodeCloudKey(m_settings.ukey).hasOwnUser())
+        // The customer's user reads only the view of its own account sets; the registry keeps the key's
+        // digest, never the key.
+        rows = m_registry.query("SELECT ID, DBPWD, DBNAME, DBDATE, DBNOTE FROM CUSTOMERDBS WHERE UKEY=?",
+                                {CloudCustomers::keyDigest(m_settings.ukey)});
     else
         rows = m_registry.query("SELECT a.ID, a.DBPWD, a.DBName, a.DBDate , a.DBNote FROM MutilDBTable a, "
                                 "ZlCustom b where a.UID=b.iID AND b.UKEY=?",

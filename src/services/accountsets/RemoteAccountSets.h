@@ -18,6 +18,9 @@ public:
         QStringList fields; // the decoded key's blank-separated fields
         QString host() const { return fields.value(3); }
         QString password() const { return fields.value(4); }
+        // The customer's own database user; keys made before customers had one carry none (SYSDBA).
+        QString user() const { return fields.value(5, QStringLiteral("SYSDBA")); }
+        bool hasOwnUser() const { return fields.size() > 5; }
     };
     static CloudKey decodeCloudKey(const QString& stored);
     // A key pasted over several lines is stored as one line.
@@ -29,6 +32,9 @@ public:
     // "连接到远程服务器失败。" and the network or driver text.
     void connect();
     const QString& serverDir() const { return m_serverDir; }
+    // Where the account-set service answers (the server's host).
+    QString serviceHost() const { return serverParams().host; }
+    quint16 servicePort() const { return m_servicePort; }
     QString cloudKey() const { return m_settings.ukey; }
     QList<AccountSetInfo> list();
     db::ConnectionParams registryParams() const;

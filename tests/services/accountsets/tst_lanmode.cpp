@@ -5,7 +5,9 @@
 #include "core/Error.h"
 #include "data/DatabaseBuilder.h"
 #include "services/accountsets/AccountServiceClient.h"
+#include "services/accountsets/CloudCustomers.h"
 #include "services/accountsets/RemoteAccountSets.h"
+#include "services/accountsets/ServerAccountSets.h"
 #include "services/session/LoginService.h"
 #include "services/session/Session.h"
 
@@ -106,42 +108,70 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(Error, noService.connect());
     }
 
-    // Cloud mode: the server's Firebird port is fixed (9291) and the registry holds many customers; the
-    // access key names the host, the password and the customer.
-    void cloudModeListsOnlyTheCustomersAccountSets()
+    // Cloud mode: the server's Firebird port is fixed (9291) and the registry holds many customers. Each
+    // customer's key carries a database user of its own, which opens that customer's account sets and
+    // nothing of the others'.
+    void cloudCustomersOnlyReachTheirOwnAccountSets()
     {
         qvtest::FirebirdServer cloud;
         cloud.setFixedPort(9291);
         cloud.start();
-        db::DatabaseBuilder::createRegistry(cloud.params("Mutildb.FDB"), true);
-        db::DatabaseBuilder::createAccountSet(cloud.params("c1.FDB"));
-        const QString key = QString::fromLatin1(
-            QStringLiteral("k1 k2 k3 %1 %2").arg(cloud.host(), cloud.password()).toUtf8().toBase64());
-        db::Connection reg(cloud.params("Mutildb.FDB"));
-        reg.open();
-        reg.exec("INSERT INTO ZLCUSTOM (IID, UKEY) VALUES (?, ?)", {1, key});
-        reg.exec("INSERT INTO ZLCUSTOM (IID, UKEY) VALUES (?, ?)", {2, "someone else"});
-        reg.exec("INSERT INTO MUTILDBTABLE (DBNAME, DBDATE, DBPWD, DBNOTE, UID) VALUES (?, ?, ?, ?, ?)",
-                 {"c1", QDate(2024, 5, 6), "", "mine", 1});
-        reg.exec("INSERT INTO MUTILDBTABLE (DBNAME, DBDATE, DBPWD, DBNOTE, UID) VALUES (?, ?, ?, ?, ?)",
-                 {"other", QDate(2024, 5, 6), "", "not mine", 2});
+        db::ConnectionParams admin = cloud.params(QString());
+        ServerAccountSets sets(admin, cloud.dataDir(), QStringLiteral("888"));
+        QVERIFY(sets.ensureRegistry(true));
+        CloudCustomers customers(sets);
+        const CloudCustomers::NewCustomer a = customers.add(QStringLiteral("甲商店"), cloud.host());
+        const CloudCustomers::NewCustomer b = customers.add(QStringLiteral("乙商店"), cloud.host());
+        QVERIFY(a.user != b.user);
+        customers.createAccountSet(a.id, QStringLiteral("c1"), QStringLiteral("mine"));
+        customers.createAccountSet(b.id, QStringLiteral("c2"), QStringLiteral("not mine"));
+
+        // The key keeps the host and the password in fields four and five and adds the user; the registry
+        // keeps only its digest.
+        const RemoteAccountSets::CloudKey key = RemoteAccountSets::decodeCloudKey(a.key);
+        QCOMPARE(key.host(), cloud.host());
+        QCOMPARE(key.user(), a.user);
+        QVERIFY(key.password() != cloud.password());
+        QVERIFY(!sets.registry().queryOne("SELECT IID FROM ZLCUSTOM WHERE UKEY = ?", {a.key}));
+        QVERIFY(!sets.registry().queryOne("SELECT IID FROM ZLCUSTOM WHERE UKEY CONTAINING ?", {key.password()}));
 
         QProcess service;
         QString problem;
-        const quint16 port =
-            qvtest::startAccountService(service, QV_ACCOUNTD_BINARY, cloud.dataDir(), &problem);
+        const quint16 port = qvtest::startAccountService(service, QV_ACCOUNTD_BINARY, cloud.dataDir(), &problem);
         QVERIFY2(port != 0, qPrintable(problem));
 
         Settings s = settings;
-        s.ukey = key;
+        s.ukey = a.key;
         RemoteAccountSets remote(RemoteAccountSets::Mode::Cloud, s, port);
         remote.connect();
-        const auto sets = remote.list();
-        QCOMPARE(sets.size(), 1);
-        QCOMPARE(sets[0].name, QStringLiteral("c1"));
-        Session session(home.path());
-        session.openRemote(remote.accountSetParams("c1"), "c1");
-        QVERIFY(LoginService(session.connection()).login("admin", "").ok);
+        const auto listed = remote.list();
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(listed[0].name, QStringLiteral("c1"));
+        QCOMPARE(remote.accountSetParams("c1").user, a.user);
+        {
+            Session session(home.path());
+            session.openRemote(remote.accountSetParams("c1"), "c1");
+            QVERIFY(LoginService(session.connection()).login("admin", "").ok);
+            // Writes, generated keys included.
+            session.connection().exec("INSERT INTO ZLTYPE (TYPENAME, TYPE) VALUES (?, ?)", {"箱", 6});
+            QCOMPARE(session.connection().queryOne("SELECT COUNT(*) FROM ZLTYPE WHERE TYPENAME = ?", {"箱"})
+                         ->at(0).toInteger(),
+                     1);
+        }
+        // Customer A's user reads nothing of B's account set, nor the registry's own tables.
+        // (Firebird lets any user attach; the rights decide what it can read.)
+        db::Connection other(remote.accountSetParams("c2"));
+        other.open();
+        QVERIFY_THROWS_EXCEPTION(Error, other.query("SELECT COUNT(*) FROM ZLUSERINFO"));
+        db::Connection registry(remote.registryParams());
+        registry.open();
+        QVERIFY_THROWS_EXCEPTION(Error, registry.query("SELECT COUNT(*) FROM ZLCUSTOM"));
+        QVERIFY_THROWS_EXCEPTION(Error, registry.query("SELECT COUNT(*) FROM MUTILDBTABLE"));
+        // B's key, used with A's user name and B's password, fails the login: the pair belongs together.
+        db::ConnectionParams mixed = remote.accountSetParams("c2");
+        mixed.password = RemoteAccountSets::decodeCloudKey(b.key).password();
+        QVERIFY_THROWS_EXCEPTION(Error, db::Connection(mixed).open());
+
         service.terminate();
         service.waitForFinished(5000);
     }
