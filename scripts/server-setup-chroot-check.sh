@@ -33,7 +33,8 @@ cp /etc/resolv.conf "$chroot_dir/etc/resolv.conf"
 # Inside: packages are installed while the network namespace still is the machine's (apt needs it);
 # everything that listens runs in a namespace of its own.
 chroot "$chroot_dir" /bin/bash -c 'DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
-    firebird3.0-server firebird3.0-utils libfbclient2 libqt6network6 libsodium23 >/dev/null'
+    firebird3.0-server firebird3.0-utils libfbclient2 libqt6network6 libqt6gui6 libsodium23 \
+    libxlsxwriter4 libfreexl1 libzint2.11 libzip4 libminizip1 >/dev/null'
 
 unshare --net --pid --fork --mount --mount-proc="$chroot_dir/proc" chroot "$chroot_dir" /bin/bash -s <<'INSIDE'
 set -euo pipefail

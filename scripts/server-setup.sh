@@ -130,8 +130,10 @@ fi
 
 if [[ -z $prefix ]]; then
     if [[ -n $bin_dir ]]; then
-        # Ready programs: only the server and what they run on.
-        runtime=(firebird3.0-server firebird3.0-utils libfbclient2 libqt6network6 libsodium23)
+        # Ready programs: only the server and the libraries qvkc and quorvane-accountd run on (qvkc also
+        # reads and writes workbooks and draws printed output).
+        runtime=(firebird3.0-server firebird3.0-utils libfbclient2 libqt6network6 libqt6gui6 libsodium23
+            libxlsxwriter4 libfreexl1 libzint2.11 libzip4 libminizip1)
         missing=()
         for pkg in "${runtime[@]}"; do
             dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q " ok installed" || missing+=("$pkg")

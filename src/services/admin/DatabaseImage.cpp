@@ -50,6 +50,16 @@ void DatabaseImage::writeBackup(db::Connection& con, const QString& file, const 
     if (QFileInfo::exists(target))
         throw Error(kTargetExists, Error::Kind::Io);
 
+    // A backup that ended between BEGIN and END (the process killed, the power gone) leaves the file in
+    // backup mode, and BEGIN BACKUP is then refused for good. An embedded account set is open in this
+    // process only, so a file found in that state is such a leftover: end it (merging the delta file)
+    // before starting anew. On a server another program may be copying the file; there it stays as found.
+    if (!con.params().isRemote()) {
+        const std::optional<db::Row> state =
+            con.queryOne(QStringLiteral("SELECT MON$BACKUP_STATE AS S FROM MON$DATABASE"));
+        if (state && state->integer(QStringLiteral("S")) != 0)
+            con.exec(QStringLiteral("ALTER DATABASE END BACKUP"));
+    }
     con.exec(QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
     QString problem;
     Error::Kind kind = Error::Kind::Io;

@@ -40,7 +40,15 @@ std::optional<Decimal> StockViewReport::stockValue(const db::Value& qty, const d
 {
     if (qty.isNull() || price.isNull())
         return std::nullopt;
-    return qty.toDecimal().mul(price.toDecimal(), Decimal::Rounding::HalfEven);
+    try {
+        return qty.toDecimal().mul(price.toDecimal(), Decimal::Rounding::HalfEven);
+    } catch (const Error& e) {
+        // A value beyond the range of amounts stays empty, like a record without a cost, instead of
+        // failing the whole stock view.
+        if (e.kind() != Error::Kind::Overflow)
+            throw;
+        return std::nullopt;
+    }
 }
 
 QList<StockSearchField> StockViewReport::searchFields()

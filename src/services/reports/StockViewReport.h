@@ -23,7 +23,7 @@ public:
     // The nine search fields in the order the field box shows them.
     static QList<StockSearchField> searchFields();
     // The stock value of a row: quantity × average cost, rounded once to four decimals, ties to even;
-    // empty when either is empty.
+    // empty when either is empty, or when the product is beyond the range of amounts.
     static std::optional<Decimal> stockValue(const db::Value& qty, const db::Value& price);
 };
 

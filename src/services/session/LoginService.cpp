@@ -32,9 +32,17 @@ LoginService::Login LoginService::login(const QString& name, const QString& pass
         if (!PasswordHash::verify(stored, pw))
             continue;
         const QString code = r.text("USERCODE").trimmed();
-        if (!PasswordHash::isHash(stored))
-            m_con.exec("UPDATE ZlUserInfo SET UserPassWord=? WHERE UserCode=? AND UserPassWord=?",
-                       {PasswordHash::hash(pw), r.text("USERCODE"), stored});
+        if (!PasswordHash::isHash(stored)) {
+            try {
+                m_con.exec("UPDATE ZlUserInfo SET UserPassWord=? WHERE UserCode=? AND UserPassWord=?",
+                           {PasswordHash::hash(pw), r.text("USERCODE"), stored});
+            } catch (const Error& e) {
+                // Another workstation logging in as the same operator at the same moment is replacing the
+                // same clear-text password: the password was checked, and the row ends hashed either way.
+                if (e.kind() != Error::Kind::LockConflict)
+                    throw;
+            }
+        }
         return {true, code, n};
     }
     return {};

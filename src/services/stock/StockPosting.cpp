@@ -4,6 +4,8 @@
 #include "data/Transaction.h"
 
 #include <QHash>
+#include <QRandomGenerator>
+#include <QThread>
 #include <algorithm>
 #include <optional>
 
@@ -42,11 +44,19 @@ struct Moved
 {
 };
 
+// One stock row to write: an insert of a row the snapshot did not hold, or an update of one it did.
+struct StockWrite
+{
+    QString warehouse;
+    QString code;
+    bool insert = false;
+    db::Params params;
+};
+
 struct SideBatches
 {
     bool receipt = false;
-    QList<db::Params> inserts;
-    QList<db::Params> updates;
+    QList<StockWrite> writes; // in the order of the bill's lines
 };
 
 QString key(const QString& warehouse, const QString& code)
@@ -107,12 +117,12 @@ void planSide(const QList<Line>& lines, const QString& warehouse, int sign, bool
             p << warehouse << l.code << (s.qtyNull ? db::Value() : db::Value(s.qty));
             if (receipt)
                 p.append(s.priceNull ? db::Value() : db::Value(s.price));
-            out.updates.append(p);
+            out.writes.append({warehouse, l.code, false, p});
         } else {
             db::Params p{warehouse, l.code, l.name, l.kg, l.dw, l.sn, l.pinpai, l.color, newQty};
             if (receipt)
                 p.append(newPrice);
-            out.inserts.append(p);
+            out.writes.append({warehouse, l.code, true, p});
         }
         s.exists = true;
         s.qty = newQty;
@@ -124,12 +134,30 @@ void planSide(const QList<Line>& lines, const QString& warehouse, int sign, bool
     }
 }
 
-qint64 total(const QList<qint64>& counts)
+
+// Before the next attempt of a posting that lost a race: a pause of random length that grows with the
+// attempts (up to a quarter of a second), so that clients that keep meeting on the same stock rows fall
+// out of step instead of colliding again at once.
+void pauseBeforeAttempt(int attemptsDone)
 {
-    qint64 n = 0;
-    for (qint64 c : counts)
-        n += c;
-    return n;
+    const int ceiling = std::min(250, 5 << std::min(attemptsDone, 6));
+    QThread::msleep(QRandomGenerator::global()->bounded(ceiling + 1));
+}
+
+// The moving average, or the line's unit cost when the average cannot be kept in a stock row. Receipts
+// onto negative stock can drive the average far from any price (each cycle of issuing below zero and
+// receiving back multiplies it), until it no longer fits the column; the record would then refuse every
+// further posting of that product in that warehouse.
+template <typename Average>
+Decimal averageOrLineCost(const Average& average, Decimal unitCost)
+{
+    try {
+        return average();
+    } catch (const Error& e) {
+        if (e.kind() != Error::Kind::Overflow)
+            throw;
+        return unitCost;
+    }
 }
 
 } // namespace
@@ -141,8 +169,12 @@ StockPosting::Stock StockPosting::receipt(Stock before, Decimal dq, Decimal unit
     if (before.qty.isZero())
         after.price = unitCost;
     else if (!after.qty.isZero())
-        after.price = Decimal::divideExact(Int128(amount.raw()) * Decimal::One + Decimal::productRaw8(before.price, before.qty),
-                                           after.qty, R::HalfEven);
+        after.price = averageOrLineCost(
+            [&] {
+                return Decimal::divideExact(Int128(amount.raw()) * Decimal::One + Decimal::productRaw8(before.price, before.qty),
+                                            after.qty, R::HalfEven);
+            },
+            unitCost);
     else
         after.price = before.price;
     return after;
@@ -155,8 +187,12 @@ StockPosting::Stock StockPosting::reverseReceipt(Stock before, Decimal dq, Decim
     if (before.qty.isZero())
         after.price = unitCost;
     else if (!after.qty.isZero())
-        after.price = Decimal::divideExact(Decimal::productRaw8(before.price, before.qty) - Int128(amount.raw()) * Decimal::One,
-                                           after.qty, R::HalfEven);
+        after.price = averageOrLineCost(
+            [&] {
+                return Decimal::divideExact(Decimal::productRaw8(before.price, before.qty) - Int128(amount.raw()) * Decimal::One,
+                                            after.qty, R::HalfEven);
+            },
+            unitCost);
     else
         after.price = before.price;
     return after;
@@ -266,29 +302,45 @@ QList<SideBatches> plan(db::Transaction& tra, BillKind kind, const db::Row& head
     return sides;
 }
 
-// Writes the planned stock rows. An update that finds its row changed throws Moved; an insert that does
-// not land stops the posting.
+// Writes the planned stock rows in one order for every client: by warehouse, then product code (rows of
+// the same product keep the order of the bill's lines). Clients that meet on the same rows then wait for
+// each other in turn instead of each holding a row the other one wants, which the server only resolves
+// by timing one of them out. An update that finds its row changed throws Moved; an insert that does not
+// land stops the posting.
 void write(db::Transaction& tra, const QList<SideBatches>& sides, const QString& insertFailed, int attempt)
 {
-    for (const SideBatches& side : sides) {
-        const QString insertSql =
-            side.receipt
-                ? QStringLiteral("INSERT INTO STOCKINFO(CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPSN, "
-                                 "SPPINPAI, SPCOLOR, SPQTY, SPPRICE)VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                : QStringLiteral("INSERT INTO STOCKINFO(CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPSN, "
-                                 "SPPINPAI, SPCOLOR, SPQTY)VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        const QString updateSql =
-            side.receipt
-                ? QStringLiteral("UPDATE STOCKINFO SET SPNAME=?, SPKG=?, SPDW=?, SPSN=?, SPPINPAI=?, "
-                                 "SPCOLOR=?, SPQTY=?, SPPRICE=? WHERE CKNAME=? AND SPCODE=? "
-                                 "AND SPQTY IS NOT DISTINCT FROM ? AND SPPRICE IS NOT DISTINCT FROM ?")
-                : QStringLiteral("UPDATE STOCKINFO SET SPNAME=?, SPKG=?, SPDW=?, SPSN=?, SPPINPAI=?, "
-                                 "SPCOLOR=?, SPQTY=? WHERE CKNAME=? AND SPCODE=? "
-                                 "AND SPQTY IS NOT DISTINCT FROM ?");
-        if (!side.inserts.isEmpty() && total(tra.execBatch(insertSql, side.inserts)) != side.inserts.size())
-            throw Stop{{StockPosting::Status::InsertMismatch, insertFailed, attempt}};
-        if (!side.updates.isEmpty() && total(tra.execBatch(updateSql, side.updates)) != side.updates.size())
+    struct Planned
+    {
+        const StockWrite* write;
+        bool receipt;
+    };
+    QList<Planned> all;
+    for (const SideBatches& side : sides)
+        for (const StockWrite& w : side.writes)
+            all.append({&w, side.receipt});
+    std::stable_sort(all.begin(), all.end(), [](const Planned& a, const Planned& b) {
+        const int byWarehouse = QString::compare(a.write->warehouse, b.write->warehouse);
+        return byWarehouse != 0 ? byWarehouse < 0 : QString::compare(a.write->code, b.write->code) < 0;
+    });
+    static const QString insertReceipt = QStringLiteral(
+        "INSERT INTO STOCKINFO(CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, SPQTY, SPPRICE)"
+        "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    static const QString insertIssue = QStringLiteral(
+        "INSERT INTO STOCKINFO(CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, SPQTY)"
+        "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    static const QString updateReceipt = QStringLiteral(
+        "UPDATE STOCKINFO SET SPNAME=?, SPKG=?, SPDW=?, SPSN=?, SPPINPAI=?, SPCOLOR=?, SPQTY=?, SPPRICE=? "
+        "WHERE CKNAME=? AND SPCODE=? AND SPQTY IS NOT DISTINCT FROM ? AND SPPRICE IS NOT DISTINCT FROM ?");
+    static const QString updateIssue = QStringLiteral(
+        "UPDATE STOCKINFO SET SPNAME=?, SPKG=?, SPDW=?, SPSN=?, SPPINPAI=?, SPCOLOR=?, SPQTY=? "
+        "WHERE CKNAME=? AND SPCODE=? AND SPQTY IS NOT DISTINCT FROM ?");
+    for (const Planned& p : all) {
+        if (p.write->insert) {
+            if (tra.exec(p.receipt ? insertReceipt : insertIssue, p.write->params) != 1)
+                throw Stop{{StockPosting::Status::InsertMismatch, insertFailed, attempt}};
+        } else if (tra.exec(p.receipt ? updateReceipt : updateIssue, p.write->params) != 1) {
             throw Moved{};
+        }
     }
 }
 
@@ -341,16 +393,21 @@ StockPosting::Outcome StockPosting::post(BillKind kind, const QString& billCode,
         } catch (const Stop& stop) {
             return stop.outcome;
         } catch (const Moved&) {
-            if (attempt < maxAttempts)
+            if (attempt < maxAttempts) {
+                pauseBeforeAttempt(attempt);
                 continue;
+            }
             outcome.status = Status::UpdateMismatch;
             outcome.message = updateFailed;
             return outcome;
         } catch (const Error& e) {
             const bool conflict =
                 e.kind() == Error::Kind::LockConflict || e.kind() == Error::Kind::UniqueViolation;
-            if (conflict && attempt < maxAttempts)
-                continue; // another client moved the same stock first: read it again and redo the work
+            if (conflict && attempt < maxAttempts) {
+                // Another client moved the same stock first: read it again and redo the work.
+                pauseBeforeAttempt(attempt);
+                continue;
+            }
             outcome.status = writing ? Status::Failed : Status::PrepareFailed;
             outcome.message = (writing ? failedPrefix : QStringLiteral("处理失败：")) + e.message();
             return outcome;

@@ -14,12 +14,15 @@ namespace qv {
 // and writes each new value only where the row still holds the value it was computed from. A row that
 // another client changed in between (the update finds nothing, or waits and meets an update conflict),
 // a deadlock, or a stock row inserted by another client first makes the whole posting start again (up to
-// `maxAttempts` times), so concurrent postings never overwrite each other's quantities.
+// `maxAttempts` times, after a short pause of random length), so concurrent postings never overwrite each
+// other's quantities. The stock rows are written in one order (warehouse, then product code) by every
+// client, so two postings never each hold a row the other waits for.
 //
 // Stock-in bills and the receiving side of transfers also move the average cost:
 //   receipt:          q1 = q0 + dq; p1 = u if q0 = 0, else (m + p0·q0) / q1 if q1 ≠ 0, else p0
 //   reverse receipt:  q1 = q0 − dq; p1 = u if q0 = 0, else (p0·q0 − m) / q1 if q1 ≠ 0, else p0
-// with p0·q0 exact and only the quotient rounded half to even at the fourth decimal.
+// with p0·q0 exact and only the quotient rounded half to even at the fourth decimal. A quotient beyond the
+// range of the cost column (receipts onto negative stock can drive it there) gives p1 = u instead.
 class StockPosting
 {
 public:
@@ -61,7 +64,7 @@ public:
     Outcome audit(BillKind kind, const QString& billCode, const QString& operatorLogin);
     Outcome unaudit(BillKind kind, const QString& billCode, const QString& operatorLogin);
 
-    int maxAttempts = 8;
+    int maxAttempts = 16;
 
 private:
     Outcome post(BillKind kind, const QString& billCode, const QString& operatorLogin, bool auditing);
