@@ -226,7 +226,13 @@ int StartUp::run(int argc, char** argv)
         if (!login.canLogin())
             return 0;
     }
-    session.rights.load(session.connection(), session.curUserCode);
+    try {
+        session.rights.load(session.connection(), session.curUserCode);
+    } catch (const Error& e) {
+        // Without the operator's rights the main window would open with every module allowed.
+        messenger.error(QStringLiteral("读取操作员权限失败：") + e.message());
+        return 1;
+    }
 
     MainWindow window(session, messenger);
     wireAccountDialogs(window, session, messenger);

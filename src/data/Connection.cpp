@@ -181,6 +181,8 @@ void Connection::connectionLost()
 {
     if (!m_att)
         return;
+    // Nothing may wait for the server from here on: it dropped this attachment and may never answer.
+    fb::abortLink(m_att);
     releaseStatements(false);
     // Detaching a dead attachment still closes the client's side cleanly.
     detachQuietly(m_att);
@@ -191,8 +193,15 @@ IAttachment* Connection::attachment()
 {
     if (!m_open)
         throw qv::Error(QStringLiteral("数据库连接未打开"), qv::Error::Kind::ConnectionLost);
-    if (!m_att)
-        attach();
+    if (!m_att) {
+        // Attaching again after a loss or an idle pause: a server that is still away is a lost
+        // connection for the operation that asked.
+        try {
+            attach();
+        } catch (const qv::Error& e) {
+            throw fb::lostConnection(e, fb::LostAt::Reattach);
+        }
+    }
     return m_att;
 }
 

@@ -1,5 +1,7 @@
 #include "data/FbApi.h"
 
+#include "data/ConnectionLoss.h"
+
 #include <QString>
 #include <ibase.h>
 
@@ -127,6 +129,29 @@ qv::Error Status::toError() const
 bool isConnectionLost(const qv::Error& e)
 {
     return e.kind() == qv::Error::Kind::ConnectionLost;
+}
+
+void abortLink(IAttachment* att)
+{
+    if (!att)
+        return;
+    Status st;
+    att->cancelOperation(&st, fb_cancel_abort);
+}
+
+qv::Error lostConnection(const qv::Error& driver, LostAt where)
+{
+    if (!isConnectionLost(driver))
+        return driver;
+    const QString& text = driver.message();
+    if (ConnectionLoss::isLossMessage(text))
+        return driver;
+    const QString& head = where == LostAt::Work       ? ConnectionLoss::kLost
+                          : where == LostAt::Reattach ? ConnectionLoss::kUnreachable
+                                                      : ConnectionLoss::kAtCommit;
+    const QString detail = text.section(QLatin1Char('\n'), 0, 0).trimmed();
+    return qv::Error(detail.isEmpty() ? head : head + QStringLiteral("（") + detail + QStringLiteral("）"),
+                     qv::Error::Kind::ConnectionLost);
 }
 
 } // namespace qv::db::fb

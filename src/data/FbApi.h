@@ -37,4 +37,19 @@ private:
 // True when the error text/kind tells that the physical connection is gone.
 bool isConnectionLost(const qv::Error& e);
 
+// Closes this client's side of a remote attachment at once, without a word to the server. A server that
+// ended an attachment may keep its socket open and never answer again; every later call on the attachment
+// or on its transactions, cursors and statements then fails at once instead of waiting for good.
+void abortLink(Firebird::IAttachment* att);
+
+// Where an operation was when its connection broke; it decides what the user is told.
+enum class LostAt {
+    Work,     // before the commit was sent: the transaction rolled back, nothing of it was stored
+    Reattach, // the server could not be reached again: nothing was started
+    Commit    // while the commit was on its way: it may or may not have been stored
+};
+// The error a user sees for a broken connection: the message for `where` with the driver's own text in
+// brackets, kind ConnectionLost. Other errors, and errors already in this form, come back unchanged.
+qv::Error lostConnection(const qv::Error& driver, LostAt where);
+
 } // namespace qv::db::fb

@@ -3,6 +3,7 @@
 #include "data/Connection.h"
 #include "data/FbApi.h"
 #include "data/FbMessage.h"
+#include "data/TestSeams.h"
 #include "data/Transaction.h"
 
 namespace qv::db {
@@ -12,6 +13,7 @@ using namespace Firebird;
 Statement::Statement(Transaction& tra, const QString& sql) : m_tra(tra), m_sql(sql)
 {
     Connection& con = tra.connection();
+    tra.handle(); // a transaction that ended (or was lost) must not attach again
     IAttachment* att = con.attachment();
     m_generation = con.generation();
     m_prepared = con.takeStatement(sql);
@@ -23,7 +25,7 @@ Statement::Statement(Transaction& tra, const QString& sql) : m_tra(tra), m_sql(s
         if (st.failed()) {
             const qv::Error e = st.toError();
             tra.failed(e);
-            throw e;
+            throw fb::lostConnection(e, fb::LostAt::Work);
         }
         auto prepared = std::make_unique<fb::Prepared>();
         prepared->statement = stmt;
@@ -78,22 +80,27 @@ qint64 Statement::execute(const Params& params)
         return 0;
     }
     fb::Status st;
+    seams::beforeStatement(m_sql);
     IAttachment* att = m_tra.connection().attachment();
     try {
         m_in->fill(params, att, m_tra.handle());
     } catch (const qv::Error& e) {
         m_tra.failed(e);
-        throw;
+        throw fb::lostConnection(e, fb::LostAt::Work);
     }
     m_stmt->execute(&st, m_tra.handle(), m_in->metadata(), params.isEmpty() ? nullptr : m_in->buffer(),
                     m_out->count() ? m_out->metadata() : nullptr, m_out->count() ? m_out->buffer() : nullptr);
     if (st.failed()) {
         const qv::Error e = st.toError();
         m_tra.failed(e);
-        throw e;
+        throw fb::lostConnection(e, fb::LostAt::Work);
     }
     const ISC_UINT64 n = m_stmt->getAffectedRecords(&st);
-    st.check();
+    if (st.failed()) {
+        const qv::Error e = st.toError();
+        m_tra.failed(e);
+        throw fb::lostConnection(e, fb::LostAt::Work);
+    }
     return qint64(n);
 }
 
@@ -114,6 +121,7 @@ std::optional<Row> Statement::executeReturning(const Params& params)
 Cursor Statement::open(const Params& params)
 {
     fb::Status st;
+    seams::beforeStatement(m_sql);
     IAttachment* att = m_tra.connection().attachment();
     IResultSet* rs = nullptr;
     try {
@@ -123,7 +131,7 @@ Cursor Statement::open(const Params& params)
         st.check();
     } catch (const qv::Error& e) {
         m_tra.failed(e);
-        throw;
+        throw fb::lostConnection(e, fb::LostAt::Work);
     }
     return Cursor(*this, rs);
 }
@@ -160,7 +168,7 @@ bool Cursor::next()
             m_row = m_stmt->m_out->decode(m_stmt->m_tra.connection().attachment(), m_stmt->m_tra.handle());
         } catch (const qv::Error& e) {
             m_stmt->m_tra.failed(e);
-            throw;
+            throw fb::lostConnection(e, fb::LostAt::Work);
         }
         return true;
     }
@@ -169,10 +177,10 @@ bool Cursor::next()
         return false;
     }
     const qv::Error e = st.toError();
+    m_stmt->m_tra.failed(e); // first: on a lost link nothing below may wait for the server
     m_rs->release();
     m_rs = nullptr;
-    m_stmt->m_tra.failed(e);
-    throw e;
+    throw fb::lostConnection(e, fb::LostAt::Work);
 }
 
 void Cursor::close()

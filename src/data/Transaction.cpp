@@ -1,8 +1,10 @@
 #include "data/Transaction.h"
 
 #include "data/Connection.h"
+#include "data/ConnectionLoss.h"
 #include "data/FbApi.h"
 #include "data/Statement.h"
+#include "data/TestSeams.h"
 
 #include <ibase.h>
 
@@ -42,7 +44,7 @@ Transaction::Transaction(Connection& connection, Mode mode) : m_connection(conne
         const qv::Error e = st.toError();
         if (fb::isConnectionLost(e))
             connection.connectionLost();
-        throw e;
+        throw fb::lostConnection(e, fb::LostAt::Work);
     }
     connection.transactionStarted();
 }
@@ -59,14 +61,23 @@ Transaction::~Transaction()
 
 ITransaction* Transaction::handle()
 {
-    if (!m_tra)
+    if (!m_tra) {
+        // Ended together with its connection: work that goes on must not run in a new attachment as if
+        // nothing had happened, since what it did before is gone.
+        if (!m_connection.isAttached())
+            throw qv::Error(ConnectionLoss::kLost, qv::Error::Kind::ConnectionLost);
         throw qv::Error(QStringLiteral("事务已结束"));
+    }
     return m_tra;
 }
 
 void Transaction::failed(const qv::Error& e)
 {
     if (fb::isConnectionLost(e) && m_tra) {
+        // Releasing a transaction that is still open asks the server to roll it back; a server that
+        // dropped the attachment may never answer, so the link is closed on this side first.
+        if (m_connection.isAttached())
+            fb::abortLink(m_connection.attachment());
         m_tra->release();
         m_tra = nullptr;
         m_connection.transactionEnded();
@@ -76,12 +87,14 @@ void Transaction::failed(const qv::Error& e)
 
 void Transaction::commit()
 {
+    ITransaction* tra = handle();
+    seams::beforeStatement(QStringLiteral("COMMIT"));
     fb::Status st;
-    handle()->commit(&st);
+    tra->commit(&st);
     if (st.failed()) {
         const qv::Error e = st.toError();
         failed(e);
-        throw e;
+        throw fb::lostConnection(e, fb::LostAt::Commit);
     }
     m_tra = nullptr;
     m_connection.transactionEnded();

@@ -304,6 +304,13 @@ void FirebirdServer::start()
             throw;
         }
     }
+    if (m_lease && m_passwordSet) {
+        // Back after crash(), on the port that this process still holds.
+        writeConfig();
+        if (launch())
+            return;
+        throw failure(QStringLiteral("the server did not come back on its port %1").arg(m_port));
+    }
     for (int attempt = 0; attempt < kPortAttempts; ++attempt) {
         m_lease.reset();
         m_lease = m_fixedPort ? std::make_unique<PortLease>(m_fixedPort) : std::make_unique<PortLease>();
@@ -329,6 +336,15 @@ void FirebirdServer::start()
                       .arg(exitCode)
                       .arg(kPortAttempts)
                       .arg(output.isEmpty() ? QStringLiteral("none") : redacted(output)));
+}
+
+void FirebirdServer::crash()
+{
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        m_process->kill();
+        m_process->waitForFinished();
+    }
+    m_process.reset();
 }
 
 void FirebirdServer::stop()

@@ -34,6 +34,9 @@ public:
     void setFixedPort(quint16 port) { m_fixedPort = port; }
     // Stops the server at once (SIGKILL: its databases are throwaway); the folder stays until destruction.
     void stop();
+    // Kills the server as a crash would (SIGKILL) but keeps its folder and its port: the next start()
+    // brings it back where its clients look for it.
+    void crash();
     bool isRunning() const;
 
     QString host() const { return QStringLiteral("127.0.0.1"); }

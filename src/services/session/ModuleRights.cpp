@@ -8,16 +8,13 @@ void ModuleRights::load(db::Connection& con, const QString& userCode)
     m_admin = userCode.trimmed().toLower() == QLatin1String("admin");
     if (m_admin)
         return;
-    try {
-        for (const db::Row& r : con.query("Select MAINKEY, UPKEY, ModuleEnName,CanPop, IFFORM from ZlUserModule "
-                                          "Where UserCode=?",
-                                          {userCode.trimmed()}))
-            m_rights.append({int(r.integer("MAINKEY")), int(r.integer("UPKEY")),
-                             r.text("MODULEENNAME").trimmed().toLower(), int(r.integer("CANPOP")),
-                             int(r.integer("IFFORM"))});
-    } catch (...) {
-        m_rights.clear(); // a failure leaves everything enabled
-    }
+    // Rights that cannot be read (the server went away at this moment) are not taken as "no limits": the
+    // error goes to the caller, which does not let the operator in.
+    for (const db::Row& r : con.query("Select MAINKEY, UPKEY, ModuleEnName,CanPop, IFFORM from ZlUserModule "
+                                      "Where UserCode=?",
+                                      {userCode.trimmed()}))
+        m_rights.append({int(r.integer("MAINKEY")), int(r.integer("UPKEY")), r.text("MODULEENNAME").trimmed().toLower(),
+                         int(r.integer("CANPOP")), int(r.integer("IFFORM"))});
 }
 
 bool ModuleRights::menuItemEnabled(const QString& itemName) const

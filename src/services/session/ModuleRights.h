@@ -13,7 +13,7 @@ namespace qv {
 class ModuleRights
 {
 public:
-    void load(db::Connection& con, const QString& userCode); // errors leave everything allowed
+    void load(db::Connection& con, const QString& userCode); // throws qv::Error when they cannot be read
     bool isAdmin() const { return m_admin; }
 
     // Whether a main menu item (second menu level) is enabled: CanPop 1 enables, 0 and 2 disable; an item
