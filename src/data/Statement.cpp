@@ -10,6 +10,18 @@ namespace qv::db {
 
 using namespace Firebird;
 
+namespace {
+
+// A statement failed inside `tra`: the transaction learns of it first (a lost link ends it), then the
+// failure goes up, in the lost-connection wording when the link is what failed.
+[[noreturn]] void failIn(Transaction& tra, const qv::Error& e)
+{
+    tra.failed(e);
+    throw fb::lostConnection(e, fb::LostAt::Work);
+}
+
+} // namespace
+
 Statement::Statement(Transaction& tra, const QString& sql) : m_tra(tra), m_sql(sql)
 {
     Connection& con = tra.connection();
@@ -24,8 +36,7 @@ Statement::Statement(Transaction& tra, const QString& sql) : m_tra(tra), m_sql(s
                                         IStatement::PREPARE_PREFETCH_METADATA);
         if (st.failed()) {
             const qv::Error e = st.toError();
-            tra.failed(e);
-            throw fb::lostConnection(e, fb::LostAt::Work);
+            failIn(tra, e);
         }
         auto prepared = std::make_unique<fb::Prepared>();
         prepared->statement = stmt;
@@ -85,21 +96,18 @@ qint64 Statement::execute(const Params& params)
     try {
         m_in->fill(params, att, m_tra.handle());
     } catch (const qv::Error& e) {
-        m_tra.failed(e);
-        throw fb::lostConnection(e, fb::LostAt::Work);
+        failIn(m_tra, e);
     }
     m_stmt->execute(&st, m_tra.handle(), m_in->metadata(), params.isEmpty() ? nullptr : m_in->buffer(),
                     m_out->count() ? m_out->metadata() : nullptr, m_out->count() ? m_out->buffer() : nullptr);
     if (st.failed()) {
         const qv::Error e = st.toError();
-        m_tra.failed(e);
-        throw fb::lostConnection(e, fb::LostAt::Work);
+        failIn(m_tra, e);
     }
     const ISC_UINT64 n = m_stmt->getAffectedRecords(&st);
     if (st.failed()) {
         const qv::Error e = st.toError();
-        m_tra.failed(e);
-        throw fb::lostConnection(e, fb::LostAt::Work);
+        failIn(m_tra, e);
     }
     return qint64(n);
 }
@@ -130,8 +138,7 @@ Cursor Statement::open(const Params& params)
                                 m_out->metadata(), 0);
         st.check();
     } catch (const qv::Error& e) {
-        m_tra.failed(e);
-        throw fb::lostConnection(e, fb::LostAt::Work);
+        failIn(m_tra, e);
     }
     return Cursor(*this, rs);
 }
@@ -167,8 +174,7 @@ bool Cursor::next()
         try {
             m_row = m_stmt->m_out->decode(m_stmt->m_tra.connection().attachment(), m_stmt->m_tra.handle());
         } catch (const qv::Error& e) {
-            m_stmt->m_tra.failed(e);
-            throw fb::lostConnection(e, fb::LostAt::Work);
+            failIn(m_stmt->m_tra, e);
         }
         return true;
     }
