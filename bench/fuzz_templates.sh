@@ -35,6 +35,7 @@ if [[ -z $(ls -A "$corpus") ]]; then
     "$build/tools/qvkc" --home "$home" init >/dev/null
     i=0
     while IFS=, read -r _kind _order _visible name; do
+        name=${name%$'\r'} # the CSV lines end in CR LF
         [[ $name == name ]] && continue
         i=$((i + 1))
         "$build/tools/qvkc" --home "$home" template export "$name" "$corpus/seed$i.fr3" >/dev/null

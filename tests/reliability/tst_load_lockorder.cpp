@@ -1,10 +1,13 @@
 #include "TestSupport.h"
+#include "core/Error.h"
 #include "services/bills/BillJson.h"
 #include "services/bills/BillStore.h"
 #include "services/stock/StockPosting.h"
 
 #include <QJsonArray>
+#include <QThread>
 #include <QtTest>
+#include <atomic>
 
 using namespace qv;
 
@@ -102,6 +105,80 @@ private Q_SLOTS:
                 shown << w + "/" + c;
             QVERIFY2(std::is_sorted(writes.begin(), writes.end(), before), qPrintable(shown.join(' ')));
         }
+    }
+
+    // Postings that meet on the same stock rows take them in turn: a client waits for the rows another one
+    // holds and then works on their committed values, so no posting has to be started again. Each worker
+    // audits and un-audits its own bills over the same three products in both warehouses with a single
+    // attempt allowed; any "update conflicts" or changed row would make an attempt fail.
+    void postingsMeetingOnOneRowNeedNoSecondAttempt()
+    {
+        constexpr int kWorkers = 6;
+        constexpr int kRounds = 12;
+        // Every stock row exists before, so that no two clients insert the same row.
+        QJsonObject opening{{"warehouse", "A仓"}, {"lines", lines({"P1", "P2", "P3"})}};
+        for (const char* warehouse : {"A仓", "B仓"}) {
+            opening.insert("warehouse", QString::fromUtf8(warehouse));
+            const QString code = save(BillKind::StockIn, opening);
+            QVERIFY(StockPosting(*con).audit(BillKind::StockIn, code, "admin").ok());
+        }
+        const QString sql = "SELECT CKNAME, SPCODE, SPQTY, SPPRICE FROM STOCKINFO ORDER BY CKNAME, SPCODE";
+        QStringList before;
+        for (const db::Row& r : con->query(sql))
+            before << r.text("CKNAME") + "/" + r.text("SPCODE") + " " + r.text("SPQTY") + " " + r.text("SPPRICE");
+
+        QList<QPair<BillKind, QString>> bills;
+        for (int w = 0; w < kWorkers; ++w) {
+            QJsonObject in{{"warehouse", w % 2 ? "A仓" : "B仓"}, {"lines", lines({"P2", "P1", "P3"})}};
+            QJsonObject out{{"warehouse", w % 2 ? "B仓" : "A仓"}, {"lines", lines({"P3", "P1"})}};
+            QJsonObject move{{"out_warehouse", w % 2 ? "A仓" : "B仓"},
+                             {"in_warehouse", w % 2 ? "B仓" : "A仓"},
+                             {"lines", lines({"P1", "P2", "P3"})}};
+            const BillKind kind = w % 3 == 0 ? BillKind::StockIn : w % 3 == 1 ? BillKind::StockOut : BillKind::Transfer;
+            bills.append({kind, save(kind, kind == BillKind::StockIn ? in : kind == BillKind::StockOut ? out : move)});
+        }
+        db::ConnectionParams params = con->params();
+        QStringList failures;
+        QMutex failuresLock;
+        std::atomic<int> done{0};
+        QList<QThread*> threads;
+        for (int w = 0; w < kWorkers; ++w) {
+            threads.append(QThread::create([&, w] {
+                try {
+                    db::Connection c(params);
+                    c.open();
+                    StockPosting posting(c);
+                    posting.maxAttempts = 1;
+                    for (int round = 0; round < kRounds; ++round) {
+                        for (bool audit : {true, false}) {
+                            const auto outcome = audit ? posting.audit(bills[w].first, bills[w].second, "admin")
+                                                       : posting.unaudit(bills[w].first, bills[w].second, "admin");
+                            if (outcome.ok()) {
+                                ++done;
+                            } else {
+                                QMutexLocker lock(&failuresLock);
+                                failures << QStringLiteral("worker %1: %2").arg(w).arg(outcome.message);
+                            }
+                        }
+                    }
+                } catch (const Error& e) {
+                    QMutexLocker lock(&failuresLock);
+                    failures << QStringLiteral("worker %1: %2").arg(w).arg(e.message());
+                }
+            }));
+            threads.last()->start();
+        }
+        for (QThread* t : threads) {
+            QVERIFY(t->wait(300000));
+            delete t;
+        }
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+        QCOMPARE(done.load(), kWorkers * kRounds * 2);
+        // Every bill ends un-audited, so the stock is back where the opening bills left it.
+        QStringList after;
+        for (const db::Row& r : con->query(sql))
+            after << r.text("CKNAME") + "/" + r.text("SPCODE") + " " + r.text("SPQTY") + " " + r.text("SPPRICE");
+        QCOMPARE(after, before);
     }
 };
 

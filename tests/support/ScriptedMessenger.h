@@ -6,6 +6,7 @@
 #include <QQueue>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace qvtest {
@@ -20,24 +21,28 @@ public:
         QString kind; // "information", "warning", "error", "question", "plain", "input"
         QString message;
         QString title;
+        QString context; // what `observe` said when the message showed
     };
+
+    // Asked at each message, e.g. whether a wait window still shows over it.
+    std::function<QString()> observe;
 
     QList<Shown> shown;
     QQueue<bool> answers;          // for question()
     QQueue<std::optional<QString>> inputs; // for input(); nullopt = cancel
 
-    void information(const QString& m, const QString& t) override { shown.append({"information", m, t}); }
-    void warning(const QString& m, const QString& t) override { shown.append({"warning", m, t}); }
-    void error(const QString& m, const QString& t) override { shown.append({"error", m, t}); }
-    void plain(const QString& m, const QString& t) override { shown.append({"plain", m, t}); }
+    void information(const QString& m, const QString& t) override { shown.append({"information", m, t, seen()}); }
+    void warning(const QString& m, const QString& t) override { shown.append({"warning", m, t, seen()}); }
+    void error(const QString& m, const QString& t) override { shown.append({"error", m, t, seen()}); }
+    void plain(const QString& m, const QString& t) override { shown.append({"plain", m, t, seen()}); }
     bool question(const QString& m, const QString& t) override
     {
-        shown.append({"question", m, t});
+        shown.append({"question", m, t, seen()});
         return answers.isEmpty() ? false : answers.dequeue();
     }
     bool input(const QString& title, const QString& prompt, QString& value, bool) override
     {
-        shown.append({"input", prompt, title});
+        shown.append({"input", prompt, title, seen()});
         if (inputs.isEmpty())
             return false;
         const auto v = inputs.dequeue();
@@ -50,6 +55,7 @@ public:
     QString last() const { return shown.isEmpty() ? QString() : shown.last().message; }
     QString lastKind() const { return shown.isEmpty() ? QString() : shown.last().kind; }
     void clear() { shown.clear(); }
+    QString seen() const { return observe ? observe() : QString(); }
     // The messages of one kind, in order.
     QStringList texts(const QString& kind) const
     {

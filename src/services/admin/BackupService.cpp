@@ -8,6 +8,7 @@
 #include "services/session/DataServices.h"
 #include "services/session/Session.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +27,19 @@ const char* const kAccountSetTables[] = {"ZLSPINFO",  "ZLCUSTOM",   "ZLEMPLOYEE"
 bool isArchiveName(const QString& file)
 {
     return QFileInfo(file).suffix().toLower() == QLatin1String("fbz");
+}
+
+// A restore cut off (the program killed, the power gone) leaves its two working copies beside the account
+// set. The next restore removes those of the same account set that nothing has written to for a while; a
+// restore still running writes to its copies all the time.
+void removeStaleRestoreCopies(const QString& folder, const QString& base)
+{
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-10 * 60);
+    const QDir dir(folder);
+    const QStringList patterns{base + QStringLiteral(".restore-??????"), base + QStringLiteral(".check-??????")};
+    for (const QFileInfo& f : dir.entryInfoList(patterns, QDir::Files | QDir::Hidden))
+        if (f.lastModified().toUTC() < before)
+            QFile::remove(f.absoluteFilePath());
 }
 
 } // namespace
@@ -149,6 +163,7 @@ void BackupService::installVerified(const QString& source, const QString& target
 {
     const QString folder = QFileInfo(target).absolutePath() + '/';
     const QString base = QFileInfo(target).fileName();
+    removeStaleRestoreCopies(folder, base);
     // The replacement and a second copy that is opened for the check (opening a database writes to
     // its header, and the replacement is to stay byte for byte what the backup holds).
     QTemporaryFile fresh(folder + base + QStringLiteral(".restore-XXXXXX"));

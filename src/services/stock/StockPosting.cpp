@@ -15,10 +15,6 @@ namespace {
 
 using R = Decimal::Rounding;
 
-// How many product codes one snapshot select asks for; shorter lists are padded so that the statement
-// text, and with it the prepared statement, stays the same.
-constexpr int kSnapshotChunk = 64;
-
 struct Stop
 {
     StockPosting::Outcome outcome;
@@ -64,29 +60,31 @@ QString key(const QString& warehouse, const QString& code)
     return warehouse + QChar(0x1f) + code;
 }
 
-void readSnapshot(db::Transaction& tra, const QString& warehouse, QStringList codes,
-                  QHash<QString, Snapshot>& snapshot)
+// Reads and locks the stock rows a posting touches, one row after another in one order for every client
+// (warehouse, then product code). A row another client holds is waited for; once that client ends, the
+// lock is taken on the row's committed values, so a posting never computes from a value that is about to
+// change and never meets an update conflict on the rows it holds. Rows that do not exist yet are inserted
+// later; two clients inserting the same row meet on its key instead.
+void lockAndRead(db::Transaction& tra, QList<std::pair<QString, QString>> rows, QHash<QString, Snapshot>& snapshot)
 {
-    codes.removeDuplicates();
-    std::sort(codes.begin(), codes.end()); // one lock order for every client
-    QStringList marks;
-    for (int i = 0; i < kSnapshotChunk; ++i)
-        marks.append(QStringLiteral("?"));
-    const QString sql = QStringLiteral("SELECT SPCODE, SPQTY, SPPRICE FROM STOCKINFO WHERE CKNAME=? AND SPCODE IN (%1)")
-                            .arg(marks.join(QLatin1Char(',')));
-    for (int from = 0; from < codes.size(); from += kSnapshotChunk) {
-        db::Params params{warehouse};
-        for (int i = 0; i < kSnapshotChunk; ++i)
-            params.append(codes.at(std::min<qsizetype>(from + i, codes.size() - 1)));
-        for (const db::Row& r : tra.query(sql, params)) {
-            Snapshot s;
-            s.exists = true;
-            s.qtyNull = r.isNull(QStringLiteral("SPQTY"));
-            s.qty = s.qtyNull ? Decimal() : r.decimal(QStringLiteral("SPQTY"));
-            s.priceNull = r.isNull(QStringLiteral("SPPRICE"));
-            s.price = s.priceNull ? Decimal() : r.decimal(QStringLiteral("SPPRICE"));
-            snapshot.insert(key(warehouse, r.text(QStringLiteral("SPCODE")).trimmed()), s);
-        }
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+        const int byWarehouse = QString::compare(a.first, b.first);
+        return byWarehouse != 0 ? byWarehouse < 0 : QString::compare(a.second, b.second) < 0;
+    });
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    static const QString sql =
+        QStringLiteral("SELECT SPQTY, SPPRICE FROM STOCKINFO WHERE CKNAME=? AND SPCODE=? WITH LOCK");
+    for (const auto& [warehouse, code] : rows) {
+        const std::optional<db::Row> r = tra.queryOne(sql, {warehouse, code});
+        if (!r)
+            continue;
+        Snapshot s;
+        s.exists = true;
+        s.qtyNull = r->isNull(QStringLiteral("SPQTY"));
+        s.qty = s.qtyNull ? Decimal() : r->decimal(QStringLiteral("SPQTY"));
+        s.priceNull = r->isNull(QStringLiteral("SPPRICE"));
+        s.price = s.priceNull ? Decimal() : r->decimal(QStringLiteral("SPPRICE"));
+        snapshot.insert(key(warehouse, code), s);
     }
 }
 
@@ -277,24 +275,27 @@ QList<Line> readLines(db::Transaction& tra, BillKind kind, const QString& code, 
 QList<SideBatches> plan(db::Transaction& tra, BillKind kind, const db::Row& head, const QList<Line>& lines,
                         bool auditing)
 {
-    QStringList codes;
-    for (const Line& l : lines)
-        codes.append(l.code);
     QHash<QString, Snapshot> snapshot;
+    QList<std::pair<QString, QString>> rows;
+    auto touch = [&](const QString& warehouse) {
+        for (const Line& l : lines)
+            rows.append({warehouse, l.code});
+    };
     const int sign = auditing ? 1 : -1;
     QList<SideBatches> sides;
     if (kind == BillKind::Transfer) {
         const QString in = head.text(QStringLiteral("INCK")).trimmed();
         const QString out = head.text(QStringLiteral("OUTCK")).trimmed();
-        readSnapshot(tra, in, codes, snapshot);
-        if (out != in)
-            readSnapshot(tra, out, codes, snapshot);
+        touch(in);
+        touch(out);
+        lockAndRead(tra, rows, snapshot);
         sides.resize(2);
         planSide(lines, in, sign, true, auditing, snapshot, sides[0]);
         planSide(lines, out, -sign, false, auditing, snapshot, sides[1]);
     } else {
         const QString ck = head.text(QStringLiteral("CKNAME")).trimmed();
-        readSnapshot(tra, ck, codes, snapshot);
+        touch(ck);
+        lockAndRead(tra, rows, snapshot);
         sides.resize(1);
         const bool receipt = kind == BillKind::StockIn;
         planSide(lines, ck, kind == BillKind::StockOut ? -sign : sign, receipt, auditing, snapshot, sides[0]);

@@ -10,13 +10,13 @@ namespace qv {
 
 // Audit and un-audit of stored bills: the only place where STOCKINFO changes because of a bill.
 //
-// Each posting runs in one transaction that locks the bill's header row, reads the stock rows it touches
-// and writes each new value only where the row still holds the value it was computed from. A row that
-// another client changed in between (the update finds nothing, or waits and meets an update conflict),
-// a deadlock, or a stock row inserted by another client first makes the whole posting start again (up to
-// `maxAttempts` times, after a short pause of random length), so concurrent postings never overwrite each
-// other's quantities. The stock rows are written in one order (warehouse, then product code) by every
-// client, so two postings never each hold a row the other waits for.
+// Each posting runs in one transaction that locks the bill's header row, then locks and reads the stock
+// rows it touches one after another in one order for every client (warehouse, then product code): a
+// client that meets a row another one holds waits for it and goes on with its committed values, so
+// postings over the same products take turns instead of failing. Each update still names the values it
+// was computed from. A stock row inserted by another client first, a lock wait that timed out, or a row
+// found changed makes the whole posting start again (up to `maxAttempts` times, after a short pause of
+// random length), so concurrent postings never overwrite each other's quantities.
 //
 // Stock-in bills and the receiving side of transfers also move the average cost:
 //   receipt:          q1 = q0 + dq; p1 = u if q0 = 0, else (m + p0·q0) / q1 if q1 ≠ 0, else p0

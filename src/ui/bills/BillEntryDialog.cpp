@@ -979,10 +979,12 @@ bool BillEntryDialog::saveBill()
     }
 }
 
-bool BillEntryDialog::AuditBill()
+bool BillEntryDialog::AuditBill(const QString& waitText)
 {
     BillEditor::PostResult result;
     try {
+        // The wait window goes before any message about the audit shows, so it never stays behind one.
+        WaitGuard wait(waitText);
         result = BillEditor(m_session.connection(), m_session.curUserName)
                      .audit(m_kind, edtCode->text(), BillEditor::EntryPoint::EntryForm);
     } catch (const Error& e) {
@@ -1024,8 +1026,7 @@ void BillEntryDialog::showPrintManager(TemplateManagerDialog& manager, const db:
 
 bool BillEntryDialog::runAudit(const QString& waitText)
 {
-    WaitGuard wait(waitText);
-    return AuditBill();
+    return AuditBill(waitText);
 }
 
 void BillEntryDialog::saveClicked()

@@ -111,7 +111,8 @@ public Q_SLOTS:
 protected:
     // The operations each kind fills in.
     virtual void InitGridTitle();
-    virtual bool AuditBill();
+    // Audits the stored bill with the wait window showing `waitText`; messages show once it has gone.
+    virtual bool AuditBill(const QString& waitText);
     // Saves the bill the form shows (new or edited); a refusal or failure shows "提示：" and the reason.
     bool saveBill();
     virtual void PrintBill();

@@ -298,6 +298,13 @@ void BillListPage::SearchRecord(const QDate& beginDate, const QDate& endDate, Bi
         openQuery(st);
     } catch (const Error& e) {
         messenger().error(e.message());
+        // The list keeps what it showed; asking for the lines now would only fail a second time.
+        const std::optional<db::Row> row = currentRow();
+        if (!row || row->text(QStringLiteral("BILLCODE")).trimmed() != m_linesCode) {
+            m_detail->model()->setRows({});
+            m_linesCode.clear();
+        }
+        return;
     }
     loadLines();
 }

@@ -210,6 +210,32 @@ private Q_SLOTS:
         QVERIFY(leftovers(dataFolder()).isEmpty());
     }
 
+    // Working copies of a restore that was cut off go with the next restore once they are old; a recent one
+    // (a restore that may still be running) and another account set's stay.
+    void restoreRemovesCopiesOfACutOffRestore()
+    {
+        BackupService backups(*m_session);
+        const QString file = backups.backupLocal(m_home->path() + QStringLiteral("Backup/before.fdb"));
+        const QString base = QFileInfo(backups.accountSetFile()).fileName();
+        const QStringList stale{base + QStringLiteral(".restore-a1B2c3"), base + QStringLiteral(".check-a1B2c3")};
+        const QStringList kept{base + QStringLiteral(".restore-zzzzzz"), QStringLiteral("other.FDB.check-a1B2c3")};
+        for (const QString& name : stale + kept) {
+            writeFile(dataFolder() + name, QByteArray(4096, 'x'));
+            if (name != kept.first()) {
+                QFile f(dataFolder() + name);
+                QVERIFY(f.open(QIODevice::ReadWrite));
+                QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+            }
+        }
+        backups.restoreLocal(file);
+        QVERIFY(con().isOpen());
+        QStringList left = leftovers(dataFolder());
+        left.sort();
+        QStringList expected = kept;
+        expected.sort();
+        QCOMPARE(left, expected);
+    }
+
     // A damaged or foreign file is refused with "恢复失败。" and the account set keeps its data.
     void damagedRestoreChangesNothing_data()
     {

@@ -486,24 +486,19 @@ private Q_SLOTS:
         QCOMPARE(stock("B仓", "P1"), QStringLiteral("3.0000|2.0000"));
     }
 
-    // Another client holds an uncommitted change of the stock row that an audit is about to update, and
-    // commits it while the audit waits for the row. The audit then starts again from the committed
-    // values; allowed only one attempt, it fails and leaves the other client's stock as it is.
-    void auditWaitsThenRetries_data()
+    // Another client holds an uncommitted change of the stock row that an audit is about to read, and
+    // commits it while the audit waits for the row. The audit then goes on from the committed values in
+    // its first attempt, so even a posting allowed only one attempt succeeds and keeps the other client's
+    // change.
+    void auditWaitsForAHeldRow_data()
     {
         QTest::addColumn<int>("maxAttempts");
-        QTest::addColumn<bool>("done");
-        QTest::addColumn<int>("attempts");
-        QTest::addColumn<QString>("after");
-        QTest::newRow("second attempt") << 8 << true << 2 << "20.0000|11.5000";
-        QTest::newRow("one attempt allowed") << 1 << false << 1 << "15.0000|12.0000";
+        QTest::newRow("eight attempts allowed") << 8;
+        QTest::newRow("one attempt allowed") << 1;
     }
-    void auditWaitsThenRetries()
+    void auditWaitsForAHeldRow()
     {
         QFETCH(int, maxAttempts);
-        QFETCH(bool, done);
-        QFETCH(int, attempts);
-        QFETCH(QString, after);
         audit(BillKind::StockIn, save(BillKind::StockIn, "总仓", {line("P1", "10", "12", "120")}));
         const QString bill = save(BillKind::StockIn, "总仓", {line("P1", "5", "10", "50")});
 
@@ -530,14 +525,14 @@ private Q_SLOTS:
             }
         }));
         worker->start();
-        // The audit's stock update waits for the row that `holding` changed.
+        // The audit's locking read waits for the row that `holding` changed.
         Connection watcher(con().params());
         watcher.open();
         auto waiting = [&] {
             return watcher
                        .queryOne("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE=1 "
                                  "AND MON$ATTACHMENT_ID<>CURRENT_CONNECTION AND MON$ATTACHMENT_ID<>? "
-                                 "AND MON$SQL_TEXT STARTING WITH 'UPDATE STOCKINFO'",
+                                 "AND MON$SQL_TEXT STARTING WITH 'SELECT SPQTY, SPPRICE FROM STOCKINFO'",
                                  {otherId})
                        ->at(0)
                        .toInteger() == 1;
@@ -548,15 +543,11 @@ private Q_SLOTS:
         holding->commit();
         QVERIFY(worker->wait(60000));
         QCOMPARE(threadError, QString());
-        QVERIFY2(outcome.ok() == done, qPrintable(outcome.message));
-        QCOMPARE(outcome.attempts, attempts);
-        if (!done) {
-            QCOMPARE(outcome.status, StockPosting::Status::Failed);
-            QVERIFY2(outcome.message.startsWith(QStringLiteral("单据审核失败。")),
-                     qPrintable(outcome.message));
-        }
-        QCOMPARE(stock("总仓", "P1"), after);
-        QCOMPARE(audited(BillKind::StockIn, bill), done);
+        QVERIFY2(outcome.ok(), qPrintable(outcome.message));
+        QCOMPARE(outcome.attempts, 1);
+        // 15 at 12 held by the other client, then 5 at 10 received: (180 + 50) / 20
+        QCOMPARE(stock("总仓", "P1"), QStringLiteral("20.0000|11.5000"));
+        QVERIFY(audited(BillKind::StockIn, bill));
     }
 
     // Random audits and un-audits of random bills: the stock always equals the sum of what the audited

@@ -18,6 +18,7 @@
 #include "ui/bills/StockInBillListPage.h"
 #include "ui/bills/StockOutBillDialog.h"
 #include "ui/bills/TransferBillDialog.h"
+#include "ui/dialogs/WaitWindow.h"
 #include "ui/widgets/GridModel.h"
 #include "ui/widgets/GridView.h"
 
@@ -206,6 +207,7 @@ private Q_SLOTS:
         settings.defaultEmp = QStringLiteral("王五");
         m_messenger.clear();
         m_messenger.answers.clear();
+        m_messenger.observe = nullptr;
         WarehouseStore warehouses(con());
         for (const char* name : {"总仓", "分仓"}) {
             Warehouse w;
@@ -326,6 +328,8 @@ private Q_SLOTS:
         putLine(*form, 1, 2, "2", "4.5");
         child(form.get(), "edtGetedMoney")->setText("39");
         m_messenger.answers.enqueue(answer);
+        // no message may show while the wait window is still up
+        m_messenger.observe = [] { return WaitWindow::current() ? QStringLiteral("wait") : QString(); };
         form->saveClicked();
         const QString code = child(form.get(), "edtCode")->text();
         QVERIFY(code.startsWith("RK."));
@@ -346,6 +350,9 @@ private Q_SLOTS:
             QCOMPARE(messages(),
                      QStringList({"information:审核成功", "information:审核成功，本单据已生效！"}));
         }
+        for (const auto& s : m_messenger.shown)
+            QVERIFY2(s.context.isEmpty(), qPrintable(s.message));
+        m_messenger.observe = nullptr;
         QCOMPARE(stock("总仓", "P1"), QStringLiteral("3.0000"));
         QCOMPARE(stock("总仓", "P2"), QStringLiteral("2.0000"));
         const auto head =

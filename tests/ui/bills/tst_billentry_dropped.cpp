@@ -12,8 +12,12 @@
 #include "services/session/Session.h"
 #include "ui/bills/BillLineGrid.h"
 #include "ui/bills/StockInBillDialog.h"
+#include "ui/bills/StockInBillListPage.h"
+#include "ui/widgets/GridModel.h"
+#include "ui/widgets/GridView.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -181,6 +185,47 @@ private Q_SLOTS:
         QCOMPARE(stored[1].decimal("SPQTY").toString(), QStringLiteral("2.0000"));
         QCOMPARE(observer.queryOne("SELECT SPQTY FROM STOCKINFO WHERE SPCODE='P1'")->decimal("SPQTY").toString(),
                  QStringLiteral("3.0000"));
+    }
+
+    // Runs after the save case, which leaves one audited bill.
+    void listSearchWithTheServerDownShowsOneMessage()
+    {
+        StockInBillListPage list(*session, messenger);
+        list.show();
+        QCoreApplication::processEvents();
+        const QDate today = QDate::currentDate();
+        list.findChild<QDateEdit*>("dt1")->setDate(today.addDays(-1));
+        list.findChild<QDateEdit*>("dt2")->setDate(today.addDays(1));
+        messenger.clear();
+        list.search();
+        QVERIFY2(messenger.shown.isEmpty(), qPrintable(messages().join(" | ")));
+        QCOMPARE(list.rowCount(), 1);
+        const QString code = list.linesBillCode();
+        QVERIFY(!code.isEmpty());
+        QCOMPARE(list.detailGrid()->model()->rowCount(), 2);
+
+        server.crash();
+        list.search();
+        QCOMPARE(messenger.shown.size(), 1);
+        QCOMPARE(messenger.shown[0].kind, QStringLiteral("error"));
+        QVERIFY2(messenger.shown[0].message.startsWith(ConnectionLoss::kUnreachable) ||
+                     messenger.shown[0].message.startsWith(ConnectionLoss::kLost),
+                 qPrintable(messenger.shown[0].message));
+        // what was shown stays, lines included
+        QCOMPARE(list.rowCount(), 1);
+        QCOMPARE(list.linesBillCode(), code);
+        QCOMPARE(list.detailGrid()->model()->rowCount(), 2);
+
+        try {
+            server.start();
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
+        messenger.clear();
+        list.search();
+        QVERIFY2(messenger.shown.isEmpty(), qPrintable(messages().join(" | ")));
+        QCOMPARE(list.rowCount(), 1);
+        QCOMPARE(list.detailGrid()->model()->rowCount(), 2);
     }
 };
 

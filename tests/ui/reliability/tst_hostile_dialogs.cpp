@@ -1,5 +1,5 @@
-// Hostile text typed into every free-text box of a representative set of edit dialogs (products and
-// warehouses), saved with the dialog's own button on the offscreen platform: the record is kept with the
+// Hostile text typed into every free-text box of the base-data edit dialogs (products, partners, employees
+// and warehouses), saved with the dialog's own button on the offscreen platform: the record is kept with the
 // text as typed (trimmed), or the dialog refuses it with a clear message and keeps what was typed. Nothing
 // crashes and no other table changes.
 #include "../../reliability/HostileText.h"
@@ -7,12 +7,17 @@
 
 #include "core/Error.h"
 #include "services/basedata/ClassTreeService.h"
+#include "services/basedata/EmployeeStore.h"
+#include "services/basedata/PartnerStore.h"
 #include "services/basedata/ProductStore.h"
 #include "services/basedata/WarehouseStore.h"
+#include "ui/basedata/EmployeeDialog.h"
+#include "ui/basedata/PartnerDialog.h"
 #include "ui/basedata/ProductDialog.h"
 #include "ui/basedata/WarehouseDialog.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
@@ -39,7 +44,8 @@ QList<QLineEdit*> textBoxes(QWidget* dialog, const QStringList& skip)
 {
     QList<QLineEdit*> out;
     for (QLineEdit* e : dialog->findChildren<QLineEdit*>())
-        if (e->isEnabled() && !e->isReadOnly() && !e->objectName().isEmpty() && !skip.contains(e->objectName()))
+        if (e->isEnabled() && !e->isReadOnly() && !e->objectName().isEmpty() &&
+            !e->objectName().startsWith(QLatin1String("qt_")) && !skip.contains(e->objectName()))
             out << e;
     return out;
 }
@@ -51,6 +57,8 @@ class TestHostileDialogs : public QObject, public qvtest::SessionFixture
     Q_OBJECT
 
     qint64 productClass = 0;
+    qint64 partnerClass = 0;
+    qint64 employeeClass = 0;
     int serial = 0;
 
     qint64 count(const char* table)
@@ -92,7 +100,11 @@ private Q_SLOTS:
         openSession();
         actAs(QStringLiteral("admin"));
         productClass = ClassTreeService(con()).addClass(ClassTreeService::Tree::Product, 0, QStringLiteral("水果"));
+        partnerClass = ClassTreeService(con()).addClass(ClassTreeService::Tree::Partner, 0, QStringLiteral("客户"));
+        employeeClass = ClassTreeService(con()).addClass(ClassTreeService::Tree::Employee, 0, QStringLiteral("门店"));
         m_session->settings().autoSpCode = 0;
+        m_session->settings().autoCusCode = 0;
+        m_session->settings().autoEmpCode = 0;
     }
 
     void texts_data()
@@ -138,6 +150,67 @@ private Q_SLOTS:
                     QCOMPARE(v, storedForm(h.text));
             }
             QCOMPARE(count("ZLCKINFO"), warehouses);
+        }
+
+        // Partners: every contact and bank box.
+        {
+            m_messenger.clear();
+            m_messenger.answers.clear();
+            const qint64 products = count("ZLSPINFO");
+            PartnerDialog dialog(*m_session, m_messenger);
+            dialog.prepareAddRecord();
+            dialog.show();
+            QList<QLineEdit*> boxes = textBoxes(&dialog, {});
+            boxes.removeAll(dialog.codeEdit());
+            QVERIFY(boxes.size() >= 11);
+            for (QLineEdit* e : boxes)
+                e->setText(h.text);
+            const QString code = QStringLiteral("K") + n;
+            dialog.codeEdit()->setText(code);
+            child<QLineEdit>(&dialog, "edtClass")->setText(QStringLiteral("%1)客户").arg(partnerClass));
+            m_messenger.answers.enqueue(false);
+            save(dialog);
+            if (QTest::currentTestFailed())
+                return;
+            const std::optional<Partner> back = PartnerStore(con()).find(code);
+            if (keptOrRefused(h, boxes, back.has_value())) {
+                for (const QString& v : {back->name, back->contact, back->phone, back->addr, back->fax, back->email,
+                                         back->url, back->bank, back->accNo, back->taxNo, back->note})
+                    QCOMPARE(v, storedForm(h.text));
+            }
+            QCOMPARE(count("ZLSPINFO"), products);
+        }
+
+        // Employees: the boxes and the remark.
+        {
+            m_messenger.clear();
+            m_messenger.answers.clear();
+            const qint64 partners = count("ZLCUSTOM");
+            EmployeeDialog dialog(*m_session, m_messenger);
+            dialog.prepareAddRecord();
+            dialog.show();
+            QList<QLineEdit*> boxes = textBoxes(&dialog, {});
+            boxes.removeAll(dialog.codeEdit());
+            QVERIFY(boxes.size() >= 3);
+            for (QLineEdit* e : boxes)
+                e->setText(h.text);
+            child<QPlainTextEdit>(&dialog, "mmNote")->setPlainText(h.text);
+            // the remark box keeps line breaks in its own form ("\r\n" and "\r" become "\n")
+            const QString note = child<QPlainTextEdit>(&dialog, "mmNote")->toPlainText();
+            const QString code = QStringLiteral("E") + n;
+            dialog.codeEdit()->setText(code);
+            child<QLineEdit>(&dialog, "edtClass")->setText(QStringLiteral("%1)门店").arg(employeeClass));
+            m_messenger.answers.enqueue(false);
+            save(dialog);
+            if (QTest::currentTestFailed())
+                return;
+            const std::optional<Employee> back = EmployeeStore(con()).find(code);
+            if (keptOrRefused(h, boxes, back.has_value())) {
+                for (const QString& v : {back->name, back->phone, back->addr})
+                    QCOMPARE(v, storedForm(h.text));
+                QCOMPARE(back->note, storedForm(note));
+            }
+            QCOMPARE(count("ZLCUSTOM"), partners);
         }
 
         // Warehouses: the name is the key, one per row.
