@@ -38,7 +38,8 @@ class TestLoadLockOrder : public QObject
     {
         con->exec("DELETE FROM STOCKWRITES");
         StockPosting posting(*con);
-        const auto outcome = audit ? posting.audit(kind, code, "admin") : posting.unaudit(kind, code, "admin");
+        const auto outcome =
+            audit ? posting.audit(kind, code, "admin") : posting.unaudit(kind, code, "admin");
         if (!outcome.ok())
             qFatal("posting failed: %s", qPrintable(outcome.message));
         QList<std::pair<QString, QString>> out;
@@ -66,16 +67,22 @@ private Q_SLOTS:
     void postingsWriteStockInOneOrder_data()
     {
         QTest::addColumn<int>("kind");
-        QTest::addColumn<QString>("warehouse");      // the bill's warehouse, or the transfer's source
-        QTest::addColumn<QString>("inWarehouse");    // transfers only
-        QTest::addColumn<QStringList>("codes");      // the bill's lines in their order
-        QTest::addColumn<int>("rows");               // stock rows written
-        QTest::newRow("stock-in, new rows") << int(BillKind::StockIn) << "B仓" << "" << QStringList{"P3", "P1", "P2"} << 3;
-        QTest::newRow("stock-in, existing rows") << int(BillKind::StockIn) << "B仓" << "" << QStringList{"P2", "P3", "P1"} << 3;
-        QTest::newRow("stock-out") << int(BillKind::StockOut) << "B仓" << "" << QStringList{"P3", "P2"} << 2;
-        QTest::newRow("transfer into a warehouse named first") << int(BillKind::Transfer) << "B仓" << "A仓" << QStringList{"P3", "P1"} << 4;
-        QTest::newRow("transfer back") << int(BillKind::Transfer) << "A仓" << "B仓" << QStringList{"P3", "P1"} << 4;
-        QTest::newRow("same product twice") << int(BillKind::StockIn) << "A仓" << "" << QStringList{"P3", "P1", "P3"} << 3;
+        QTest::addColumn<QString>("warehouse");   // the bill's warehouse, or the transfer's source
+        QTest::addColumn<QString>("inWarehouse"); // transfers only
+        QTest::addColumn<QStringList>("codes");   // the bill's lines in their order
+        QTest::addColumn<int>("rows");            // stock rows written
+        QTest::newRow("stock-in, new rows") << int(BillKind::StockIn) << "B仓"
+                                            << "" << QStringList{"P3", "P1", "P2"} << 3;
+        QTest::newRow("stock-in, existing rows") << int(BillKind::StockIn) << "B仓"
+                                                 << "" << QStringList{"P2", "P3", "P1"} << 3;
+        QTest::newRow("stock-out") << int(BillKind::StockOut) << "B仓"
+                                   << "" << QStringList{"P3", "P2"} << 2;
+        QTest::newRow("transfer into a warehouse named first") << int(BillKind::Transfer) << "B仓"
+                                                               << "A仓" << QStringList{"P3", "P1"} << 4;
+        QTest::newRow("transfer back") << int(BillKind::Transfer) << "A仓"
+                                       << "B仓" << QStringList{"P3", "P1"} << 4;
+        QTest::newRow("same product twice") << int(BillKind::StockIn) << "A仓"
+                                            << "" << QStringList{"P3", "P1", "P3"} << 3;
     }
     void postingsWriteStockInOneOrder()
     {
@@ -96,7 +103,8 @@ private Q_SLOTS:
         for (bool audit : {true, false, true}) {
             const auto writes = writesOf(k, code, audit);
             QCOMPARE(writes.size(), rows);
-            const auto before = [](const std::pair<QString, QString>& a, const std::pair<QString, QString>& b) {
+            const auto before = [](const std::pair<QString, QString>& a,
+                                   const std::pair<QString, QString>& b) {
                 const int w = QString::compare(a.first, b.first);
                 return w != 0 ? w < 0 : QString::compare(a.second, b.second) < 0;
             };
@@ -125,7 +133,8 @@ private Q_SLOTS:
         const QString sql = "SELECT CKNAME, SPCODE, SPQTY, SPPRICE FROM STOCKINFO ORDER BY CKNAME, SPCODE";
         QStringList before;
         for (const db::Row& r : con->query(sql))
-            before << r.text("CKNAME") + "/" + r.text("SPCODE") + " " + r.text("SPQTY") + " " + r.text("SPPRICE");
+            before << r.text("CKNAME") + "/" + r.text("SPCODE") + " " + r.text("SPQTY") + " " +
+                          r.text("SPPRICE");
 
         QList<QPair<BillKind, QString>> bills;
         for (int w = 0; w < kWorkers; ++w) {
@@ -134,8 +143,12 @@ private Q_SLOTS:
             QJsonObject move{{"out_warehouse", w % 2 ? "A仓" : "B仓"},
                              {"in_warehouse", w % 2 ? "B仓" : "A仓"},
                              {"lines", lines({"P1", "P2", "P3"})}};
-            const BillKind kind = w % 3 == 0 ? BillKind::StockIn : w % 3 == 1 ? BillKind::StockOut : BillKind::Transfer;
-            bills.append({kind, save(kind, kind == BillKind::StockIn ? in : kind == BillKind::StockOut ? out : move)});
+            const BillKind kind = w % 3 == 0   ? BillKind::StockIn
+                                  : w % 3 == 1 ? BillKind::StockOut
+                                               : BillKind::Transfer;
+            bills.append({kind, save(kind, kind == BillKind::StockIn    ? in
+                                           : kind == BillKind::StockOut ? out
+                                                                        : move)});
         }
         db::ConnectionParams params = con->params();
         QStringList failures;
@@ -151,8 +164,9 @@ private Q_SLOTS:
                     posting.maxAttempts = 1;
                     for (int round = 0; round < kRounds; ++round) {
                         for (bool audit : {true, false}) {
-                            const auto outcome = audit ? posting.audit(bills[w].first, bills[w].second, "admin")
-                                                       : posting.unaudit(bills[w].first, bills[w].second, "admin");
+                            const auto outcome =
+                                audit ? posting.audit(bills[w].first, bills[w].second, "admin")
+                                      : posting.unaudit(bills[w].first, bills[w].second, "admin");
                             if (outcome.ok()) {
                                 ++done;
                             } else {
@@ -177,7 +191,8 @@ private Q_SLOTS:
         // Every bill ends un-audited, so the stock is back where the opening bills left it.
         QStringList after;
         for (const db::Row& r : con->query(sql))
-            after << r.text("CKNAME") + "/" + r.text("SPCODE") + " " + r.text("SPQTY") + " " + r.text("SPPRICE");
+            after << r.text("CKNAME") + "/" + r.text("SPCODE") + " " + r.text("SPQTY") + " " +
+                         r.text("SPPRICE");
         QCOMPARE(after, before);
     }
 };

@@ -28,10 +28,13 @@ public:
     std::function<QString()> observe;
 
     QList<Shown> shown;
-    QQueue<bool> answers;          // for question()
+    QQueue<bool> answers;                  // for question()
     QQueue<std::optional<QString>> inputs; // for input(); nullopt = cancel
 
-    void information(const QString& m, const QString& t) override { shown.append({"information", m, t, seen()}); }
+    void information(const QString& m, const QString& t) override
+    {
+        shown.append({"information", m, t, seen()});
+    }
     void warning(const QString& m, const QString& t) override { shown.append({"warning", m, t, seen()}); }
     void error(const QString& m, const QString& t) override { shown.append({"error", m, t, seen()}); }
     void plain(const QString& m, const QString& t) override { shown.append({"plain", m, t, seen()}); }

@@ -36,7 +36,8 @@ void removeStaleRestoreCopies(const QString& folder, const QString& base)
 {
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-10 * 60);
     const QDir dir(folder);
-    const QStringList patterns{base + QStringLiteral(".restore-??????"), base + QStringLiteral(".check-??????")};
+    const QStringList patterns{base + QStringLiteral(".restore-??????"),
+                               base + QStringLiteral(".check-??????")};
     for (const QFileInfo& f : dir.entryInfoList(patterns, QDir::Files | QDir::Hidden))
         if (f.lastModified().toUTC() < before)
             QFile::remove(f.absoluteFilePath());

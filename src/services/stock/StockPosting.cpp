@@ -65,7 +65,8 @@ QString key(const QString& warehouse, const QString& code)
 // lock is taken on the row's committed values, so a posting never computes from a value that is about to
 // change and never meets an update conflict on the rows it holds. Rows that do not exist yet are inserted
 // later; two clients inserting the same row meet on its key instead.
-void lockAndRead(db::Transaction& tra, QList<std::pair<QString, QString>> rows, QHash<QString, Snapshot>& snapshot)
+void lockAndRead(db::Transaction& tra, QList<std::pair<QString, QString>> rows,
+                 QHash<QString, Snapshot>& snapshot)
 {
     std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
         const int byWarehouse = QString::compare(a.first, b.first);
@@ -101,8 +102,9 @@ void planSide(const QList<Line>& lines, const QString& warehouse, int sign, bool
         Decimal newPrice = s.price;
         if (receipt) {
             const StockPosting::Stock before{s.qty, s.price};
-            const StockPosting::Stock after = auditing ? StockPosting::receipt(before, l.qty, l.unitCost, l.amount)
-                                                       : StockPosting::reverseReceipt(before, l.qty, l.unitCost, l.amount);
+            const StockPosting::Stock after =
+                auditing ? StockPosting::receipt(before, l.qty, l.unitCost, l.amount)
+                         : StockPosting::reverseReceipt(before, l.qty, l.unitCost, l.amount);
             newQty = after.qty;
             newPrice = after.price;
         }
@@ -132,7 +134,6 @@ void planSide(const QList<Line>& lines, const QString& warehouse, int sign, bool
     }
 }
 
-
 // Before the next attempt of a posting that lost a race: a pause of random length that grows with the
 // attempts (up to a quarter of a second), so that clients that keep meeting on the same stock rows fall
 // out of step instead of colliding again at once.
@@ -146,8 +147,7 @@ void pauseBeforeAttempt(int attemptsDone)
 // onto negative stock can drive the average far from any price (each cycle of issuing below zero and
 // receiving back multiplies it), until it no longer fits the column; the record would then refuse every
 // further posting of that product in that warehouse.
-template <typename Average>
-Decimal averageOrLineCost(const Average& average, Decimal unitCost)
+template <typename Average> Decimal averageOrLineCost(const Average& average, Decimal unitCost)
 {
     try {
         return average();
@@ -169,7 +169,8 @@ StockPosting::Stock StockPosting::receipt(Stock before, Decimal dq, Decimal unit
     else if (!after.qty.isZero())
         after.price = averageOrLineCost(
             [&] {
-                return Decimal::divideExact(Int128(amount.raw()) * Decimal::One + Decimal::productRaw8(before.price, before.qty),
+                return Decimal::divideExact(Int128(amount.raw()) * Decimal::One +
+                                                Decimal::productRaw8(before.price, before.qty),
                                             after.qty, R::HalfEven);
             },
             unitCost);
@@ -187,7 +188,8 @@ StockPosting::Stock StockPosting::reverseReceipt(Stock before, Decimal dq, Decim
     else if (!after.qty.isZero())
         after.price = averageOrLineCost(
             [&] {
-                return Decimal::divideExact(Decimal::productRaw8(before.price, before.qty) - Int128(amount.raw()) * Decimal::One,
+                return Decimal::divideExact(Decimal::productRaw8(before.price, before.qty) -
+                                                Int128(amount.raw()) * Decimal::One,
                                             after.qty, R::HalfEven);
             },
             unitCost);
@@ -196,12 +198,14 @@ StockPosting::Stock StockPosting::reverseReceipt(Stock before, Decimal dq, Decim
     return after;
 }
 
-StockPosting::Outcome StockPosting::audit(BillKind kind, const QString& billCode, const QString& operatorLogin)
+StockPosting::Outcome StockPosting::audit(BillKind kind, const QString& billCode,
+                                          const QString& operatorLogin)
 {
     return post(kind, billCode, operatorLogin, true);
 }
 
-StockPosting::Outcome StockPosting::unaudit(BillKind kind, const QString& billCode, const QString& operatorLogin)
+StockPosting::Outcome StockPosting::unaudit(BillKind kind, const QString& billCode,
+                                            const QString& operatorLogin)
 {
     return post(kind, billCode, operatorLogin, false);
 }
@@ -372,7 +376,8 @@ StockPosting::Outcome StockPosting::post(BillKind kind, const QString& billCode,
     const QString code = billCode.trimmed();
     const QString insertFailed = auditing ? QStringLiteral("插入审核失败") : QStringLiteral("插入去审核失败");
     const QString updateFailed = auditing ? QStringLiteral("更新审核失败") : QStringLiteral("更新去审核失败");
-    const QString failedPrefix = auditing ? QStringLiteral("单据审核失败。") : QStringLiteral("单据去审核失败。");
+    const QString failedPrefix =
+        auditing ? QStringLiteral("单据审核失败。") : QStringLiteral("单据去审核失败。");
 
     Outcome outcome;
     for (int attempt = 1; attempt <= std::max(1, maxAttempts); ++attempt) {

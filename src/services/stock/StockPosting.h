@@ -27,7 +27,8 @@ class StockPosting
 {
 public:
     static inline const QString kAlreadyAudited = QStringLiteral("单据已经处于审核状态，不需执行此操作。");
-    static inline const QString kAlreadyUnaudited = QStringLiteral("单据已经处于去审核状态，不需执行此操作。");
+    static inline const QString kAlreadyUnaudited =
+        QStringLiteral("单据已经处于去审核状态，不需执行此操作。");
     static inline const QString kNoLinesAudit = QStringLiteral("没有单据明细信息，审核失败。");
     static inline const QString kNoLinesUnaudit = QStringLiteral("没有单据明细信息，去审核失败。");
     static inline const QString kNoBill = QStringLiteral("当前没有单据。");

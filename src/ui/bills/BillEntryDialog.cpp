@@ -1019,7 +1019,8 @@ void BillEntryDialog::PrintBill()
     }
 }
 
-void BillEntryDialog::showPrintManager(TemplateManagerDialog& manager, const db::Rows& master, const db::Rows& detail)
+void BillEntryDialog::showPrintManager(TemplateManagerDialog& manager, const db::Rows& master,
+                                       const db::Rows& detail)
 {
     manager.ShowReport(*print::PrintKinds::forBill(m_kind), master, detail);
 }

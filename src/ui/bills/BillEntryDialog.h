@@ -117,7 +117,8 @@ protected:
     bool saveBill();
     virtual void PrintBill();
     // Shows the print template manager over the bill's rows (tests replace the modal part).
-    virtual void showPrintManager(TemplateManagerDialog& manager, const db::Rows& master, const db::Rows& detail);
+    virtual void showPrintManager(TemplateManagerDialog& manager, const db::Rows& master,
+                                  const db::Rows& detail);
     virtual bool CheckBillInfo() = 0;
     virtual bool ClearBillInfo();
 

@@ -217,14 +217,17 @@ private Q_SLOTS:
         BackupService backups(*m_session);
         const QString file = backups.backupLocal(m_home->path() + QStringLiteral("Backup/before.fdb"));
         const QString base = QFileInfo(backups.accountSetFile()).fileName();
-        const QStringList stale{base + QStringLiteral(".restore-a1B2c3"), base + QStringLiteral(".check-a1B2c3")};
-        const QStringList kept{base + QStringLiteral(".restore-zzzzzz"), QStringLiteral("other.FDB.check-a1B2c3")};
+        const QStringList stale{base + QStringLiteral(".restore-a1B2c3"),
+                                base + QStringLiteral(".check-a1B2c3")};
+        const QStringList kept{base + QStringLiteral(".restore-zzzzzz"),
+                               QStringLiteral("other.FDB.check-a1B2c3")};
         for (const QString& name : stale + kept) {
             writeFile(dataFolder() + name, QByteArray(4096, 'x'));
             if (name != kept.first()) {
                 QFile f(dataFolder() + name);
                 QVERIFY(f.open(QIODevice::ReadWrite));
-                QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+                QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                      QFileDevice::FileModificationTime));
             }
         }
         backups.restoreLocal(file);

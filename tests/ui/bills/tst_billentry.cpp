@@ -1,9 +1,9 @@
 #include "ModalDriver.h"
 
-#include <QApplication>
-#include <QTimer>
 #include "ScreenShot.h"
 #include "SessionFixture.h"
+#include <QApplication>
+#include <QTimer>
 
 #include "core/Error.h"
 #include "services/basedata/WarehouseStore.h"
@@ -390,7 +390,8 @@ private Q_SLOTS:
             << true << false
             << QStringList({"information:审核成功", "information:单据信息已保存并审核入账成功。"});
         QTest::newRow("then print") // the print template manager opens (and is closed by the test)
-            << true << true << QStringList({"information:审核成功", "information:单据信息已保存并审核入账成功。"});
+            << true << true
+            << QStringList({"information:审核成功", "information:单据信息已保存并审核入账成功。"});
         QTest::newRow("no audit right: only saved")
             << false << false << QStringList({"information:单据保存成功。"});
     }

@@ -63,9 +63,12 @@ class TestBillEntryDropped : public QObject
     // The typed part of the form: header fields and the cells of the first three rows.
     QStringList typed(StockInBillDialog& form)
     {
-        QStringList out{child(&form, "edtEmp")->text(), child(&form, "edtCustom")->text(),
-                        child<QComboBox>(&form, "cbbStock")->currentText(), child(&form, "edtShType")->text(),
-                        child(&form, "edtGetedMoney")->text(), child(&form, "edtSumMoney")->text()};
+        QStringList out{child(&form, "edtEmp")->text(),
+                        child(&form, "edtCustom")->text(),
+                        child<QComboBox>(&form, "cbbStock")->currentText(),
+                        child(&form, "edtShType")->text(),
+                        child(&form, "edtGetedMoney")->text(),
+                        child(&form, "edtSumMoney")->text()};
         for (int r = 0; r < 3; ++r)
             for (int c : {1, 2, 8, 9, 12})
                 out << form.cellText(r, c);
@@ -138,9 +141,10 @@ private Q_SLOTS:
         form.saveClicked();
         QCOMPARE(messenger.shown.size(), 2);
         QCOMPARE(messenger.shown[0].kind, QStringLiteral("warning"));
-        QVERIFY2(messenger.shown[0].message.startsWith(QStringLiteral("提示：") + ConnectionLoss::kUnreachable) ||
-                     messenger.shown[0].message.startsWith(QStringLiteral("提示：") + ConnectionLoss::kLost),
-                 qPrintable(messenger.shown[0].message));
+        QVERIFY2(
+            messenger.shown[0].message.startsWith(QStringLiteral("提示：") + ConnectionLoss::kUnreachable) ||
+                messenger.shown[0].message.startsWith(QStringLiteral("提示：") + ConnectionLoss::kLost),
+            qPrintable(messenger.shown[0].message));
         QCOMPARE(messenger.shown[1].kind, QStringLiteral("error"));
         QCOMPARE(messenger.shown[1].message, BillEditor::kSaveFailed);
         qvtest::saveShot(&form, "billentry-dropped");
@@ -183,8 +187,9 @@ private Q_SLOTS:
         QCOMPARE(stored.size(), 2);
         QCOMPARE(stored[0].text("SPCODE"), QStringLiteral("P1"));
         QCOMPARE(stored[1].decimal("SPQTY").toString(), QStringLiteral("2.0000"));
-        QCOMPARE(observer.queryOne("SELECT SPQTY FROM STOCKINFO WHERE SPCODE='P1'")->decimal("SPQTY").toString(),
-                 QStringLiteral("3.0000"));
+        QCOMPARE(
+            observer.queryOne("SELECT SPQTY FROM STOCKINFO WHERE SPCODE='P1'")->decimal("SPQTY").toString(),
+            QStringLiteral("3.0000"));
     }
 
     // Runs after the save case, which leaves one audited bill.

@@ -63,14 +63,19 @@ class TestHostileDialogs : public QObject, public qvtest::SessionFixture
 
     qint64 count(const char* table)
     {
-        return con().queryOne(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table))->at(0).toInteger();
+        return con()
+            .queryOne(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table))
+            ->at(0)
+            .toInteger();
     }
 
     // After a save: either kept, or refused with a clear message and the typed text still in the boxes.
     bool keptOrRefused(const qvtest::HostileText& h, const QList<QLineEdit*>& boxes, bool stored)
     {
         if (stored) {
-            [&] { QVERIFY2(!h.tooLong && qvtest::storable(h.text), "text the database cannot keep was saved"); }();
+            [&] {
+                QVERIFY2(!h.tooLong && qvtest::storable(h.text), "text the database cannot keep was saved");
+            }();
             return true;
         }
         bool clear = false;
@@ -99,9 +104,12 @@ private Q_SLOTS:
     {
         openSession();
         actAs(QStringLiteral("admin"));
-        productClass = ClassTreeService(con()).addClass(ClassTreeService::Tree::Product, 0, QStringLiteral("水果"));
-        partnerClass = ClassTreeService(con()).addClass(ClassTreeService::Tree::Partner, 0, QStringLiteral("客户"));
-        employeeClass = ClassTreeService(con()).addClass(ClassTreeService::Tree::Employee, 0, QStringLiteral("门店"));
+        productClass =
+            ClassTreeService(con()).addClass(ClassTreeService::Tree::Product, 0, QStringLiteral("水果"));
+        partnerClass =
+            ClassTreeService(con()).addClass(ClassTreeService::Tree::Partner, 0, QStringLiteral("客户"));
+        employeeClass =
+            ClassTreeService(con()).addClass(ClassTreeService::Tree::Employee, 0, QStringLiteral("门店"));
         m_session->settings().autoSpCode = 0;
         m_session->settings().autoCusCode = 0;
         m_session->settings().autoEmpCode = 0;
@@ -134,8 +142,8 @@ private Q_SLOTS:
             const QString code = QStringLiteral("U") + n;
             dialog.codeEdit()->setText(code);
             const QList<QLineEdit*> boxes = textBoxes(
-                &dialog, {QStringLiteral("edtCode"), QStringLiteral("edtInPrice"), QStringLiteral("edtOutPrice"),
-                          QStringLiteral("edtHi"), QStringLiteral("edtLow")});
+                &dialog, {QStringLiteral("edtCode"), QStringLiteral("edtInPrice"),
+                          QStringLiteral("edtOutPrice"), QStringLiteral("edtHi"), QStringLiteral("edtLow")});
             QVERIFY(boxes.size() >= 6);
             for (QLineEdit* e : boxes)
                 e->setText(h.text);
@@ -145,8 +153,8 @@ private Q_SLOTS:
                 return;
             const std::optional<Product> back = ProductStore(con()).find(code);
             if (keptOrRefused(h, boxes, back.has_value())) {
-                for (const QString& v : {back->name, back->model, back->unit, back->brand, back->color, back->barcode,
-                                         back->note})
+                for (const QString& v : {back->name, back->model, back->unit, back->brand, back->color,
+                                         back->barcode, back->note})
                     QCOMPARE(v, storedForm(h.text));
             }
             QCOMPARE(count("ZLCKINFO"), warehouses);
@@ -174,8 +182,9 @@ private Q_SLOTS:
                 return;
             const std::optional<Partner> back = PartnerStore(con()).find(code);
             if (keptOrRefused(h, boxes, back.has_value())) {
-                for (const QString& v : {back->name, back->contact, back->phone, back->addr, back->fax, back->email,
-                                         back->url, back->bank, back->accNo, back->taxNo, back->note})
+                for (const QString& v :
+                     {back->name, back->contact, back->phone, back->addr, back->fax, back->email, back->url,
+                      back->bank, back->accNo, back->taxNo, back->note})
                     QCOMPARE(v, storedForm(h.text));
             }
             QCOMPARE(count("ZLSPINFO"), products);
