@@ -27,6 +27,7 @@
 #include "data/DatabaseBuilder.h"
 #include "services/accountsets/AccountServiceHandler.h"
 #include "services/admin/BackupService.h"
+#include "services/admin/DatabaseImage.h"
 #include "services/reports/ReportCatalogue.h"
 #include "services/reports/ReportRunner.h"
 #include "services/session/Session.h"
@@ -177,6 +178,10 @@ int reports(const ReliabilityArgs& args)
                     quint16(args.value(QStringLiteral("service-port")).toUInt()));
                 if (op.message.startsWith(AccountServiceHandler::kBackupDone))
                     ++backupsDone;
+                else if (op.message.endsWith(DatabaseImage::kTargetExists)) {
+                    op.outcome = Operation::Outcome::Refused; // backups are named by the second
+                    QThread::sleep(1);
+                }
                 else
                     op.outcome = Operation::Outcome::Error;
             } catch (const Error& e) {

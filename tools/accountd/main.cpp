@@ -93,6 +93,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "quorvane-accountd: --max-connections and --idle-seconds take a positive number\n");
         return 2;
     }
+    if (const int removed = handler.removeLeftoverDownloads(); removed > 0) {
+        std::printf("quorvane-accountd: removed %d download copies left by an earlier run\n", removed);
+        std::fflush(stdout);
+    }
     int connections = 0; // served now
     QTcpServer server;
     if (!server.listen(QHostAddress(parser.value("listen")), quint16(parser.value("port").toUInt()))) {

@@ -5,6 +5,7 @@
 #include "services/admin/DatabaseImage.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QUuid>
 
@@ -56,6 +57,16 @@ QString AccountServiceHandler::prepareDownload(const QString& name) const
         throw Error(QStringLiteral("账套不存在：%1").arg(name.trimmed()), Error::Kind::NotFound);
     return makeBackup(name, backupFolder() + QStringLiteral("download-") +
                                 QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".fbz"));
+}
+
+int AccountServiceHandler::removeLeftoverDownloads() const
+{
+    int removed = 0;
+    const QDir dir(backupFolder());
+    for (const QFileInfo& f : dir.entryInfoList({QStringLiteral("download-*.fbz")}, QDir::Files | QDir::Hidden))
+        if (QFile::remove(f.absoluteFilePath()))
+            ++removed;
+    return removed;
 }
 
 QString AccountServiceHandler::answer(const QString& commandLine, bool mayBackUp, const QDateTime& now) const

@@ -44,6 +44,10 @@ public:
     // Makes a backup of `name` for a download into a new file in the backup folder and returns its path;
     // throws qv::Error with the line to answer instead.
     QString prepareDownload(const QString& name) const;
+    // Removes the download copies in the backup folder that a service stopped before the download ended
+    // (killed, the machine switched off) left behind; called once when the service starts, before it
+    // serves anyone. Returns how many it removed.
+    int removeLeftoverDownloads() const;
     // "bak": makes the backup "<name>_<yyyyMMddhhmmss>.fbz" in the backup folder; returns its path.
     QString backUp(const QString& name, const QDateTime& now) const;
 

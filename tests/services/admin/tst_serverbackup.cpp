@@ -45,11 +45,8 @@ class TestServerBackup : public QObject
         return target;
     }
 
-private Q_SLOTS:
-    void initTestCase()
+    void startService()
     {
-        server.start();
-        db::DatabaseBuilder::createAccountSet(server.params("shop.FDB"));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QV_ACCOUNTD_FB_PASSWORD"), server.password());
         accountd.setProcessEnvironment(env);
@@ -57,6 +54,22 @@ private Q_SLOTS:
         port = qvtest::startAccountService(accountd, QV_ACCOUNTD_BINARY, server.dataDir(), &problem,
                                            {QStringLiteral("--fb-port"), QString::number(server.port())});
         QVERIFY2(port != 0, qPrintable(problem));
+    }
+
+    QStringList downloadCopies()
+    {
+        return QDir(server.dataDir() + QStringLiteral("/Backup"))
+            .entryList({QStringLiteral("download-*")}, QDir::Files | QDir::Hidden);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        server.start();
+        db::DatabaseBuilder::createAccountSet(server.params("shop.FDB"));
+        startService();
+        if (QTest::currentTestFailed())
+            return;
 
         session = std::make_unique<Session>(home.path());
         session->openRemote(server.params("shop.FDB"), QStringLiteral("shop"));
@@ -137,6 +150,42 @@ private Q_SLOTS:
                          .entryList({QStringLiteral("download-*")}, QDir::Files)
                          .size(),
                      0);
+    }
+
+    // The service killed in the middle of a download: the client says the connection failed and keeps no
+    // part of the file; the service, started again, removes the copy it had made and serves the next
+    // download, and the account set takes writes.
+    void downloadCutOffByAKilledService()
+    {
+        QVERIFY(session->dbType == Session::Cloud); // set by the case above
+        const QDateTime when(QDate(2024, 3, 6), QTime(9, 0, 0));
+        try {
+            BackupService(*session).cloudDownload(
+                when,
+                [&](qint64 r, qint64) {
+                    if (r > 0 && accountd.state() != QProcess::NotRunning) {
+                        accountd.kill();
+                        accountd.waitForFinished(5000);
+                    }
+                },
+                port);
+            QFAIL("the download ended although the service was killed");
+        } catch (const Error& e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("连接到远程服务器失败。")), qPrintable(e.message()));
+        }
+        QCOMPARE(QDir(home.path() + QStringLiteral("down")).entryList({QStringLiteral("*20240306*")}, QDir::Files),
+                 QStringList());
+        QCOMPARE(downloadCopies().size(), 1); // the killed service's copy
+
+        startService();
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(downloadCopies(), QStringList());
+        const QString file = BackupService(*session).cloudDownload(when, {}, port);
+        const QString restored = fbzAsFdb(file, QStringLiteral("afterkill.FDB"));
+        QCOMPARE(readFile(restored), BackupArchive::decompress(readFile(file)));
+        qvtest::auditedBill(session->connection(), BillKind::StockIn, QStringLiteral("总仓"),
+                            QStringLiteral("P1"), 1);
     }
 
     void unknownAccountSetIsAnswered()
