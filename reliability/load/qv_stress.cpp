@@ -66,8 +66,9 @@ int serve(const ReliabilityArgs& args)
     {
         db::Connection reg(server.params(QStringLiteral("Mutildb.FDB")));
         reg.open();
-        reg.exec(QStringLiteral("INSERT INTO MUTILDBTABLE (DBNAME, DBDATE, DBPWD, DBNOTE) VALUES (?, ?, ?, ?)"),
-                 {QStringLiteral("shop"), QDate::currentDate(), QString(), QStringLiteral("压力测试")});
+        reg.exec(
+            QStringLiteral("INSERT INTO MUTILDBTABLE (DBNAME, DBDATE, DBPWD, DBNOTE) VALUES (?, ?, ?, ?)"),
+            {QStringLiteral("shop"), QDate::currentDate(), QString(), QStringLiteral("压力测试")});
         db::Connection shop(server.params(QStringLiteral("shop.FDB")));
         shop.open();
         LoadFixture::seed(shop);
@@ -85,13 +86,17 @@ int serve(const ReliabilityArgs& args)
     QDir().mkpath(home);
     Settings::writeValue(home, QStringLiteral("Servercfg"), QStringLiteral("PWD"),
                          QString::fromLatin1(server.password().toUtf8().toBase64()));
-    Settings::writeValue(home, QStringLiteral("Servercfg"), QStringLiteral("LoginName"), QStringLiteral("SYSDBA"));
+    Settings::writeValue(home, QStringLiteral("Servercfg"), QStringLiteral("LoginName"),
+                         QStringLiteral("SYSDBA"));
     QFile info(args.value(QStringLiteral("info")));
     if (!info.open(QIODevice::WriteOnly))
         throw Error(QStringLiteral("cannot write ") + info.fileName(), Error::Kind::Io);
-    info.write(QStringLiteral("%1 %2 %3\n").arg(server.port()).arg(servicePort).arg(server.dataDir()).toUtf8());
+    info.write(
+        QStringLiteral("%1 %2 %3\n").arg(server.port()).arg(servicePort).arg(server.dataDir()).toUtf8());
     info.close();
-    print(QStringLiteral("serving on 127.0.0.1/%1, account-set service on %2").arg(server.port()).arg(servicePort));
+    print(QStringLiteral("serving on 127.0.0.1/%1, account-set service on %2")
+              .arg(server.port())
+              .arg(servicePort));
 
     TerminationSignals termination([] { QCoreApplication::quit(); });
     QCoreApplication::exec();
@@ -142,7 +147,9 @@ int reports(const ReliabilityArgs& args)
     ReportFilter filter;
     filter.from = QDate(2000, 1, 1);
     filter.to = QDate::currentDate().addDays(1);
-    for (int round = 0; !QFile::exists(until) || round == 0 || (backupsDone < backups && backupTries < 3 * backups); ++round) {
+    for (int round = 0;
+         !QFile::exists(until) || round == 0 || (backupsDone < backups && backupTries < 3 * backups);
+         ++round) {
         for (const ReportDefinition& report : ReportCatalogue::all()) {
             Operation op;
             op.client = 0;
@@ -181,8 +188,7 @@ int reports(const ReliabilityArgs& args)
                 else if (op.message.endsWith(DatabaseImage::kTargetExists)) {
                     op.outcome = Operation::Outcome::Refused; // backups are named by the second
                     QThread::sleep(1);
-                }
-                else
+                } else
                     op.outcome = Operation::Outcome::Error;
             } catch (const Error& e) {
                 op.outcome = Operation::Outcome::Error;
@@ -231,7 +237,8 @@ int check(const ReliabilityArgs& args)
 {
     QList<Operation> ops;
     QStringList findings;
-    for (const QString& path : args.value(QStringLiteral("logs")).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString& path :
+         args.value(QStringLiteral("logs")).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         QString problem;
         ops += OperationLog::read(path, &problem);
         if (!problem.isEmpty())
@@ -264,7 +271,8 @@ int check(const ReliabilityArgs& args)
             break;
         case Operation::Outcome::Error:
             ++r.errors;
-            unexpected << QStringLiteral("client %1 %2 %3: %4").arg(op.client).arg(op.op, op.code, op.message);
+            unexpected
+                << QStringLiteral("client %1 %2 %3: %4").arg(op.client).arg(op.op, op.code, op.message);
             break;
         }
         if (op.op == QLatin1String("audit") && op.outcome == Operation::Outcome::Ok)
@@ -291,8 +299,9 @@ int check(const ReliabilityArgs& args)
         const QString expected = live.isEmpty() ? QStringLiteral("deleted") : live[0]->state;
         const Operation& op = live.isEmpty() ? *it.value().last() : *live[0];
         const BillKindInfo& info = BillKindInfo::of(*BillKindInfo::fromBillCode(code));
-        const auto header = con.queryOne(QStringLiteral("SELECT ISSH FROM %1 WHERE BILLCODE = ?").arg(info.headerTable), {code});
-        QString actual = !header ? QStringLiteral("deleted")
+        const auto header = con.queryOne(
+            QStringLiteral("SELECT ISSH FROM %1 WHERE BILLCODE = ?").arg(info.headerTable), {code});
+        QString actual = !header                                          ? QStringLiteral("deleted")
                          : header->value(QStringLiteral("ISSH")).toBool() ? QStringLiteral("audited")
                                                                           : QStringLiteral("unaudited");
         if (actual != expected)
@@ -302,11 +311,17 @@ int check(const ReliabilityArgs& args)
                             .arg(op.op, expected, actual);
         if (header && !live.isEmpty()) {
             const auto sum = con.queryOne(
-                QStringLiteral("SELECT SUM(SPQTY) AS Q FROM %1 WHERE BILLCODE = ?").arg(info.lineTable), {code});
-            const QString fp = sum && !sum->isNull(QStringLiteral("Q")) ? sum->decimal(QStringLiteral("Q")).toString() : QString();
+                QStringLiteral("SELECT SUM(SPQTY) AS Q FROM %1 WHERE BILLCODE = ?").arg(info.lineTable),
+                {code});
+            const QString fp = sum && !sum->isNull(QStringLiteral("Q"))
+                                   ? sum->decimal(QStringLiteral("Q")).toString()
+                                   : QString();
             const QString want = lastFingerprint.value(code).value(op.client);
             if (fp != want)
-                findings << QStringLiteral("%1：明细数量合计 %2，客户端 %3 最后一次保存的是 %4").arg(code, fp).arg(op.client).arg(want);
+                findings << QStringLiteral("%1：明细数量合计 %2，客户端 %3 最后一次保存的是 %4")
+                                .arg(code, fp)
+                                .arg(op.client)
+                                .arg(want);
         }
         ++verified;
     }
@@ -317,16 +332,31 @@ int check(const ReliabilityArgs& args)
     findings += stock + orphans + duplicates;
 
     // The summary.
-    print(QStringLiteral("%1 %2 %3 %4 %5").arg(QStringLiteral("operation"), -14).arg(QStringLiteral("count"), 8).arg(QStringLiteral("done"), 8).arg(QStringLiteral("refused"), 8).arg(QStringLiteral("errors"), 8));
+    print(QStringLiteral("%1 %2 %3 %4 %5")
+              .arg(QStringLiteral("operation"), -14)
+              .arg(QStringLiteral("count"), 8)
+              .arg(QStringLiteral("done"), 8)
+              .arg(QStringLiteral("refused"), 8)
+              .arg(QStringLiteral("errors"), 8));
     Row total;
     for (auto it = table.cbegin(); it != table.cend(); ++it) {
-        print(QStringLiteral("%1 %2 %3 %4 %5").arg(it.key(), -14).arg(it->count, 8).arg(it->ok, 8).arg(it->refused, 8).arg(it->errors, 8));
+        print(QStringLiteral("%1 %2 %3 %4 %5")
+                  .arg(it.key(), -14)
+                  .arg(it->count, 8)
+                  .arg(it->ok, 8)
+                  .arg(it->refused, 8)
+                  .arg(it->errors, 8));
         total.count += it->count;
         total.ok += it->ok;
         total.refused += it->refused;
         total.errors += it->errors;
     }
-    print(QStringLiteral("%1 %2 %3 %4 %5").arg(QStringLiteral("total"), -14).arg(total.count, 8).arg(total.ok, 8).arg(total.refused, 8).arg(total.errors, 8));
+    print(QStringLiteral("%1 %2 %3 %4 %5")
+              .arg(QStringLiteral("total"), -14)
+              .arg(total.count, 8)
+              .arg(total.ok, 8)
+              .arg(total.refused, 8)
+              .arg(total.errors, 8));
     const double seconds = double(last - first) / 1000.0;
     int billOps = 0;
     for (const char* op : {"save", "edit", "audit", "unaudit", "delete"})
@@ -342,12 +372,14 @@ int check(const ReliabilityArgs& args)
               .arg(double(percentile(auditMicros, 0.5)) / 1000.0, 0, 'f', 1)
               .arg(double(percentile(auditMicros, 0.95)) / 1000.0, 0, 'f', 1)
               .arg(double(percentile(auditMicros, 1.0)) / 1000.0, 0, 'f', 1));
-    const qint64 stockRows = con.queryOne(QStringLiteral("SELECT COUNT(*) AS N FROM STOCKINFO"))->integer(QStringLiteral("N"));
+    const qint64 stockRows =
+        con.queryOne(QStringLiteral("SELECT COUNT(*) AS N FROM STOCKINFO"))->integer(QStringLiteral("N"));
     print(QStringLiteral("bills checked against their last reported state: %1; stock records checked: %2")
               .arg(verified)
               .arg(stockRows));
-    print(QStringLiteral("stock mismatches %1, bills without lines or lines without bill %2, duplicate codes %3, "
-                         "other findings %4, unexpected failures %5")
+    print(QStringLiteral(
+              "stock mismatches %1, bills without lines or lines without bill %2, duplicate codes %3, "
+              "other findings %4, unexpected failures %5")
               .arg(stock.size())
               .arg(orphans.size())
               .arg(duplicates.size())

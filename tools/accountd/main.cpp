@@ -11,9 +11,9 @@
 #include "services/accountsets/RequestLines.h"
 
 #include <QCommandLineParser>
-#include <QFile>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -28,21 +28,25 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(QStringLiteral("Quorvane account-set service"));
     parser.addHelpOption();
     parser.addOption({"data", "Folder that holds the account sets (*.FDB) and Mutildb.FDB.", "dir"});
-    parser.addOption({"listen", "Address to listen on (default 127.0.0.1; 0.0.0.0 for the LAN).", "address",
-                      "127.0.0.1"});
+    parser.addOption(
+        {"listen", "Address to listen on (default 127.0.0.1; 0.0.0.0 for the LAN).", "address", "127.0.0.1"});
     parser.addOption({"port", "TCP port (default 9290).", "port", "9290"});
-    parser.addOption({"allow", "Comma-separated client addresses or subnets (a.b.c.d/n) allowed to ask; "
-                               "default: every client may ask for the folder, only this machine for backups.",
+    parser.addOption({"allow",
+                      "Comma-separated client addresses or subnets (a.b.c.d/n) allowed to ask; "
+                      "default: every client may ask for the folder, only this machine for backups.",
                       "list"});
-    parser.addOption({"fb-host", "Host of the Firebird server that holds the account sets.", "host", "127.0.0.1"});
-    parser.addOption({"fb-port", "Port of that Firebird server (default 9291, the port the counters use).", "port",
-                      "9291"});
+    parser.addOption(
+        {"fb-host", "Host of the Firebird server that holds the account sets.", "host", "127.0.0.1"});
+    parser.addOption({"fb-port", "Port of that Firebird server (default 9291, the port the counters use).",
+                      "port", "9291"});
     parser.addOption({"fb-user", "Firebird user for backups (default SYSDBA).", "user", "SYSDBA"});
-    parser.addOption({"password-file", "File whose first line is that user's password (otherwise the environment "
-                                       "variable QV_ACCOUNTD_FB_PASSWORD); without a password no backups are made.",
+    parser.addOption({"password-file",
+                      "File whose first line is that user's password (otherwise the environment "
+                      "variable QV_ACCOUNTD_FB_PASSWORD); without a password no backups are made.",
                       "file"});
-    parser.addOption({"max-connections", "Clients served at once (default 64); more are told to try again later.",
-                      "count", "64"});
+    parser.addOption({"max-connections",
+                      "Clients served at once (default 64); more are told to try again later.", "count",
+                      "64"});
     parser.addOption({"idle-seconds", "A client that sends nothing for this long is dropped (default 30).",
                       "seconds", "30"});
     parser.process(app);
@@ -57,7 +61,8 @@ int main(int argc, char** argv)
     }
     QList<QPair<QHostAddress, int>> allowed;
     for (const QString& item : parser.value("allow").split(',', Qt::SkipEmptyParts)) {
-        const auto subnet = QHostAddress::parseSubnet(item.contains('/') ? item.trimmed() : item.trimmed() + "/32");
+        const auto subnet =
+            QHostAddress::parseSubnet(item.contains('/') ? item.trimmed() : item.trimmed() + "/32");
         if (subnet.first.isNull()) {
             std::fprintf(stderr, "quorvane-accountd: bad --allow entry: %s\n", qPrintable(item));
             return 2;
@@ -90,7 +95,8 @@ int main(int argc, char** argv)
     const int maxConnections = parser.value("max-connections").toInt();
     const int idleMs = parser.value("idle-seconds").toInt() * 1000;
     if (maxConnections < 1 || idleMs < 1000) {
-        std::fprintf(stderr, "quorvane-accountd: --max-connections and --idle-seconds take a positive number\n");
+        std::fprintf(stderr,
+                     "quorvane-accountd: --max-connections and --idle-seconds take a positive number\n");
         return 2;
     }
     if (const int removed = handler.removeLeftoverDownloads(); removed > 0) {
@@ -116,7 +122,8 @@ int main(int argc, char** argv)
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             const QHostAddress peer = socket->peerAddress();
             if (!allowed.isEmpty() && !inList(peer)) {
-                std::fprintf(stderr, "quorvane-accountd: refused %s (not in --allow)\n", qPrintable(peer.toString()));
+                std::fprintf(stderr, "quorvane-accountd: refused %s (not in --allow)\n",
+                             qPrintable(peer.toString()));
                 std::fflush(stderr);
                 socket->abort();
                 continue;
@@ -150,51 +157,55 @@ int main(int argc, char** argv)
                 }
                 delete state;
             });
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, state, &handler, mayBackUp, idle, idleMs] {
-                idle->start(idleMs);
-                if (!state->lines.append(socket->readAll())) {
-                    socket->abort();
-                    return;
-                }
-                while (const std::optional<QString> next = state->lines.next()) {
-                    const QString& line = *next;
-                    if (state->download) {
-                        // A download in progress: a number asks for the next chunk, anything else ends it.
-                        bool ok = false;
-                        const qint64 offset = line.toLongLong(&ok);
-                        if (!ok || offset < 0 || offset >= state->total) {
-                            socket->disconnectFromHost();
-                            return;
-                        }
-                        state->download->seek(offset);
-                        socket->write(state->download->read(qMin(state->total - offset,
-                                                                 qv::AccountServiceClient::kChunkSize)));
-                        continue;
+            QObject::connect(
+                socket, &QTcpSocket::readyRead, socket, [socket, state, &handler, mayBackUp, idle, idleMs] {
+                    idle->start(idleMs);
+                    if (!state->lines.append(socket->readAll())) {
+                        socket->abort();
+                        return;
                     }
-                    if (line.startsWith(QLatin1String("DBK")) && mayBackUp &&
-                        handler.holds(line.mid(3))) {
-                        try {
-                            auto* file = new QFile(handler.prepareDownload(line.mid(3)));
-                            if (!file->open(QIODevice::ReadOnly)) {
-                                delete file;
-                                throw qv::Error(QStringLiteral("不能读取备份文件。"));
+                    while (const std::optional<QString> next = state->lines.next()) {
+                        const QString& line = *next;
+                        if (state->download) {
+                            // A download in progress: a number asks for the next chunk, anything else ends
+                            // it.
+                            bool ok = false;
+                            const qint64 offset = line.toLongLong(&ok);
+                            if (!ok || offset < 0 || offset >= state->total) {
+                                socket->disconnectFromHost();
+                                return;
                             }
-                            state->download = file;
-                            state->total = file->size();
-                            socket->write(QByteArray::number(state->total) + "\r\n");
-                            idle->start(idleMs); // making the backup may have taken longer than the idle time
-                        } catch (const qv::Error& e) {
-                            socket->write((QStringLiteral("服务器备份失败：") + e.message()).toUtf8() + "\r\n");
-                            socket->disconnectFromHost();
-                            return;
+                            state->download->seek(offset);
+                            socket->write(state->download->read(
+                                qMin(state->total - offset, qv::AccountServiceClient::kChunkSize)));
+                            continue;
                         }
-                        continue;
+                        if (line.startsWith(QLatin1String("DBK")) && mayBackUp &&
+                            handler.holds(line.mid(3))) {
+                            try {
+                                auto* file = new QFile(handler.prepareDownload(line.mid(3)));
+                                if (!file->open(QIODevice::ReadOnly)) {
+                                    delete file;
+                                    throw qv::Error(QStringLiteral("不能读取备份文件。"));
+                                }
+                                state->download = file;
+                                state->total = file->size();
+                                socket->write(QByteArray::number(state->total) + "\r\n");
+                                idle->start(
+                                    idleMs); // making the backup may have taken longer than the idle time
+                            } catch (const qv::Error& e) {
+                                socket->write((QStringLiteral("服务器备份失败：") + e.message()).toUtf8() +
+                                              "\r\n");
+                                socket->disconnectFromHost();
+                                return;
+                            }
+                            continue;
+                        }
+                        socket->write(handler.answer(line, mayBackUp).toUtf8() + "\r\n");
+                        socket->disconnectFromHost();
+                        return;
                     }
-                    socket->write(handler.answer(line, mayBackUp).toUtf8() + "\r\n");
-                    socket->disconnectFromHost();
-                    return;
-                }
-            });
+                });
         }
     });
     return app.exec();

@@ -40,9 +40,15 @@ QString AccountServiceHandler::makeBackup(const QString& name, const QString& ta
     p.database = m_folder + name.trimmed() + QStringLiteral(".FDB");
     db::Connection con(p);
     con.open();
-    DatabaseImage::writeBackup(con, p.database, target);
+    // The mark lets the next backup end a backup mode that a service stopped in the middle left behind.
+    DatabaseImage::writeBackup(con, p.database, target, {}, runningMark(name));
     con.close();
     return target;
+}
+
+QString AccountServiceHandler::runningMark(const QString& name) const
+{
+    return backupFolder() + name.trimmed() + QStringLiteral(".backup-running");
 }
 
 QString AccountServiceHandler::backUp(const QString& name, const QDateTime& now) const
@@ -63,7 +69,8 @@ int AccountServiceHandler::removeLeftoverDownloads() const
 {
     int removed = 0;
     const QDir dir(backupFolder());
-    for (const QFileInfo& f : dir.entryInfoList({QStringLiteral("download-*.fbz")}, QDir::Files | QDir::Hidden))
+    for (const QFileInfo& f :
+         dir.entryInfoList({QStringLiteral("download-*.fbz")}, QDir::Files | QDir::Hidden))
         if (QFile::remove(f.absoluteFilePath()))
             ++removed;
     return removed;

@@ -51,6 +51,9 @@ public:
     // "bak": makes the backup "<name>_<yyyyMMddhhmmss>.fbz" in the backup folder; returns its path.
     QString backUp(const QString& name, const QDateTime& now) const;
 
+    // The mark that a backup of `name` is running (see makeBackup).
+    QString runningMark(const QString& name) const;
+
 private:
     QString makeBackup(const QString& name, const QString& target) const;
 

@@ -43,7 +43,7 @@ bool DatabaseImage::clearBackupState(QByteArray& page)
 }
 
 void DatabaseImage::writeBackup(db::Connection& con, const QString& file, const QString& target,
-                                const BackupArchive::Progress& progress)
+                                const BackupArchive::Progress& progress, const QString& runningMark)
 {
     if (!QFileInfo(file).isFile())
         throw Error(QStringLiteral("源数据文件已经不存在，备份数据失败"), Error::Kind::NotFound);
@@ -53,14 +53,27 @@ void DatabaseImage::writeBackup(db::Connection& con, const QString& file, const 
     // A backup that ended between BEGIN and END (the process killed, the power gone) leaves the file in
     // backup mode, and BEGIN BACKUP is then refused for good. An embedded account set is open in this
     // process only, so a file found in that state is such a leftover: end it (merging the delta file)
-    // before starting anew. On a server another program may be copying the file; there it stays as found.
-    if (!con.params().isRemote()) {
+    // before starting anew. On a server another program may be copying the file; there it stays as found
+    // unless the running mark says it was a backup of ours.
+    const bool marked = !runningMark.isEmpty();
+    if (!con.params().isRemote() || (marked && QFileInfo::exists(runningMark))) {
         const std::optional<db::Row> state =
             con.queryOne(QStringLiteral("SELECT MON$BACKUP_STATE AS S FROM MON$DATABASE"));
         if (state && state->integer(QStringLiteral("S")) != 0)
             con.exec(QStringLiteral("ALTER DATABASE END BACKUP"));
     }
-    con.exec(QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
+    if (marked) {
+        QFile mark(runningMark);
+        if (!mark.open(QIODevice::WriteOnly) || mark.write(target.toUtf8()) < 0 || !mark.flush())
+            throw Error(QStringLiteral("不能写入备份文件：") + mark.errorString(), Error::Kind::Io);
+    }
+    try {
+        con.exec(QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
+    } catch (...) {
+        if (marked)
+            QFile::remove(runningMark); // the backup mode, if any, is not ours
+        throw;
+    }
     QString problem;
     Error::Kind kind = Error::Kind::Io;
     try {
@@ -88,6 +101,8 @@ void DatabaseImage::writeBackup(db::Connection& con, const QString& file, const 
     // The main file must be released whatever happened to the copy.
     try {
         con.exec(QStringLiteral("ALTER DATABASE END BACKUP"));
+        if (marked)
+            QFile::remove(runningMark);
     } catch (const Error& e) {
         if (problem.isEmpty()) {
             QFile::remove(target);

@@ -24,8 +24,15 @@ public:
     // Writes the ".fbz" layout of the database `file`, attached through `con`, into `target`; the
     // target appears complete or not at all. Throws qv::Error: kind NotFound when `file` is missing,
     // Io when the target already exists or cannot be written, Database when the engine refuses.
+    //
+    // `runningMark`, when given, names a file that exists exactly while this backup holds the database in
+    // backup mode (from just before BEGIN BACKUP until END BACKUP has run). Finding it at the start means
+    // a backup through the same mark was stopped in the middle, so a backup mode found then is its
+    // leftover and is ended first. Without a mark, a database on a server is left in the state found (it
+    // may be another program's backup); an embedded database is open in this process only, so a backup
+    // mode found there is always a leftover.
     static void writeBackup(db::Connection& con, const QString& file, const QString& target,
-                            const BackupArchive::Progress& progress = {});
+                            const BackupArchive::Progress& progress = {}, const QString& runningMark = {});
 
     // Clears the backup-state bits of a Firebird header page (ODS 12 and 13); false when `page` does not
     // start with a Firebird header page.

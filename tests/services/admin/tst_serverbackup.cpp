@@ -6,8 +6,10 @@
 #include "core/Error.h"
 #include "data/DatabaseBuilder.h"
 #include "services/accountsets/AccountServiceClient.h"
+#include "services/accountsets/AccountServiceHandler.h"
 #include "services/admin/BackupArchive.h"
 #include "services/admin/BackupService.h"
+#include "services/admin/DatabaseImage.h"
 #include "services/session/Session.h"
 
 #include <QBuffer>
@@ -122,6 +124,52 @@ private Q_SLOTS:
                             QStringLiteral("P1"), 1);
     }
 
+    // A backup mode left on the server: by another program it is left alone and the backup refused; left
+    // by a service stopped in the middle of a backup (its running mark still there) it is ended by the
+    // next backup, which then succeeds.
+    void backupModeLeftByAStoppedServiceIsEnded()
+    {
+        auto backupState = [&] {
+            db::Connection c(server.params("shop.FDB"));
+            c.open();
+            return c.queryOne("SELECT MON$BACKUP_STATE AS S FROM MON$DATABASE")->integer("S");
+        };
+        {
+            db::Connection other(server.params("shop.FDB"));
+            other.open();
+            other.exec("ALTER DATABASE BEGIN BACKUP");
+        }
+        QVERIFY(backupState() != 0);
+        const QString mark = AccountServiceHandler(server.dataDir()).runningMark(QStringLiteral("shop"));
+        QVERIFY(!QFileInfo::exists(mark));
+
+        // Backups are named by the second: the earlier cases' files go, so no name is taken.
+        const QDir backups(server.dataDir() + QStringLiteral("/Backup"));
+        for (const QString& f : backups.entryList({QStringLiteral("*.fbz")}, QDir::Files))
+            QVERIFY(QFile::remove(backups.filePath(f)));
+        const QString refused = BackupService(*session).serverBackup(port);
+        QVERIFY2(refused.startsWith(QStringLiteral("服务器备份失败：")) &&
+                     !refused.contains(DatabaseImage::kTargetExists),
+                 qPrintable(refused));
+        for (const QString& f : backups.entryList({QStringLiteral("*.fbz")}, QDir::Files))
+            QVERIFY(QFile::remove(backups.filePath(f)));
+        QVERIFY(backupState() != 0);
+        QVERIFY(!QFileInfo::exists(mark));
+
+        QFile left(mark); // what a service killed between BEGIN and END BACKUP leaves
+        QVERIFY(left.open(QIODevice::WriteOnly));
+        left.close();
+        const QString line = BackupService(*session).serverBackup(port);
+        QVERIFY2(line.startsWith(AccountServiceHandler::kBackupDone), qPrintable(line));
+        QCOMPARE(backupState(), qint64(0));
+        QVERIFY(!QFileInfo::exists(mark));
+        const QString path = line.mid(AccountServiceHandler::kBackupDone.size());
+        const QString restored = fbzAsFdb(path, QStringLiteral("aftermark.FDB"));
+        QCOMPARE(readFile(restored), BackupArchive::decompress(readFile(path)));
+        qvtest::auditedBill(session->connection(), BillKind::StockIn, QStringLiteral("总仓"),
+                            QStringLiteral("P1"), 1);
+    }
+
     // The cloud download stores the bytes as they come: the file is in the ".fbz" layout and restores.
     void downloadIsStoredAsItComes()
     {
@@ -171,10 +219,12 @@ private Q_SLOTS:
                 port);
             QFAIL("the download ended although the service was killed");
         } catch (const Error& e) {
-            QVERIFY2(e.message().startsWith(QStringLiteral("连接到远程服务器失败。")), qPrintable(e.message()));
+            QVERIFY2(e.message().startsWith(QStringLiteral("连接到远程服务器失败。")),
+                     qPrintable(e.message()));
         }
-        QCOMPARE(QDir(home.path() + QStringLiteral("down")).entryList({QStringLiteral("*20240306*")}, QDir::Files),
-                 QStringList());
+        QCOMPARE(
+            QDir(home.path() + QStringLiteral("down")).entryList({QStringLiteral("*20240306*")}, QDir::Files),
+            QStringList());
         QCOMPARE(downloadCopies().size(), 1); // the killed service's copy
 
         startService();
