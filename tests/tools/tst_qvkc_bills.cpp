@@ -95,6 +95,51 @@ private Q_SLOTS:
         QVERIFY2(o.err.contains(message), qPrintable(o.err));
         QCOMPARE(count("DBBILL"), before);
     }
+
+    // A partner given by its code brings its name and contact details onto the bill, as the form's picker
+    // does; what the file says itself is kept.
+    void partnerByCodeBringsItsDetails_data()
+    {
+        QTest::addColumn<QString>("extra");
+        QTest::addColumn<QString>("expected"); // CUSNAME|CUSADDR|CUSPHONE|CUSMAN
+        QTest::newRow("code alone") << ""
+                                    << "江北超市|江北路1号|555-1234|周六";
+        QTest::newRow("own name and phone") << R"("partner_name":"临时名","phone":"110",)"
+                                            << "临时名|江北路1号|110|周六";
+    }
+    void partnerByCodeBringsItsDetails()
+    {
+        QFETCH(QString, extra);
+        QFETCH(QString, expected);
+        if (count("ZLCUSTOM WHERE CUSCODE='C9'") == 0) {
+            const Outcome cls = run({"class", "add", "ZlCustomClass", "客户"});
+            QVERIFY2(cls.status == 0, qPrintable(cls.err));
+            const Outcome partner =
+                run({"partner", "add", "江北超市", "--code", "C9", "--class", cls.out.trimmed(), "--addr",
+                     "江北路1号", "--phone", "555-1234", "--contact", "周六"});
+            QVERIFY2(partner.status == 0, qPrintable(partner.err));
+        }
+        QTemporaryFile file(QDir::tempPath() + "/qv-bill-XXXXXX.json");
+        QVERIFY(file.open());
+        file.write(
+            QStringLiteral(
+                R"({"warehouse":"A仓","partner_code":"C9",%1"lines":[{"code":"P1","qty":1,"price":2}]})")
+                .arg(extra)
+                .toUtf8());
+        file.close();
+        const Outcome o = run({"bill", "add", "RK", file.fileName()});
+        QVERIFY2(o.status == 0, qPrintable(o.err));
+        qv::Session session(m_home.path());
+        session.openLocal(QStringLiteral("我的账套"));
+        const auto row = session.connection().queryOne(
+            QStringLiteral("SELECT CUSNAME, CUSADDR, CUSPHONE, CUSMAN FROM BUSBILL WHERE BILLCODE=?"),
+            {o.out.trimmed()});
+        QVERIFY(row);
+        QCOMPARE(QStringList(
+                     {row->text("CUSNAME"), row->text("CUSADDR"), row->text("CUSPHONE"), row->text("CUSMAN")})
+                     .join('|'),
+                 expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestQvkcBills)

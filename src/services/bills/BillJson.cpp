@@ -1,6 +1,7 @@
 #include "services/bills/BillJson.h"
 
 #include "core/Error.h"
+#include "services/basedata/PartnerStore.h"
 #include "services/basedata/ProductStore.h"
 
 #include <QJsonArray>
@@ -23,7 +24,8 @@ std::optional<Decimal> number(const QJsonObject& o, const char* key)
         return std::nullopt;
     const std::optional<Decimal> parsed = Decimal::tryParse(text);
     if (!parsed)
-        throw Error(QStringLiteral("“%1”不是有效的数字（%2）。").arg(text, QLatin1String(key)), Error::Kind::Invalid);
+        throw Error(QStringLiteral("“%1”不是有效的数字（%2）。").arg(text, QLatin1String(key)),
+                    Error::Kind::Invalid);
     return parsed;
 }
 
@@ -59,20 +61,36 @@ Bill BillJson::fromJson(BillKind kind, const QJsonObject& json, db::Connection& 
     h.cusAddr = text(json, "address");
     h.cusPhone = text(json, "phone");
     h.cusMan = text(json, "contact");
+    // A partner named by its code alone brings its name and contact details, as picking it in the entry
+    // form does; what the file gives itself stays.
+    if (!h.cusCode.isEmpty()) {
+        if (const std::optional<Partner> p = PartnerStore(con).find(h.cusCode)) {
+            if (h.cusName.isEmpty())
+                h.cusName = p->name;
+            if (h.cusAddr.isEmpty())
+                h.cusAddr = p->addr;
+            if (h.cusPhone.isEmpty())
+                h.cusPhone = p->phone;
+            if (h.cusMan.isEmpty())
+                h.cusMan = p->contact;
+        }
+    }
     h.shType = text(json, "type");
     h.moneyType = text(json, "settlement");
     h.dBillCode = text(json, "order_code");
     h.fpCode = text(json, "invoice_code");
     h.yhMoney = number(json, "discount_money").value_or(Decimal());
     h.getedMoney = number(json, "paid").value_or(Decimal());
-    if (kind == BillKind::Transfer ? (h.outWarehouse.isEmpty() || h.inWarehouse.isEmpty()) : h.warehouse.isEmpty())
+    if (kind == BillKind::Transfer ? (h.outWarehouse.isEmpty() || h.inWarehouse.isEmpty())
+                                   : h.warehouse.isEmpty())
         throw Error(QStringLiteral("请选择仓库"), Error::Kind::Invalid);
 
     ProductStore products(con);
     const QString stockCk = kind == BillKind::Transfer ? h.outWarehouse : h.warehouse;
     auto stockOf = [&](const QString& code) -> std::pair<Decimal, Decimal> {
-        const std::optional<db::Row> r = con.queryOne(
-            QStringLiteral("SELECT SPQTY, SPPRICE FROM STOCKINFO WHERE CKNAME=? AND SPCODE=?"), {stockCk, code});
+        const std::optional<db::Row> r =
+            con.queryOne(QStringLiteral("SELECT SPQTY, SPPRICE FROM STOCKINFO WHERE CKNAME=? AND SPCODE=?"),
+                         {stockCk, code});
         if (!r)
             return {};
         return {r->isNull(QStringLiteral("SPQTY")) ? Decimal() : r->decimal(QStringLiteral("SPQTY")),
@@ -89,7 +107,8 @@ Bill BillJson::fromJson(BillKind kind, const QJsonObject& json, db::Connection& 
             throw Error(QStringLiteral("第%1行没有商品编码。").arg(sh), Error::Kind::Invalid);
         const std::optional<Product> p = products.find(l.spCode);
         if (!p)
-            throw Error(QStringLiteral("%1：%2").arg(ProductStore::kNotFound, l.spCode), Error::Kind::Invalid);
+            throw Error(QStringLiteral("%1：%2").arg(ProductStore::kNotFound, l.spCode),
+                        Error::Kind::Invalid);
         l.spName = p->name;
         l.spKg = p->model;
         l.spDw = p->unit;
@@ -109,8 +128,8 @@ Bill BillJson::fromJson(BillKind kind, const QJsonObject& json, db::Connection& 
                 l.discount = number(o, "discount").value_or(Decimal::fromInt(1));
                 l.discPrice = number(o, "discount_price").value_or(l.price.mul(l.discount, R::HalfEven));
                 l.amount = number(o, "amount").value_or(l.qty.mul(l.discPrice, R::HalfEven));
-                l.costPrice =
-                    number(o, "cost").value_or(kind == BillKind::StockOut ? stockOf(l.spCode).second : p->inPrice);
+                l.costPrice = number(o, "cost").value_or(kind == BillKind::StockOut ? stockOf(l.spCode).second
+                                                                                    : p->inPrice);
             } else {
                 l.amount = number(o, "amount").value_or(l.qty.mul(l.price, R::HalfEven));
             }
@@ -159,7 +178,8 @@ QJsonObject BillJson::toJson(const Bill& bill)
     }
     QJsonArray lines;
     for (const BillLine& l : bill.lines) {
-        QJsonObject j{{"sh", l.sh}, {"code", l.spCode}, {"name", l.spName}, {"qty", dec(l.qty)}, {"note", l.note}};
+        QJsonObject j{
+            {"sh", l.sh}, {"code", l.spCode}, {"name", l.spName}, {"qty", dec(l.qty)}, {"note", l.note}};
         if (h.kind == BillKind::StockCount) {
             j.insert("book", dec(l.sysQty));
             j.insert("counted", dec(l.countedQty));
