@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Dropped connections in LAN mode: runs the tests that cut the connection to a private Firebird server on
 # loopback in the middle of each kind of operation (list, report, save, audit, un-audit, delete, base
-# data, backup) and in the bill entry form, then prints one summary table.
+# data, backup) and in the bill entry form (the server killed, one attachment killed, or the database shut
+# down by its administrator with gfix), then prints one summary table.
 #
 #   reliability/drop.sh [build-dir]      (default: build; configured with -DQV_TEST_SEAMS=ON)
 #

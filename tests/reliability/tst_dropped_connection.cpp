@@ -29,7 +29,7 @@ namespace {
 
 // Where the connection is cut: the server process killed (and started again after the operation), or
 // this client's attachment ended by another client through MON$ATTACHMENTS (the server stays up).
-enum class Cut { Server, Attachment };
+enum class Cut { Server, Attachment, Shutdown };
 
 // The moment of the cut inside the operation: before its n-th statement, or just before its commit.
 constexpr int kAtCommit = 0;
@@ -108,7 +108,8 @@ class TestDroppedConnection : public QObject
         QStringList out;
         for (const db::Row& h : heads) {
             const qint64 lines =
-                observer->queryOne("SELECT COUNT(*) AS N FROM BUSBILL_2 WHERE BILLCODE=?", {h.text("BILLCODE")})
+                observer
+                    ->queryOne("SELECT COUNT(*) AS N FROM BUSBILL_2 WHERE BILLCODE=?", {h.text("BILLCODE")})
                     ->integer("N");
             out << QStringLiteral("%1/%2").arg(h.boolean("ISSH") ? "audited" : "saved").arg(lines);
         }
@@ -146,13 +147,16 @@ class TestDroppedConnection : public QObject
         if (name == "report")
             return {[] { return QString(); },
                     [this](const QString&) {
-                        const ReportDefinition* stock = ReportCatalogue::find(QStringLiteral("TfrmViewStock"));
+                        const ReportDefinition* stock =
+                            ReportCatalogue::find(QStringLiteral("TfrmViewStock"));
                         if (!stock)
                             throw Error(QStringLiteral("no stock view report"));
                         ReportRunner runner(con(), *stock, ReportFilter());
                         const db::Rows rows = runner.all();
                         const auto total = runner.totals().sum(QStringLiteral("SPQTY"));
-                        return QStringLiteral("%1 rows, %2").arg(rows.size()).arg(total ? total->toString() : "-");
+                        return QStringLiteral("%1 rows, %2")
+                            .arg(rows.size())
+                            .arg(total ? total->toString() : "-");
                     },
                     {}};
         if (name == "save")
@@ -163,7 +167,9 @@ class TestDroppedConnection : public QObject
                     },
                     [this, note](const QString&) {
                         const QString s = billState(note);
-                        return s == "none" ? QStringLiteral("before") : s == "saved/2" ? QStringLiteral("after") : s;
+                        return s == "none"      ? QStringLiteral("before")
+                               : s == "saved/2" ? QStringLiteral("after")
+                                                : s;
                     }};
         if (name == "delete")
             return {[this, note] { return savedBill(note, false); },
@@ -173,30 +179,33 @@ class TestDroppedConnection : public QObject
                     },
                     [this, note](const QString&) {
                         const QString s = billState(note);
-                        return s == "saved/2" ? QStringLiteral("before") : s == "none" ? QStringLiteral("after") : s;
+                        return s == "saved/2" ? QStringLiteral("before")
+                               : s == "none"  ? QStringLiteral("after")
+                                              : s;
                     }};
         if (name == "audit" || name == "unaudit") {
             const bool auditing = name == "audit";
             auto stock = std::make_shared<QString>();
-            return {[this, note, auditing, stock] {
-                        const QString code = savedBill(note, !auditing);
-                        *stock = stockOf("P2");
-                        return code;
-                    },
-                    [this, auditing](const QString& code) {
-                        StockPosting posting(con());
-                        throwUnlessDone(auditing ? posting.audit(BillKind::StockIn, code, "admin")
-                                                 : posting.unaudit(BillKind::StockIn, code, "admin"));
-                        return QString();
-                    },
-                    [this, note, auditing, stock](const QString&) {
-                        // P2 moves by 6 with this bill; the stock row and the audit mark move together.
-                        const QString s = billState(note) + " " + stockOf("P2");
-                        const Decimal moved = Decimal::parse(*stock) + Decimal::fromInt(auditing ? 6 : -6);
-                        const QString unmoved = (auditing ? "saved/2 " : "audited/2 ") + *stock;
-                        const QString done = (auditing ? "audited/2 " : "saved/2 ") + moved.toString();
-                        return s == unmoved ? QStringLiteral("before") : s == done ? QStringLiteral("after") : s;
-                    }};
+            return {
+                [this, note, auditing, stock] {
+                    const QString code = savedBill(note, !auditing);
+                    *stock = stockOf("P2");
+                    return code;
+                },
+                [this, auditing](const QString& code) {
+                    StockPosting posting(con());
+                    throwUnlessDone(auditing ? posting.audit(BillKind::StockIn, code, "admin")
+                                             : posting.unaudit(BillKind::StockIn, code, "admin"));
+                    return QString();
+                },
+                [this, note, auditing, stock](const QString&) {
+                    // P2 moves by 6 with this bill; the stock row and the audit mark move together.
+                    const QString s = billState(note) + " " + stockOf("P2");
+                    const Decimal moved = Decimal::parse(*stock) + Decimal::fromInt(auditing ? 6 : -6);
+                    const QString unmoved = (auditing ? "saved/2 " : "audited/2 ") + *stock;
+                    const QString done = (auditing ? "audited/2 " : "saved/2 ") + moved.toString();
+                    return s == unmoved ? QStringLiteral("before") : s == done ? QStringLiteral("after") : s;
+                }};
         }
         if (name == "basedata")
             return {[] { return QString(); },
@@ -209,8 +218,11 @@ class TestDroppedConnection : public QObject
                     },
                     [this, note](const QString&) {
                         const qint64 n =
-                            observer->queryOne("SELECT COUNT(*) AS N FROM ZLCKINFO WHERE CKNAME=?", {note})->integer("N");
-                        return n == 0 ? QStringLiteral("before") : n == 1 ? QStringLiteral("after") : QString::number(n);
+                            observer->queryOne("SELECT COUNT(*) AS N FROM ZLCKINFO WHERE CKNAME=?", {note})
+                                ->integer("N");
+                        return n == 0   ? QStringLiteral("before")
+                               : n == 1 ? QStringLiteral("after")
+                                        : QString::number(n);
                     }};
         qFatal("unknown operation %s", qPrintable(name));
     }
@@ -230,6 +242,8 @@ class TestDroppedConnection : public QObject
             *cutDone = true;
             if (cut == Cut::Server)
                 server.crash();
+            else if (cut == Cut::Shutdown)
+                server.shutDown(QStringLiteral("shop.FDB"));
             else
                 observer->exec("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = ?", {victim});
         });
@@ -270,8 +284,9 @@ private Q_SLOTS:
         env.insert(QStringLiteral("QV_ACCOUNTD_FB_PASSWORD"), server.password());
         accountd.setProcessEnvironment(env);
         QString problem;
-        servicePort = qvtest::startAccountService(accountd, QV_ACCOUNTD_BINARY, server.dataDir(), &problem,
-                                                  {QStringLiteral("--fb-port"), QString::number(server.port())});
+        servicePort =
+            qvtest::startAccountService(accountd, QV_ACCOUNTD_BINARY, server.dataDir(), &problem,
+                                        {QStringLiteral("--fb-port"), QString::number(server.port())});
         QVERIFY2(servicePort != 0, qPrintable(problem));
     }
 
@@ -307,12 +322,16 @@ private Q_SLOTS:
             const bool writes = QByteArray(op) != "list" && QByteArray(op) != "report";
             // A read is cut at its (first) select, a write after its first statement.
             const int midWay = writes ? 2 : 1;
-            QTest::addRow("%s, server killed mid-way", op) << QString::fromLatin1(op) << Cut::Server << midWay;
+            QTest::addRow("%s, server killed mid-way", op)
+                << QString::fromLatin1(op) << Cut::Server << midWay;
             QTest::addRow("%s, attachment killed mid-way", op)
                 << QString::fromLatin1(op) << Cut::Attachment << midWay;
             if (writes)
                 QTest::addRow("%s, server killed before commit", op)
                     << QString::fromLatin1(op) << Cut::Server << kAtCommit;
+            // The database shut down by its administrator: the server ends every attachment itself.
+            QTest::addRow("%s, database shut down mid-way", op)
+                << QString::fromLatin1(op) << Cut::Shutdown << midWay;
         }
     }
 
@@ -332,7 +351,8 @@ private Q_SLOTS:
         QString result;
         std::optional<Error> failure;
         try {
-            runCut(cut, at, [&] { result = op.run(key); }, &cutDone);
+            runCut(
+                cut, at, [&] { result = op.run(key); }, &cutDone);
         } catch (const Error& e) {
             failure = e;
         }
@@ -367,7 +387,10 @@ private Q_SLOTS:
         }
 
         try {
-            server.start();
+            if (cut == Cut::Shutdown)
+                server.bringOnline(QStringLiteral("shop.FDB"));
+            else
+                server.start();
         } catch (const std::exception& e) {
             QFAIL(e.what());
         }
@@ -409,9 +432,10 @@ private Q_SLOTS:
     // back the same session reads them.
     void rightsAreNotGrantedWhenUnreadable()
     {
-        observer->exec("INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, "
-                       "CANPOP) VALUES (?, ?, ?, ?, ?, ?, ?)",
-                       {QStringLiteral("E01"), 1, 0, QStringLiteral("mmCKJH"), QStringLiteral("入库单据管理"), 1, 0});
+        observer->exec(
+            "INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, "
+            "CANPOP) VALUES (?, ?, ?, ?, ?, ?, ?)",
+            {QStringLiteral("E01"), 1, 0, QStringLiteral("mmCKJH"), QStringLiteral("入库单据管理"), 1, 0});
         ModuleRights rights;
         rights.load(con(), QStringLiteral("E01"));
         QVERIFY(!rights.menuItemEnabled(QStringLiteral("mmCKJH")));

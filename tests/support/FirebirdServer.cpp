@@ -338,6 +338,52 @@ void FirebirdServer::start()
                       .arg(output.isEmpty() ? QStringLiteral("none") : redacted(output)));
 }
 
+void FirebirdServer::shutDown(const QString& fileName) const
+{
+    gfix(fileName,
+         {QStringLiteral("-shut"), QStringLiteral("full"), QStringLiteral("-force"), QStringLiteral("0")});
+}
+
+void FirebirdServer::bringOnline(const QString& fileName) const
+{
+    gfix(fileName, {QStringLiteral("-online"), QStringLiteral("normal")});
+}
+
+void FirebirdServer::gfix(const QString& fileName, const QStringList& arguments) const
+{
+    // gfix comes with isql (firebird3.0-utils); it reaches the database through this server, as SYSDBA
+    // with the password in its environment rather than on its command line.
+    const QString binary =
+        QStandardPaths::findExecutable(QStringLiteral("gfix"), {QFileInfo(m_isqlBinary).absolutePath()});
+    if (binary.isEmpty())
+        throw failure("gfix is missing (install firebird3.0-utils)");
+    QProcess tool;
+    tool.setProgram(binary);
+    tool.setArguments(
+        arguments +
+        QStringList{
+            QStringLiteral("%1/%2:%3").arg(host()).arg(m_port).arg(QDir(dataDir()).filePath(fileName))});
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
+    env.insert(QStringLiteral("ISC_PASSWORD"), m_password);
+    tool.setProcessEnvironment(env);
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start();
+    if (!tool.waitForStarted(kToolTimeoutMs))
+        throw failure("cannot run " + binary + ": " + tool.errorString());
+    if (!tool.waitForFinished(kToolTimeoutMs)) {
+        tool.kill();
+        tool.waitForFinished();
+        throw failure("gfix did not finish");
+    }
+    const QString output = QString::fromLocal8Bit(tool.readAll()).trimmed();
+    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        throw failure(QStringLiteral("gfix %1 failed (exit code %2): %3")
+                          .arg(arguments.join(' '))
+                          .arg(tool.exitCode())
+                          .arg(redacted(output)));
+}
+
 void FirebirdServer::crash()
 {
     if (m_process && m_process->state() != QProcess::NotRunning) {

@@ -38,6 +38,10 @@ public:
     // brings it back where its clients look for it.
     void crash();
     bool isRunning() const;
+    // Shuts the database `fileName` down at once (gfix -shut full -force 0): every attachment is ended by
+    // the server, and no new one is let in until bringOnline(). The server process keeps running.
+    void shutDown(const QString& fileName) const;
+    void bringOnline(const QString& fileName) const;
 
     QString host() const { return QStringLiteral("127.0.0.1"); }
     quint16 port() const { return m_port; }
@@ -53,6 +57,7 @@ private:
     void setSysdbaPassword() const;
     bool launch(); // false when the server went away before it listened (a port taken meanwhile)
     bool listensOnPort() const;
+    void gfix(const QString& fileName, const QStringList& arguments) const;
     QProcessEnvironment environment() const;
     QString path(const QString& relative) const;
     QString redacted(QString text) const;
