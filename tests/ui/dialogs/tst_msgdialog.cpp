@@ -1,10 +1,12 @@
 #include "ui/dialogs/DialogMessenger.h"
 #include "ui/dialogs/DialogTitleStrip.h"
-#include "ui/widgets/FlatPanelButton.h"
 #include "ui/dialogs/InputBox.h"
 #include "ui/dialogs/MessageDialog.h"
+#include "ui/dialogs/WaitWindow.h"
+#include "ui/widgets/FlatPanelButton.h"
 #include "ui/widgets/UiFont.h"
 
+#include "ModalDriver.h"
 #include <QApplication>
 #include <QDir>
 #include <QEnterEvent>
@@ -12,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
-#include "ModalDriver.h"
 
 #include <QtTest>
 #include <functional>
@@ -95,6 +96,7 @@ private Q_SLOTS:
     void dragMovesDialog();
     void inputBox_data();
     void inputBox();
+    void messageHidesTheWaitWindow();
 };
 
 void TstMsgDialog::componentsAndDefaults()
@@ -483,4 +485,27 @@ void TstMsgDialog::inputBox()
 }
 
 QTEST_MAIN(TstMsgDialog)
+// A message that comes during a wait (an operation failing under its wait window) shows alone: the wait
+// window goes before the box opens.
+void TstMsgDialog::messageHidesTheWaitWindow()
+{
+    qv::DialogMessenger messenger;
+    for (int i = 0; i < 2; ++i) {
+        qv::WaitGuard wait(QStringLiteral("正在审核数据，请稍后..."));
+        QVERIFY(qv::WaitWindow::current() && qv::WaitWindow::current()->isVisible());
+        bool waitShown = true;
+        ModalDriver driver([&](QDialog* dialog) {
+            waitShown = qv::WaitWindow::current() && qv::WaitWindow::current()->isVisible();
+            QTest::keyClick(dialog, Qt::Key_Return);
+        });
+        if (i == 0)
+            messenger.error(QStringLiteral("单据审核失败。"));
+        else
+            messenger.question(QStringLiteral("是否继续？"));
+        QVERIFY(driver.acted());
+        QVERIFY(!waitShown);
+    }
+    QVERIFY(!qv::WaitWindow::current());
+}
+
 #include "tst_msgdialog.moc"
