@@ -25,6 +25,7 @@
 #include "ui/bills/StockOutBillListPage.h"
 #include "ui/bills/TransferBillListPage.h"
 #include "ui/dialogs/DialogMessenger.h"
+#include "ui/dialogs/QtTranslations.h"
 #include "ui/login/AccountSetDialog.h"
 #include "ui/login/AccountSetOpener.h"
 #include "ui/login/ChangePasswordDialog.h"
@@ -38,13 +39,13 @@
 #include "ui/widgets/UiFont.h"
 
 #include <QApplication>
-#include <cstdlib>
 #include <QFile>
 #include <QLocale>
 #include <QProcess>
 #include <QScreen>
 #include <QTimer>
 #include <QToolTip>
+#include <cstdlib>
 
 namespace qv {
 
@@ -55,6 +56,7 @@ void setUpApplication(QApplication& app)
     QApplication::setApplicationName(QStringLiteral("Quorvane库存管理软件"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quorvane库存管理软件"));
     applyProgramFont(app);
+    installQtTranslations(app);
     // Tooltips in red; dates and times are always written with explicit "yyyy-MM-dd" / "hh:mm:ss"
     // patterns, so the system's regional settings never change what is shown.
     QPalette tip = QToolTip::palette();
@@ -69,7 +71,8 @@ void smallScreenNotice(Messenger& messenger)
         return;
     const QSize size = screen->size();
     if (size.width() < 1024 || size.height() < 768)
-        messenger.information(QStringLiteral("您的显示器分辨率较小,为了软件显示效果更佳，建议使用高于该分辨率的显示器"));
+        messenger.information(
+            QStringLiteral("您的显示器分辨率较小,为了软件显示效果更佳，建议使用高于该分辨率的显示器"));
 }
 
 // Opens the chosen account set (wait window while connecting, then while the settings load); on failure
@@ -125,9 +128,12 @@ void wireAdministration(MainWindow& window, Session& session, Messenger& messeng
         SystemSettingsDialog dialog(session, messenger, &window);
         dialog.exec();
     });
-    window.setModuleFactory(QStringLiteral("TfrmUserManager"), [&] { return new UserManagerPage(session, messenger); });
-    window.setMenuHandler(QStringLiteral("mmBackup"), [&] { BackupActions::menuBackup(&window, session, messenger); });
-    window.setMenuHandler(QStringLiteral("mmRest"), [&] { BackupActions::menuRestore(&window, session, messenger); });
+    window.setModuleFactory(QStringLiteral("TfrmUserManager"),
+                            [&] { return new UserManagerPage(session, messenger); });
+    window.setMenuHandler(QStringLiteral("mmBackup"),
+                          [&] { BackupActions::menuBackup(&window, session, messenger); });
+    window.setMenuHandler(QStringLiteral("mmRest"),
+                          [&] { BackupActions::menuRestore(&window, session, messenger); });
     window.setMenuHandler(QStringLiteral("mmSQL"), [&] {
         SqlConsoleDialog dialog(session, messenger, &window);
         dialog.exec();
@@ -239,15 +245,20 @@ int StartUp::run(int argc, char** argv)
     wireAdministration(window, session, messenger);
     window.setModuleFactory(QStringLiteral("TfrmZlCkInfo"),
                             [&] { return new WarehouseListPage(session, messenger); });
-    window.setModuleFactory(QStringLiteral("TfrmCKJH"), [&] { return new StockInBillListPage(session, messenger); });
-    window.setModuleFactory(QStringLiteral("TfrmSXCH"), [&] { return new StockOutBillListPage(session, messenger); });
-    window.setModuleFactory(QStringLiteral("TfrmCKDB"), [&] { return new TransferBillListPage(session, messenger); });
-    window.setModuleFactory(QStringLiteral("TfrmKCPD"), [&] { return new StockCountBillListPage(session, messenger); });
+    window.setModuleFactory(QStringLiteral("TfrmCKJH"),
+                            [&] { return new StockInBillListPage(session, messenger); });
+    window.setModuleFactory(QStringLiteral("TfrmSXCH"),
+                            [&] { return new StockOutBillListPage(session, messenger); });
+    window.setModuleFactory(QStringLiteral("TfrmCKDB"),
+                            [&] { return new TransferBillListPage(session, messenger); });
+    window.setModuleFactory(QStringLiteral("TfrmKCPD"),
+                            [&] { return new StockCountBillListPage(session, messenger); });
     window.setModuleFactory(QStringLiteral("TfrmZlCustom"),
                             [&] { return new PartnerListPage(session, messenger); });
     window.setModuleFactory(QStringLiteral("TfrmZlEmployee"),
                             [&] { return new EmployeeListPage(session, messenger); });
-    window.setModuleFactory(QStringLiteral("TfrmZlSp"), [&] { return new ProductListPage(session, messenger); });
+    window.setModuleFactory(QStringLiteral("TfrmZlSp"),
+                            [&] { return new ProductListPage(session, messenger); });
     ReportPages::registerAll(window, session, messenger);
     // The lookup lists of the main menu are for maintenance: whatever is chosen there is ignored.
     window.setLookupListEditor([&](int kind, const QString&) {

@@ -2,6 +2,7 @@
 #include "ui/dialogs/DialogTitleStrip.h"
 #include "ui/dialogs/InputBox.h"
 #include "ui/dialogs/MessageDialog.h"
+#include "ui/dialogs/QtTranslations.h"
 #include "ui/dialogs/WaitWindow.h"
 #include "ui/widgets/FlatPanelButton.h"
 #include "ui/widgets/UiFont.h"
@@ -97,6 +98,7 @@ private Q_SLOTS:
     void inputBox_data();
     void inputBox();
     void messageHidesTheWaitWindow();
+    void qtTextsInChinese();
 };
 
 void TstMsgDialog::componentsAndDefaults()
@@ -506,6 +508,14 @@ void TstMsgDialog::messageHidesTheWaitWindow()
         QVERIFY(!waitShown);
     }
     QVERIFY(!qv::WaitWindow::current());
+}
+
+// Qt's own dialogs speak Chinese: the colour chooser of the template designer, the file choosers.
+void TstMsgDialog::qtTextsInChinese()
+{
+    QVERIFY(qv::installQtTranslations(*QCoreApplication::instance()));
+    QCOMPARE(QCoreApplication::translate("QColorDialog", "&Basic colors"), QStringLiteral("基本颜色(&B)"));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
 }
 
 #include "tst_msgdialog.moc"
