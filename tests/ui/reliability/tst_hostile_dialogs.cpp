@@ -1,5 +1,5 @@
-// Hostile text typed into every free-text box of the base-data edit dialogs (products, partners, employees
-// and warehouses), saved with the dialog's own button on the offscreen platform: the record is kept with the
+// Hostile text typed into every free-text box of the base-data edit dialogs (products, partners, employees,
+// warehouses, lookup entries and class names), saved with the dialog's own button on the offscreen platform: the record is kept with the
 // text as typed (trimmed), or the dialog refuses it with a clear message and keeps what was typed. Nothing
 // crashes and no other table changes.
 #include "../../reliability/HostileText.h"
@@ -8,10 +8,13 @@
 #include "core/Error.h"
 #include "services/basedata/ClassTreeService.h"
 #include "services/basedata/EmployeeStore.h"
+#include "services/basedata/LookupStore.h"
 #include "services/basedata/PartnerStore.h"
 #include "services/basedata/ProductStore.h"
 #include "services/basedata/WarehouseStore.h"
+#include "ui/basedata/ClassDialog.h"
 #include "ui/basedata/EmployeeDialog.h"
+#include "ui/basedata/LookupEntryDialog.h"
 #include "ui/basedata/PartnerDialog.h"
 #include "ui/basedata/ProductDialog.h"
 #include "ui/basedata/WarehouseDialog.h"
@@ -220,6 +223,65 @@ private Q_SLOTS:
                 QCOMPARE(back->note, storedForm(note));
             }
             QCOMPARE(count("ZLCUSTOM"), partners);
+        }
+
+        // Lookup entries (stock-in types): one box.
+        {
+            m_messenger.clear();
+            m_messenger.answers.clear();
+            const qint64 before = count("ZLTYPE");
+            LookupEntryDialog dialog(*m_session, m_messenger, nullptr);
+            dialog.entryKind = 10;
+            dialog.prepareAddRecord();
+            dialog.show();
+            dialog.nameEdit()->setText(h.text);
+            m_messenger.answers.enqueue(false);
+            save(dialog);
+            if (QTest::currentTestFailed())
+                return;
+            bool found = false;
+            for (const LookupEntry& e : LookupStore(con()).list(10))
+                found = found || e.name.trimmed() == storedForm(h.text);
+            QCOMPARE(count("ZLTYPE") == before + 1, found);
+            keptOrRefused(h, {dialog.nameEdit()}, found);
+        }
+
+        // Classes: the name comes from the dialog's input box.
+        {
+            m_messenger.clear();
+            m_messenger.answers.clear();
+            m_messenger.inputs.enqueue(h.text);
+            // Class names are kept as typed or trimmed; the column holds 500 characters.
+            const bool fits = qvtest::storable(h.text) && h.text.size() <= 500;
+            const auto countNamed = [&] {
+                return con()
+                    .queryOne(
+                        QStringLiteral("SELECT COUNT(*) FROM ZLSPCLASS WHERE CLASSNAME=? OR CLASSNAME=?"),
+                        {h.text, storedForm(h.text)})
+                    ->at(0)
+                    .toInteger();
+            };
+            const qint64 classes = count("ZLSPCLASS");
+            const qint64 named = fits ? countNamed() : 0;
+            ClassDialog dialog(*m_session, m_messenger);
+            dialog.load(QStringLiteral("ZlSpClass"));
+            try {
+                dialog.addBelowClicked(); // the root is selected
+            } catch (const std::exception& e) {
+                QFAIL(e.what());
+            }
+            const bool added = count("ZLSPCLASS") == classes + 1;
+            if (added) {
+                QVERIFY2(fits, "a class name the database cannot keep was saved");
+                QCOMPARE(countNamed(), named + 1);
+            } else {
+                bool clear = false;
+                for (const auto& m : m_messenger.shown)
+                    clear =
+                        clear || ((m.kind == QLatin1String("warning") || m.kind == QLatin1String("error")) &&
+                                  clearMessage(m.message));
+                QVERIFY2(clear, qPrintable(QStringLiteral("no clear refusal: ") + m_messenger.last()));
+            }
         }
 
         // Warehouses: the name is the key, one per row.
