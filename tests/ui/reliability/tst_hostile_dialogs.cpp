@@ -1,7 +1,7 @@
-// Hostile text typed into every free-text box of the base-data edit dialogs (products, partners, employees,
-// warehouses, lookup entries and class names), saved with the dialog's own button on the offscreen platform: the record is kept with the
-// text as typed (trimmed), or the dialog refuses it with a clear message and keeps what was typed. Nothing
-// crashes and no other table changes.
+// Hostile text typed into every free-text box of the base-data edit dialogs (products, partners,
+// employees, warehouses, lookup entries and class names), saved with the dialog's own button on the
+// offscreen platform: the record is kept with the text as typed (trimmed), or the dialog refuses it with a
+// clear message and keeps what was typed. Nothing crashes and no other table changes.
 #include "../../reliability/HostileText.h"
 #include "UiFixture.h"
 
