@@ -24,6 +24,9 @@ QString freexlText(int code)
     }
 }
 
+constexpr unsigned int kMaxXlsRows = 65536;
+constexpr unsigned short kMaxXlsColumns = 256;
+
 } // namespace
 
 XlsReader::XlsReader(const QString& fileName, const SheetLimits& limits) : m_limits(limits)
@@ -46,7 +49,8 @@ XlsReader::XlsReader(const QString& fileName, const SheetLimits& limits) : m_lim
         throw Error(sheet::kDamaged + freexlText(rc), Error::Kind::Parse);
     }
     unsigned int info = 0;
-    if (freexl_get_info(m_handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED) {
+    if (freexl_get_info(m_handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK &&
+        info == FREEXL_BIFF_OBFUSCATED) {
         freexl_close(m_handle);
         m_handle = nullptr;
         throw Error(sheet::kEncrypted, Error::Kind::Parse);
@@ -80,6 +84,12 @@ SheetTable XlsReader::read(int sheetIndex)
     rc = freexl_worksheet_dimensions(m_handle, &rows, &columns);
     if (rc != FREEXL_OK)
         throw Error(sheet::kDamaged + freexlText(rc), Error::Kind::Parse);
+    // The format holds at most 65,536 rows and 256 columns; a damaged file may claim billions of rows,
+    // which would be walked cell by cell below.
+    if (rows > kMaxXlsRows || columns > kMaxXlsColumns)
+        throw Error(sheet::kDamaged + freexlText(FREEXL_ILLEGAL_CELL_ROW_COL), Error::Kind::Parse);
+    if (columns == 0)
+        rows = 0;
     sheet::TableBuilder builder(m_names.at(sheetIndex), m_limits);
     qint64 textChars = 0;
     for (unsigned int r = 0; r < rows; ++r) {

@@ -148,13 +148,15 @@ QList<QPair<QString, QByteArray>> package(const QByteArray& sheetData, const QBy
          R"(<?xml version="1.0"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" +
              sheetData + "</sheetData></worksheet>"}};
     if (!strings.isEmpty())
-        parts.append({"xl/strings.xml",
-                      R"(<?xml version="1.0"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)" +
-                          strings + "</sst>"});
+        parts.append(
+            {"xl/strings.xml",
+             R"(<?xml version="1.0"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)" +
+                 strings + "</sst>"});
     if (!styles.isEmpty())
-        parts.append({"xl/styles.xml",
-                      R"(<?xml version="1.0"?><styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)" +
-                          styles + "</styleSheet>"});
+        parts.append(
+            {"xl/styles.xml",
+             R"(<?xml version="1.0"?><styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)" +
+                 styles + "</styleSheet>"});
     return parts;
 }
 
@@ -213,12 +215,14 @@ private Q_SLOTS:
     {
         qvtest::TempHome home;
         const QString path = home.file("parts.xlsx");
-        const QByteArray strings = R"(<si><t>编码</t></si><si><r><t>名</t></r><r><t xml:space="preserve">称 </t></r>)"
-                                   R"(<rPh sb="0" eb="1"><t>ming</t></rPh></si><si><t>价格</t></si><si><t>日期</t></si>)";
-        const QByteArray styles = R"(<numFmts count="2"><numFmt numFmtId="164" formatCode="00000"/>)"
-                                  R"(<numFmt numFmtId="165" formatCode="yyyy&quot;年&quot;m&quot;月&quot;d&quot;日&quot;"/></numFmts>)"
-                                  R"(<cellStyleXfs count="1"><xf numFmtId="14"/></cellStyleXfs>)"
-                                  R"(<cellXfs count="4"><xf numFmtId="0"/><xf numFmtId="164"/><xf numFmtId="165"/><xf numFmtId="20"/></cellXfs>)";
+        const QByteArray strings =
+            R"(<si><t>编码</t></si><si><r><t>名</t></r><r><t xml:space="preserve">称 </t></r>)"
+            R"(<rPh sb="0" eb="1"><t>ming</t></rPh></si><si><t>价格</t></si><si><t>日期</t></si>)";
+        const QByteArray styles =
+            R"(<numFmts count="2"><numFmt numFmtId="164" formatCode="00000"/>)"
+            R"(<numFmt numFmtId="165" formatCode="yyyy&quot;年&quot;m&quot;月&quot;d&quot;日&quot;"/></numFmts>)"
+            R"(<cellStyleXfs count="1"><xf numFmtId="14"/></cellStyleXfs>)"
+            R"(<cellXfs count="4"><xf numFmtId="0"/><xf numFmtId="164"/><xf numFmtId="165"/><xf numFmtId="20"/></cellXfs>)";
         const QByteArray data =
             R"(<row r="3"><c r="D3" s="3"><v>0.5</v></c><c r="A3" s="1"><v>123</v></c><c r="B3" t="inlineStr"><is><t>梨</t></is></c>)"
             R"(<c r="C3" t="e"><v>#N/A</v></c></row>)"
@@ -241,16 +245,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("repr");
         QTest::addColumn<QString>("text");
-        QTest::newRow("integer") << "123" << "123";
-        QTest::newRow("barcode") << "6901234567890" << "6901234567890";
-        QTest::newRow("exponent") << "6.90123456789E+12" << "6901234567890";
-        QTest::newRow("17 digits") << "0.30000000000000004" << "0.3";
-        QTest::newRow("round up") << "0.99999999999999999" << "1";
-        QTest::newRow("negative") << "-12.50" << "-12.5";
-        QTest::newRow("small") << "1.5E-5" << "0.000015";
-        QTest::newRow("zero") << "-0" << "0";
-        QTest::newRow("18 digits") << "123456789012345678" << "123456789012346000";
-        QTest::newRow("no number") << "12a" << "";
+        QTest::newRow("integer") << "123"
+                                 << "123";
+        QTest::newRow("barcode") << "6901234567890"
+                                 << "6901234567890";
+        QTest::newRow("exponent") << "6.90123456789E+12"
+                                  << "6901234567890";
+        QTest::newRow("17 digits") << "0.30000000000000004"
+                                   << "0.3";
+        QTest::newRow("round up") << "0.99999999999999999"
+                                  << "1";
+        QTest::newRow("negative") << "-12.50"
+                                  << "-12.5";
+        QTest::newRow("small") << "1.5E-5"
+                               << "0.000015";
+        QTest::newRow("zero") << "-0"
+                              << "0";
+        QTest::newRow("18 digits") << "123456789012345678"
+                                   << "123456789012346000";
+        QTest::newRow("no number") << "12a"
+                                   << "";
     }
     void numberTexts()
     {
@@ -270,21 +284,30 @@ private Q_SLOTS:
         QTest::newRow("zip without workbook") << "zip" << sheet::kNotWorkbook;
         QTest::newRow("broken xml") << "xml" << sheet::kDamaged;
         QTest::newRow("bad string index") << "sst" << sheet::kDamaged;
-        QTest::newRow("empty xlsx sheet") << "empty-xlsx" << QStringLiteral("工作表“空表”是空的，没有可载入的内容。");
-        QTest::newRow("empty xls sheet") << "empty-xls" << QStringLiteral("工作表“空表”是空的，没有可载入的内容。");
+        QTest::newRow("empty xlsx sheet")
+            << "empty-xlsx" << QStringLiteral("工作表“空表”是空的，没有可载入的内容。");
+        QTest::newRow("empty xls sheet")
+            << "empty-xls" << QStringLiteral("工作表“空表”是空的，没有可载入的内容。");
         QTest::newRow("duplicate header xlsx")
-            << "dup-xlsx" << QStringLiteral("工作表第一行有重复的列名“编码”（A 列和 C 列）。请修改列名后再载入。");
+            << "dup-xlsx"
+            << QStringLiteral("工作表第一行有重复的列名“编码”（A 列和 C 列）。请修改列名后再载入。");
         QTest::newRow("duplicate header xls")
-            << "dup-xls" << QStringLiteral("工作表第一行有重复的列名“编码”（A 列和 C 列）。请修改列名后再载入。");
+            << "dup-xls"
+            << QStringLiteral("工作表第一行有重复的列名“编码”（A 列和 C 列）。请修改列名后再载入。");
         QTest::newRow("empty header")
-            << "blank-header" << QStringLiteral("工作表第一行的第 2 列（B 列）没有列名。请在第一行填好每一列的名称后再载入。");
+            << "blank-header"
+            << QStringLiteral("工作表第一行的第 2 列（B 列）没有列名。请在第一行填好每一列的名称后再载入。");
         QTest::newRow("million rows")
-            << "million" << QStringLiteral("工作表的数据超过 300000 行，不能一次载入。请把数据分成几个文件分别导入。");
+            << "million"
+            << QStringLiteral("工作表的数据超过 300000 行，不能一次载入。请把数据分成几个文件分别导入。");
         QTest::newRow("cut xls") << "cut-xls" << sheet::kDamaged;
         QTest::newRow("missing file") << "missing" << sheet::kCannotOpen;
         // Found by bench/fuzz_readers.sh: libfreexl reads past a buffer on this file (seen under
         // AddressSanitizer only); the program must still refuse it.
         QTest::newRow("fuzz finding") << "fuzz" << sheet::kDamaged;
+        // Found by reliability/fuzz.sh: a sheet that claims about four billion rows (and no column); the
+        // reader walked every one of them.
+        QTest::newRow("billions of rows") << "huge" << sheet::kDamaged;
     }
     void refusals()
     {
@@ -312,11 +335,15 @@ private Q_SLOTS:
         } else if (kind == "sst") {
             writePackage(path, package(R"(<row r="1"><c t="s"><v>7</v></c></row>)", "<si><t>a</t></si>"));
         } else if (kind == "blank-header") {
-            writePackage(path, package(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>编码</t></is></c>)"
-                                       R"(<c r="B1" t="inlineStr"><is><t> </t></is></c><c r="C1"><v>5</v></c></row>)"
-                                       R"(<row r="2"><c r="B2"><v>1</v></c></row>)"));
+            writePackage(
+                path, package(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>编码</t></is></c>)"
+                              R"(<c r="B1" t="inlineStr"><is><t> </t></is></c><c r="C1"><v>5</v></c></row>)"
+                              R"(<row r="2"><c r="B2"><v>1</v></c></row>)"));
         } else if (kind == "million") {
-            writePackage(path, package(R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="1000000"><c r="A1000000"><v>2</v></c></row>)"));
+            writePackage(
+                path,
+                package(
+                    R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="1000000"><c r="A1000000"><v>2</v></c></row>)"));
         } else if (kind == "empty-xls" || kind == "dup-xls") {
             path = fixture("kinds.xls");
             sheetName = kind == "empty-xls" ? "空表" : "重复列名";
@@ -328,6 +355,8 @@ private Q_SLOTS:
             f.write(src.read(src.size() - 2048));
         } else if (kind == "fuzz") {
             path = fixture("fuzz-freexl-overread.xls");
+        } else if (kind == "huge") {
+            path = fixture("fuzz-huge-dimensions.xls");
         } else if (kind == "missing") {
             path = home.file("none.xlsx");
         }
