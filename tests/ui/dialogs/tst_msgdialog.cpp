@@ -8,7 +8,9 @@
 #include "ui/widgets/UiFont.h"
 
 #include "ModalDriver.h"
+#include "ScreenShot.h"
 #include <QApplication>
+#include <QColorDialog>
 #include <QDir>
 #include <QEnterEvent>
 #include <QFontInfo>
@@ -516,6 +518,10 @@ void TstMsgDialog::qtTextsInChinese()
     QVERIFY(qv::installQtTranslations(*QCoreApplication::instance()));
     QCOMPARE(QCoreApplication::translate("QColorDialog", "&Basic colors"), QStringLiteral("基本颜色(&B)"));
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+    QColorDialog colours;
+    colours.setOption(QColorDialog::DontUseNativeDialog);
+    colours.show();
+    qvtest::saveShot(&colours, QStringLiteral("colour-dialog"));
 }
 
 #include "tst_msgdialog.moc"
