@@ -91,6 +91,27 @@ class TestHostileDialogs : public QObject, public qvtest::SessionFixture
         return false;
     }
 
+    // Opens a partner or employee dialog for a new record and types `text` into every free-text box but the
+    // code, then the code and the class; the one question after the save ("continue?") is answered no.
+    // Returns the boxes that hold `text`.
+    template <class Dialog>
+    QList<QLineEdit*> typeNew(Dialog& dialog, const QString& text, const QString& code,
+                              const QString& classRef)
+    {
+        m_messenger.clear();
+        m_messenger.answers.clear();
+        dialog.prepareAddRecord();
+        dialog.show();
+        QList<QLineEdit*> boxes = textBoxes(&dialog, {});
+        boxes.removeAll(dialog.codeEdit());
+        for (QLineEdit* e : boxes)
+            e->setText(text);
+        dialog.codeEdit()->setText(code);
+        child<QLineEdit>(&dialog, "edtClass")->setText(classRef);
+        m_messenger.answers.enqueue(false);
+        return boxes;
+    }
+
     // Clicks the dialog's save button; an exception must never come out of a button's handler.
     static void save(QWidget& dialog)
     {
@@ -165,21 +186,12 @@ private Q_SLOTS:
 
         // Partners: every contact and bank box.
         {
-            m_messenger.clear();
-            m_messenger.answers.clear();
             const qint64 products = count("ZLSPINFO");
             PartnerDialog dialog(*m_session, m_messenger);
-            dialog.prepareAddRecord();
-            dialog.show();
-            QList<QLineEdit*> boxes = textBoxes(&dialog, {});
-            boxes.removeAll(dialog.codeEdit());
-            QVERIFY(boxes.size() >= 11);
-            for (QLineEdit* e : boxes)
-                e->setText(h.text);
             const QString code = QStringLiteral("K") + n;
-            dialog.codeEdit()->setText(code);
-            child<QLineEdit>(&dialog, "edtClass")->setText(QStringLiteral("%1)客户").arg(partnerClass));
-            m_messenger.answers.enqueue(false);
+            const QList<QLineEdit*> boxes =
+                typeNew(dialog, h.text, code, QStringLiteral("%1)客户").arg(partnerClass));
+            QVERIFY(boxes.size() >= 11);
             save(dialog);
             if (QTest::currentTestFailed())
                 return;
@@ -195,24 +207,15 @@ private Q_SLOTS:
 
         // Employees: the boxes and the remark.
         {
-            m_messenger.clear();
-            m_messenger.answers.clear();
             const qint64 partners = count("ZLCUSTOM");
             EmployeeDialog dialog(*m_session, m_messenger);
-            dialog.prepareAddRecord();
-            dialog.show();
-            QList<QLineEdit*> boxes = textBoxes(&dialog, {});
-            boxes.removeAll(dialog.codeEdit());
+            const QString code = QStringLiteral("E") + n;
+            const QList<QLineEdit*> boxes =
+                typeNew(dialog, h.text, code, QStringLiteral("%1)门店").arg(employeeClass));
             QVERIFY(boxes.size() >= 3);
-            for (QLineEdit* e : boxes)
-                e->setText(h.text);
             child<QPlainTextEdit>(&dialog, "mmNote")->setPlainText(h.text);
             // the remark box keeps line breaks in its own form ("\r\n" and "\r" become "\n")
             const QString note = child<QPlainTextEdit>(&dialog, "mmNote")->toPlainText();
-            const QString code = QStringLiteral("E") + n;
-            dialog.codeEdit()->setText(code);
-            child<QLineEdit>(&dialog, "edtClass")->setText(QStringLiteral("%1)门店").arg(employeeClass));
-            m_messenger.answers.enqueue(false);
             save(dialog);
             if (QTest::currentTestFailed())
                 return;
