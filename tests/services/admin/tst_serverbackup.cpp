@@ -14,6 +14,7 @@
 
 #include <QBuffer>
 #include <QProcess>
+#include <QTcpSocket>
 #include <QtTest>
 
 using namespace qv;
@@ -236,6 +237,49 @@ private Q_SLOTS:
         QCOMPARE(readFile(restored), BackupArchive::decompress(readFile(file)));
         qvtest::auditedBill(session->connection(), BillKind::StockIn, QStringLiteral("总仓"),
                             QStringLiteral("P1"), 1);
+    }
+
+    // A client that asks for a download and then never for its chunks is dropped after the idle time, and
+    // the copy made for it goes; the service serves the next client.
+    void stalledDownloadIsDropped()
+    {
+        QProcess quick;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QV_ACCOUNTD_FB_PASSWORD"), server.password());
+        quick.setProcessEnvironment(env);
+        QString problem;
+        const quint16 quickPort = qvtest::startAccountService(
+            quick, QV_ACCOUNTD_BINARY, server.dataDir(), &problem,
+            {QStringLiteral("--fb-port"), QString::number(server.port()), QStringLiteral("--idle-seconds"),
+             QStringLiteral("1"), QStringLiteral("--max-connections"), QStringLiteral("1")});
+        QVERIFY2(quickPort != 0, qPrintable(problem));
+        QTcpSocket stalled;
+        stalled.connectToHost(server.host(), quickPort);
+        QVERIFY(stalled.waitForConnected(5000));
+        stalled.write("DBKshop\r\n");
+        QByteArray answer;
+        while (!answer.contains('\n') && stalled.waitForReadyRead(30000))
+            answer += stalled.readAll();
+        bool sized = false;
+        QVERIFY(answer.trimmed().toLongLong(&sized) > 0 && sized);
+        QCOMPARE(downloadCopies().size(), 1);
+        // Nothing more is asked: the service hangs up and removes its copy.
+        QVERIFY(stalled.state() == QAbstractSocket::UnconnectedState || stalled.waitForDisconnected(15000));
+        QTRY_COMPARE_WITH_TIMEOUT(downloadCopies(), QStringList(), 5000);
+        // Its one place is free again.
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        try {
+            AccountServiceClient::download(server.host(), quickPort, QStringLiteral("DBKshop"), sink);
+        } catch (const Error& e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        QVERIFY(sink.size() > 0);
+        quick.terminate();
+        if (!quick.waitForFinished(5000)) {
+            quick.kill();
+            quick.waitForFinished(5000);
+        }
     }
 
     void unknownAccountSetIsAnswered()
