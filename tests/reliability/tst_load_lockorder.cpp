@@ -130,11 +130,15 @@ private Q_SLOTS:
             const QString code = save(BillKind::StockIn, opening);
             QVERIFY(StockPosting(*con).audit(BillKind::StockIn, code, "admin").ok());
         }
-        const QString sql = "SELECT CKNAME, SPCODE, SPQTY, SPPRICE FROM STOCKINFO ORDER BY CKNAME, SPCODE";
-        QStringList before;
-        for (const db::Row& r : con->query(sql))
-            before << r.text("CKNAME") + "/" + r.text("SPCODE") + " " + r.text("SPQTY") + " " +
-                          r.text("SPPRICE");
+        const auto stockRows = [&] {
+            QStringList out;
+            for (const db::Row& r :
+                 con->query("SELECT CKNAME, SPCODE, SPQTY, SPPRICE FROM STOCKINFO ORDER BY CKNAME, SPCODE"))
+                out << r.text("CKNAME") + "/" + r.text("SPCODE") + " " + r.text("SPQTY") + " " +
+                           r.text("SPPRICE");
+            return out;
+        };
+        const QStringList before = stockRows();
 
         QList<QPair<BillKind, QString>> bills;
         for (int w = 0; w < kWorkers; ++w) {
@@ -189,11 +193,7 @@ private Q_SLOTS:
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
         QCOMPARE(done.load(), kWorkers * kRounds * 2);
         // Every bill ends un-audited, so the stock is back where the opening bills left it.
-        QStringList after;
-        for (const db::Row& r : con->query(sql))
-            after << r.text("CKNAME") + "/" + r.text("SPCODE") + " " + r.text("SPQTY") + " " +
-                         r.text("SPPRICE");
-        QCOMPARE(after, before);
+        QCOMPARE(stockRows(), before);
     }
 };
 

@@ -101,6 +101,18 @@ QSet<QByteArray> listeningInodes(quint16 port)
     return inodes;
 }
 
+// Waits for a tool (isql, gfix) started by the harness: its merged output, trimmed. A tool that does
+// not finish in time is killed and reported as `what` not finishing.
+QString finishTool(QProcess& tool, const QString& what)
+{
+    if (!tool.waitForFinished(kToolTimeoutMs)) {
+        tool.kill();
+        tool.waitForFinished();
+        throw failure(what + " did not finish");
+    }
+    return QString::fromLocal8Bit(tool.readAll()).trimmed();
+}
+
 } // namespace
 
 FirebirdServer::FirebirdServer() = default;
@@ -234,12 +246,7 @@ void FirebirdServer::setSysdbaPassword() const
                    .arg(m_password)
                    .toUtf8());
     isql.closeWriteChannel();
-    if (!isql.waitForFinished(kToolTimeoutMs)) {
-        isql.kill();
-        isql.waitForFinished();
-        throw failure("isql did not finish setting SYSDBA's password");
-    }
-    const QString output = QString::fromLocal8Bit(isql.readAll()).trimmed();
+    const QString output = finishTool(isql, QStringLiteral("isql setting SYSDBA's password"));
     if (isql.exitStatus() != QProcess::NormalExit || isql.exitCode() != 0 || !output.isEmpty())
         throw failure(QStringLiteral("setting SYSDBA's password failed (exit code %1): %2")
                           .arg(isql.exitCode())
@@ -371,12 +378,7 @@ void FirebirdServer::gfix(const QString& fileName, const QStringList& arguments)
     tool.start();
     if (!tool.waitForStarted(kToolTimeoutMs))
         throw failure("cannot run " + binary + ": " + tool.errorString());
-    if (!tool.waitForFinished(kToolTimeoutMs)) {
-        tool.kill();
-        tool.waitForFinished();
-        throw failure("gfix did not finish");
-    }
-    const QString output = QString::fromLocal8Bit(tool.readAll()).trimmed();
+    const QString output = finishTool(tool, QStringLiteral("gfix"));
     if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
         throw failure(QStringLiteral("gfix %1 failed (exit code %2): %3")
                           .arg(arguments.join(' '))

@@ -1025,11 +1025,6 @@ void BillEntryDialog::showPrintManager(TemplateManagerDialog& manager, const db:
     manager.ShowReport(*print::PrintKinds::forBill(m_kind), master, detail);
 }
 
-bool BillEntryDialog::runAudit(const QString& waitText)
-{
-    return AuditBill(waitText);
-}
-
 void BillEntryDialog::saveClicked()
 {
     if (!btnSave->isEnabled() || !CheckBillInfo())
@@ -1065,14 +1060,14 @@ void BillEntryDialog::afterSaved()
         m_messenger.information(BillEditor::kSaved);
         break;
     case BillEditor::AfterSave::AuditAtOnce:
-        if (runAudit(QStringLiteral("正在审核数据，请稍后...")))
+        if (AuditBill(QStringLiteral("正在审核数据，请稍后...")))
             m_messenger.information(BillEditor::kSavedAndAudited);
         else
             auditFailed = true;
         break;
     case BillEditor::AfterSave::AskAudit:
         if (m_messenger.question(BillEditor::kAskAudit)) {
-            if (runAudit(QStringLiteral("正在审核数据，请稍后...")))
+            if (AuditBill(QStringLiteral("正在审核数据，请稍后...")))
                 m_messenger.information(BillEditor::kAuditedAfterSave);
             else
                 auditFailed = true;
@@ -1093,7 +1088,7 @@ void BillEntryDialog::auditClicked()
         m_messenger.warning(BillEditor::kNotSaved);
         return;
     }
-    if (runAudit(QStringLiteral("正在审核数据,请稍后..."))) {
+    if (AuditBill(QStringLiteral("正在审核数据,请稍后..."))) {
         m_auditAllowed = true;
         if (m_mode == Mode::New)
             btnAdd->setEnabled(true);

@@ -264,7 +264,6 @@ private:
     void buildGrid();
     void fillProductRow(int row, const db::Row& product);
     void afterSaved();
-    bool runAudit(const QString& waitText);
     void placeProductButton();
     void textSearch(const QString& text);
     void SaveFormInfo();

@@ -48,15 +48,19 @@ class TestServerBackup : public QObject
         return target;
     }
 
-    void startService()
+    // Starts the account-set service in `process` with the server's login and `extra` options; the port
+    // it serves on, or 0 (the case failed).
+    quint16 startService(QProcess& process, const QStringList& extra = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QV_ACCOUNTD_FB_PASSWORD"), server.password());
-        accountd.setProcessEnvironment(env);
+        process.setProcessEnvironment(env);
         QString problem;
-        port = qvtest::startAccountService(accountd, QV_ACCOUNTD_BINARY, server.dataDir(), &problem,
-                                           {QStringLiteral("--fb-port"), QString::number(server.port())});
-        QVERIFY2(port != 0, qPrintable(problem));
+        const quint16 p = qvtest::startAccountService(
+            process, QV_ACCOUNTD_BINARY, server.dataDir(), &problem,
+            QStringList{QStringLiteral("--fb-port"), QString::number(server.port())} + extra);
+        [&] { QVERIFY2(p != 0, qPrintable(problem)); }();
+        return p;
     }
 
     QStringList downloadCopies()
@@ -70,7 +74,7 @@ private Q_SLOTS:
     {
         server.start();
         db::DatabaseBuilder::createAccountSet(server.params("shop.FDB"));
-        startService();
+        port = startService(accountd);
         if (QTest::currentTestFailed())
             return;
 
@@ -228,7 +232,7 @@ private Q_SLOTS:
             QStringList());
         QCOMPARE(downloadCopies().size(), 1); // the killed service's copy
 
-        startService();
+        port = startService(accountd);
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(downloadCopies(), QStringList());
@@ -244,15 +248,11 @@ private Q_SLOTS:
     void stalledDownloadIsDropped()
     {
         QProcess quick;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QV_ACCOUNTD_FB_PASSWORD"), server.password());
-        quick.setProcessEnvironment(env);
-        QString problem;
-        const quint16 quickPort = qvtest::startAccountService(
-            quick, QV_ACCOUNTD_BINARY, server.dataDir(), &problem,
-            {QStringLiteral("--fb-port"), QString::number(server.port()), QStringLiteral("--idle-seconds"),
-             QStringLiteral("1"), QStringLiteral("--max-connections"), QStringLiteral("1")});
-        QVERIFY2(quickPort != 0, qPrintable(problem));
+        const quint16 quickPort =
+            startService(quick, {QStringLiteral("--idle-seconds"), QStringLiteral("1"),
+                                 QStringLiteral("--max-connections"), QStringLiteral("1")});
+        if (QTest::currentTestFailed())
+            return;
         QTcpSocket stalled;
         stalled.connectToHost(server.host(), quickPort);
         QVERIFY(stalled.waitForConnected(5000));
