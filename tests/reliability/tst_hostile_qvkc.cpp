@@ -1,10 +1,11 @@
-// Hostile text through every text option of qvkc, run as its own program: base data added with the text in
+// Hostile text through every text option of qvkc, run through its command layer in this process: base data added with the text in
 // every field and listed back through the searches, bills from JSON with the text in every text field,
 // reports filtered and the stock view searched with it. Each command either keeps the text as plain text
 // and finds it again, or refuses it with a clear message (exit status 1); none crashes, and the tables keep
 // their rows. A command line cannot carry NUL or a lone surrogate, so those two texts are left to
-// tst_hostile_stores.
+// tst_hostile_stores. The texts also travel once through the program itself (its own argument decoding).
 #include "HostileText.h"
+#include "QvkcRunner.h"
 #include "TestSupport.h"
 
 #include "data/Connection.h"
@@ -12,22 +13,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QtTest>
 
 using qvtest::clearMessage;
 using qvtest::storedForm;
 
-namespace {
-
-struct Outcome
-{
-    int status = -1; // -1: crashed or did not finish
-    QString out;
-    QString err;
-};
-
-} // namespace
+using Outcome = qvtest::QvkcOutcome;
 
 class TestHostileQvkc : public QObject
 {
@@ -35,19 +26,12 @@ class TestHostileQvkc : public QObject
 
     std::unique_ptr<qvtest::TempHome> home;
     QString accountSet;
+    std::unique_ptr<qvtest::WarmDatabases> warm; // while the command lines run in this process
     int serial = 0;
 
     Outcome run(const QStringList& arguments) const
     {
-        QProcess p;
-        p.start(QStringLiteral(QVKC_BINARY), QStringList{QStringLiteral("--home"), home->path()} + arguments);
-        Outcome o;
-        if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
-            return o;
-        o.status = p.exitCode();
-        o.out = QString::fromUtf8(p.readAllStandardOutput());
-        o.err = QString::fromUtf8(p.readAllStandardError()).trimmed();
-        return o;
+        return qvtest::runQvkcInProcess(QStringList{QStringLiteral("--home"), home->path()} + arguments);
     }
 
     // Exit 0, or exit 1 with a clear message; false for the refusal.
@@ -118,6 +102,32 @@ private Q_SLOTS:
         QCOMPARE(run({"product", "add", "苹果", "--code", "P0", "--class", "1"}).status, 0);
     }
 
+    // Each text through the program's own command line once: added and found again, or refused clearly.
+    void throughTheProgram()
+    {
+        warm.reset();
+        const auto texts = qvtest::hostileTexts();
+        for (int i = 0; i < texts.size(); ++i) {
+            const qvtest::HostileText& h = texts[i];
+            if (h.text.contains(QChar(0)) || h.text.contains(QChar(0xD800)))
+                continue;
+            const QString code = QStringLiteral("R%1").arg(i);
+            const QStringList prefix{QStringLiteral("--home"), home->path()};
+            const Outcome added = qvtest::runQvkcProcess(
+                prefix + QStringList{"product", "add", h.text, "--code", code, "--class", "1", "--note", h.text});
+            if (!keptOrRefused(added, h, h.tag))
+                continue;
+            const Outcome listed = qvtest::runQvkcProcess(prefix + QStringList{"product", "list", "--field", "SPCODE",
+                                                                               "--search", code, "--match", "equals",
+                                                                               "--format", "json"});
+            QVERIFY2(listed.status == 0, qPrintable(listed.err));
+            const QJsonArray rows = QJsonDocument::fromJson(listed.out.toUtf8()).array();
+            QCOMPARE(rows.size(), 1);
+            QCOMPARE(rows.first().toObject().value("name").toString(), storedForm(h.text));
+            QCOMPARE(rows.first().toObject().value("note").toString(), storedForm(h.text));
+        }
+    }
+
     void texts_data()
     {
         QTest::addColumn<int>("index");
@@ -131,6 +141,10 @@ private Q_SLOTS:
     void texts()
     {
         QFETCH(int, index);
+        if (!warm)
+            warm = std::make_unique<qvtest::WarmDatabases>(
+                QStringList{home->file(QStringLiteral("data/") + accountSet + QStringLiteral(".FDB")),
+                            home->file(QStringLiteral("data/MUTILDB.FDB"))});
         const qvtest::HostileText h = qvtest::hostileTexts().at(index);
         const QString t = h.text;
         const QString n = QString::number(++serial);

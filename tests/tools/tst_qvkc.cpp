@@ -1,4 +1,5 @@
 #include "CsvReader.h"
+#include "QvkcRunner.h"
 #include "TestSupport.h"
 #include "services/accountsets/LocalAccountSets.h"
 
@@ -8,36 +9,23 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
+#include <QSet>
 #include <QtTest>
 
 namespace {
 
-struct Outcome
-{
-    int status = -1; // -1: crashed or did not finish
-    QString out;
-    QString err;
-};
+using Outcome = qvtest::QvkcOutcome;
 
+// Most command lines run through the command layer in this process; those that only a process shows (the
+// program's own argument decoding and exit status, the engine's lock against another process) start it.
 Outcome runQvkc(const QStringList& arguments)
 {
-    QProcess process;
-    process.setProgram(QStringLiteral(QVKC_BINARY));
-    process.setArguments(arguments);
-    process.start();
-    Outcome o;
-    if (!process.waitForFinished(180000)) {
-        process.kill();
-        process.waitForFinished();
-        o.err = QStringLiteral("qvkc did not finish: ") + process.errorString();
-        return o;
-    }
-    if (process.exitStatus() == QProcess::NormalExit)
-        o.status = process.exitCode();
-    o.out = QString::fromUtf8(process.readAllStandardOutput());
-    o.err += QString::fromUtf8(process.readAllStandardError());
-    return o;
+    return qvtest::runQvkcInProcess(arguments);
+}
+
+Outcome runProgram(const QStringList& arguments)
+{
+    return qvtest::runQvkcProcess(arguments);
 }
 
 Outcome runIn(const qvtest::TempHome& home, const QStringList& arguments)
@@ -183,6 +171,14 @@ void TestQvkc::commandLines()
     qvtest::TempHome home;
     const Outcome o = runIn(home, arguments);
     QVERIFY2(o.status == status, qPrintable(QStringLiteral("status %1: %2").arg(o.status).arg(o.err)));
+    // One command line of each exit status also through the program itself, which must answer the same.
+    static const QSet<QByteArray> viaProgram = {"pinyin", "capitals of text", "unknown command"};
+    if (viaProgram.contains(QTest::currentDataTag())) {
+        const Outcome p = runProgram(QStringList{QStringLiteral("--home"), home.path()} + arguments);
+        QCOMPARE(p.status, o.status);
+        QCOMPARE(p.out, o.out);
+        QCOMPARE(p.err, o.err);
+    }
     QCOMPARE(o.out, out);
     QVERIFY2(o.err.contains(err), qPrintable(o.err));
     if (status == 0)
@@ -237,7 +233,7 @@ void TestQvkc::createThenList()
     const QString name = QStringLiteral("门店A");
     const QString note = QStringLiteral("总店, \"一号\"\n二楼");
     const QDate day = QDate::currentDate();
-    const Outcome created = runQvkc({"accountset", "create", name, "--home", home.path(), "--note", note});
+    const Outcome created = runProgram({"accountset", "create", name, "--home", home.path(), "--note", note});
     QVERIFY2(created.status == 0, qPrintable(created.err));
     QCOMPARE(created.out, QStringLiteral("建立账套成功。\n"));
     QCOMPARE(created.err, QString());
@@ -319,7 +315,8 @@ void TestQvkc::initOnEmptyHome()
     const QString expected = QStringLiteral("我的账套");
     const QDate day = QDate::currentDate();
     for (int round = 0; round < 2; ++round) { // a second init finds the folder ready and changes nothing
-        const Outcome o = runQvkc({"init", "--home", fresh});
+        const Outcome o =
+            round == 0 ? runProgram({"init", "--home", fresh}) : runQvkc({"init", "--home", fresh});
         QVERIFY2(o.status == 0, qPrintable(o.err));
         QCOMPARE(o.out, expected + '\n');
         QCOMPARE(o.err, QString());
@@ -343,7 +340,7 @@ void TestQvkc::registryHeldByAnotherProcess()
     // This test process attaches to the registry with the embedded engine, which keeps the file to itself.
     qv::LocalAccountSets sets(home.path(), QStringLiteral("888"));
     QCOMPARE(sets.list().size(), 1);
-    const Outcome busy = runIn(home, {"accountset", "list"});
+    const Outcome busy = runProgram({"--home", home.path(), "accountset", "list"});
     QCOMPARE(busy.status, 1);
     QCOMPARE(busy.out, QString());
     QVERIFY2(busy.err.startsWith(QStringLiteral("连接到账套管理文件失败。")), qPrintable(busy.err));

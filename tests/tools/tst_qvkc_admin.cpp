@@ -1,9 +1,9 @@
+#include "QvkcRunner.h"
 #include "TestSupport.h"
 
 #include "services/admin/BackupArchive.h"
 #include "services/session/Session.h"
 
-#include <QProcess>
 #include <QtTest>
 
 // The maintenance commands of qvkc against a real account set: operators and rights, backup and restore,
@@ -14,31 +14,11 @@ class TestQvkcAdmin : public QObject
 
     qvtest::TempHome m_home;
 
-    struct Outcome
-    {
-        int status = -1;
-        QString out;
-        QString err;
-    };
+    using Outcome = qvtest::QvkcOutcome;
     Outcome run(const QStringList& arguments, const QByteArray& input = {}) const
     {
-        QProcess process;
-        process.setProgram(QStringLiteral(QVKC_BINARY));
-        process.setArguments(QStringList{QStringLiteral("--home"), m_home.path()} + arguments);
-        process.start();
-        process.write(input);
-        process.closeWriteChannel();
-        Outcome o;
-        if (!process.waitForFinished(180000)) {
-            process.kill();
-            process.waitForFinished();
-            return o;
-        }
-        if (process.exitStatus() == QProcess::NormalExit)
-            o.status = process.exitCode();
-        o.out = QString::fromUtf8(process.readAllStandardOutput());
-        o.err = QString::fromUtf8(process.readAllStandardError());
-        return o;
+        return qvtest::runQvkcInProcess(QStringList{QStringLiteral("--home"), m_home.path()} + arguments,
+                                        input);
     }
     qint64 count(const QString& table)
     {
@@ -92,6 +72,11 @@ private Q_SLOTS:
         QVERIFY(sql.out.contains(QStringLiteral("更新成功。1")));
         QVERIFY(sql.out.contains(QStringLiteral("TYPENAME\r\nred\r\n"))); // CSV lines end in CR LF
         QVERIFY(sql.err.contains(QStringLiteral("执行失败：")));
+        // Input whose last line has no line end: that line is read all the same, for statements and passwords.
+        const Outcome unended = run({"sql"}, "SELECT TYPENAME FROM ZLTYPE WHERE TYPE = 1;");
+        QCOMPARE(unended.status, 0);
+        QVERIFY(unended.out.contains(QStringLiteral("TYPENAME\r\nred\r\n")));
+        QCOMPARE(run({"login", "李四"}, "new.2").status, 0);
 
         QCOMPARE(run({"user", "add", "E02", "王五", "--question", "q", "--answer", "a"}, "pw\n").status, 0);
         QCOMPARE(count(QStringLiteral("ZLUSERINFO")), qint64(3));

@@ -1,4 +1,5 @@
 #include "CsvReader.h"
+#include "QvkcRunner.h"
 #include "TestSupport.h"
 #include "data/Connection.h"
 #include "services/basedata/EmployeeStore.h"
@@ -9,18 +10,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QtTest>
 
-// The base-data commands of qvkc, run as a separate program on one temporary program folder.
+// The base-data commands of qvkc, run through its command layer in this process on one temporary program
+// folder (tst_qvkc starts the program itself).
 namespace {
 
-struct Outcome
-{
-    int status = -1; // -1: crashed or did not finish
-    QString out;
-    QString err;
-};
+using Outcome = qvtest::QvkcOutcome;
 
 using qvtest::parseCsv;
 
@@ -67,15 +63,16 @@ private Q_SLOTS:
 private:
     Outcome run(const QStringList& arguments) const;
     Outcome runOk(const QStringList& arguments) const; // fails the test unless it exits 0 without errors
-    // A list in CSV; with `alsoJson` a second start lists in JSON too, which must agree. Each kind of list
+    // A list in CSV; with `alsoJson` a second run lists in JSON too, which must agree. Each kind of list
     // is compared in both formats once.
     Listing list(const QStringList& arguments, bool alsoJson = false) const;
     // For each {table, column, value}: "table.column=value: n", n the number of rows holding the value,
-    // read from the account set itself through one attachment (between starts).
+    // read from the account set itself through one attachment (between runs).
     QStringList storedRows(const QList<QStringList>& checks) const;
     QString addClass(const QString& table, const QString& name, qint64 parent = 0) const;
 
     qvtest::TempHome m_home;
+    std::unique_ptr<qvtest::WarmDatabases> m_warm;
     QString m_productClass;
     QString m_partnerClass;
     QString m_employeeClass;
@@ -83,22 +80,7 @@ private:
 
 Outcome TestQvkcBaseData::run(const QStringList& arguments) const
 {
-    QProcess process;
-    process.setProgram(QStringLiteral(QVKC_BINARY));
-    process.setArguments(QStringList{QStringLiteral("--home"), m_home.path()} + arguments);
-    process.start();
-    Outcome o;
-    if (!process.waitForFinished(180000)) {
-        process.kill();
-        process.waitForFinished();
-        o.err = QStringLiteral("qvkc did not finish: ") + process.errorString();
-        return o;
-    }
-    if (process.exitStatus() == QProcess::NormalExit)
-        o.status = process.exitCode();
-    o.out = QString::fromUtf8(process.readAllStandardOutput());
-    o.err += QString::fromUtf8(process.readAllStandardError());
-    return o;
+    return qvtest::runQvkcInProcess(QStringList{QStringLiteral("--home"), m_home.path()} + arguments);
 }
 
 Outcome TestQvkcBaseData::runOk(const QStringList& arguments) const
@@ -190,6 +172,8 @@ QString TestQvkcBaseData::addClass(const QString& table, const QString& name, qi
 void TestQvkcBaseData::initTestCase()
 {
     QCOMPARE(runOk({"init"}).status, 0);
+    m_warm = std::make_unique<qvtest::WarmDatabases>(QStringList{
+        m_home.file(QStringLiteral("data/我的账套.FDB")), m_home.file(QStringLiteral("data/MUTILDB.FDB"))});
     m_productClass = addClass("ZlSpClass", "五金");
     m_partnerClass = addClass("ZlCustomClass", "客户");
     m_employeeClass = addClass("ZlEmployeeClass", "销售部");

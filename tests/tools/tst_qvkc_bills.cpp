@@ -1,8 +1,8 @@
+#include "QvkcRunner.h"
 #include "TestSupport.h"
 #include "data/Connection.h"
 #include "services/session/Session.h"
 
-#include <QProcess>
 #include <QTemporaryFile>
 #include <QtTest>
 
@@ -13,29 +13,10 @@ class TestQvkcBills : public QObject
 
     qvtest::TempHome m_home;
 
-    struct Outcome
-    {
-        int status = -1;
-        QString out;
-        QString err;
-    };
+    using Outcome = qvtest::QvkcOutcome;
     Outcome run(const QStringList& arguments) const
     {
-        QProcess process;
-        process.setProgram(QStringLiteral(QVKC_BINARY));
-        process.setArguments(QStringList{QStringLiteral("--home"), m_home.path()} + arguments);
-        process.start();
-        Outcome o;
-        if (!process.waitForFinished(180000)) {
-            process.kill();
-            process.waitForFinished();
-            return o;
-        }
-        if (process.exitStatus() == QProcess::NormalExit)
-            o.status = process.exitCode();
-        o.out = QString::fromUtf8(process.readAllStandardOutput());
-        o.err = QString::fromUtf8(process.readAllStandardError());
-        return o;
+        return qvtest::runQvkcInProcess(QStringList{QStringLiteral("--home"), m_home.path()} + arguments);
     }
     qint64 count(const QString& table)
     {

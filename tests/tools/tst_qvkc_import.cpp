@@ -1,25 +1,16 @@
-// qvkc import and export, run as a separate program: a workbook imported with --map, a refusal that stores
+// qvkc import and export, run through its command layer in this process: a workbook imported with --map, a refusal that stores
 // nothing, and export → import into a second account set giving the same lists, for every kind.
+#include "QvkcRunner.h"
 #include "TestSupport.h"
 
 #include "services/import/BaseDataImport.h"
 
-#include <QProcess>
 #include <QtTest>
 #include <xlsxwriter.h>
 
 using namespace qv;
 
-namespace {
-
-struct Outcome
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-} // namespace
+using Outcome = qvtest::QvkcOutcome;
 
 class TestQvkcImport : public QObject
 {
@@ -30,22 +21,7 @@ class TestQvkcImport : public QObject
 
     Outcome run(const QStringList& arguments) const
     {
-        QProcess process;
-        process.setProgram(QStringLiteral(QVKC_BINARY));
-        process.setArguments(QStringList{QStringLiteral("--home"), m_home.path()} + arguments);
-        process.start();
-        Outcome o;
-        if (!process.waitForFinished(180000)) {
-            process.kill();
-            process.waitForFinished();
-            o.err = QStringLiteral("qvkc did not finish");
-            return o;
-        }
-        if (process.exitStatus() == QProcess::NormalExit)
-            o.status = process.exitCode();
-        o.out = QString::fromUtf8(process.readAllStandardOutput());
-        o.err += QString::fromUtf8(process.readAllStandardError());
-        return o;
+        return qvtest::runQvkcInProcess(QStringList{QStringLiteral("--home"), m_home.path()} + arguments);
     }
     QString runOk(const QStringList& arguments) const
     {

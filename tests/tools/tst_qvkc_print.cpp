@@ -1,9 +1,10 @@
-// qvkc's printing commands: a bill and a report to PDF, and the template list, export and import.
+// qvkc's printing commands: a bill and a report to PDF, and the template list, export and import. The first
+// print starts the program; the rest run through its command layer in this process.
 #include "PdfText.h"
+#include "QvkcRunner.h"
 #include "TestSupport.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -15,29 +16,10 @@ class TestQvkcPrint : public QObject
     QTemporaryDir m_dir;
     QString m_code;
 
-    struct Outcome
-    {
-        int status = -1;
-        QString out;
-        QString err;
-    };
+    using Outcome = qvtest::QvkcOutcome;
     Outcome run(const QStringList& arguments) const
     {
-        QProcess process;
-        process.setProgram(QStringLiteral(QVKC_BINARY));
-        process.setArguments(QStringList{QStringLiteral("--home"), m_home.path()} + arguments);
-        process.start();
-        Outcome o;
-        if (!process.waitForFinished(180000)) {
-            process.kill();
-            process.waitForFinished();
-            return o;
-        }
-        if (process.exitStatus() == QProcess::NormalExit)
-            o.status = process.exitCode();
-        o.out = QString::fromUtf8(process.readAllStandardOutput());
-        o.err = QString::fromUtf8(process.readAllStandardError());
-        return o;
+        return qvtest::runQvkcInProcess(QStringList{QStringLiteral("--home"), m_home.path()} + arguments);
     }
     QString write(const QString& name, const QByteArray& content)
     {
@@ -71,7 +53,9 @@ private Q_SLOTS:
     void billToPdf()
     {
         const QString pdf = m_dir.filePath("ck.pdf");
-        const Outcome o = run({"print", "CK", m_code, "--pdf", pdf});
+        // Through the program itself once: it must start its GUI application for the fonts.
+        const Outcome o =
+            qvtest::runQvkcProcess({"--home", m_home.path(), "print", "CK", m_code, "--pdf", pdf});
         QVERIFY2(o.status == 0, qPrintable(o.err));
         const QString text = qvtest::squeezed(qvtest::pdfPages(pdf).join('\n'));
         QVERIFY2(text.contains(m_code) && text.contains("江北超市") && text.contains("白砂糖"),
@@ -123,5 +107,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestQvkcPrint)
+QTEST_MAIN(TestQvkcPrint) // printing in this process needs the GUI application
 #include "tst_qvkc_print.moc"

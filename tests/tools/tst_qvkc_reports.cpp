@@ -1,5 +1,6 @@
 #include "CsvReader.h"
 #include "ReportFixture.h"
+#include "QvkcRunner.h"
 #include "TestSupport.h"
 
 #include "core/Error.h"
@@ -15,13 +16,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using qvtest::parseCsv;
 
-// The report and stock commands of qvkc, run as a separate program on the report fixture's account set
+// The report and stock commands of qvkc, run through its command layer in this process on the report fixture's account set
 // (我的账套) and on a second account set (今日) with bills dated around today for the default range.
 class TestQvkcReports : public QObject
 {
@@ -33,29 +33,10 @@ class TestQvkcReports : public QObject
     qint64 m_food = 0;   // the class 食品
     QString m_todayBill;
 
-    struct Outcome
-    {
-        int status = -1;
-        QString out;
-        QString err;
-    };
+    using Outcome = qvtest::QvkcOutcome;
     Outcome run(const QStringList& arguments) const
     {
-        QProcess process;
-        process.setProgram(QStringLiteral(QVKC_BINARY));
-        process.setArguments(QStringList{QStringLiteral("--home"), m_home.path()} + arguments);
-        process.start();
-        Outcome o;
-        if (!process.waitForFinished(180000)) {
-            process.kill();
-            process.waitForFinished();
-            return o;
-        }
-        if (process.exitStatus() == QProcess::NormalExit)
-            o.status = process.exitCode();
-        o.out = QString::fromUtf8(process.readAllStandardOutput());
-        o.err = QString::fromUtf8(process.readAllStandardError());
-        return o;
+        return qvtest::runQvkcInProcess(QStringList{QStringLiteral("--home"), m_home.path()} + arguments);
     }
     // Works on an account set with the program closed, as the embedded engine wants.
     void withSession(const QString& set, const std::function<void(qv::db::Connection&)>& work)

@@ -1,6 +1,7 @@
 #include "BaseDataSession.h"
 #include "CommandRegistry.h"
 #include "Commands.h"
+#include "Console.h"
 #include "RecordTable.h"
 #include "SecretInput.h"
 #include "UsageError.h"
@@ -12,9 +13,7 @@
 #include "services/admin/SqlConsole.h"
 #include "services/session/ModuleRights.h"
 
-#include <QFile>
 #include <QRegularExpression>
-#include <cstdio>
 
 // Maintenance commands. Whoever runs qvkc on the program folder holds the account set files anyway:
 // these commands act as the built-in operator "admin" (recorded as "qvkc" unless --operator names another).
@@ -196,9 +195,6 @@ int sql(CommandContext& context)
     ModuleRights rights;
     rights.load(base.session->connection(), QStringLiteral("admin"));
     SqlConsole console(base.session->connection(), rights);
-    QFile in;
-    if (!in.open(stdin, QIODevice::ReadOnly))
-        throw Error(QStringLiteral("不能读取标准输入。"), Error::Kind::Io);
     QStringList pending;
     int failures = 0;
     const auto run = [&] {
@@ -223,12 +219,12 @@ int sql(CommandContext& context)
             }
         } catch (const Error& e) {
             ++failures;
-            std::fprintf(stderr, "%s\n", qPrintable(QStringLiteral("执行失败：") + e.message()));
+            writeErr(QStringLiteral("执行失败：") + e.message() + '\n');
         }
     };
-    while (!in.atEnd()) {
-        QString line = QString::fromUtf8(in.readLine());
-        while (line.endsWith('\n') || line.endsWith('\r'))
+    while (const std::optional<QByteArray> read = readInputLine()) {
+        QString line = QString::fromUtf8(*read);
+        while (line.endsWith('\r'))
             line.chop(1);
         if (line.trimmed().endsWith(';')) {
             pending.append(line.trimmed().chopped(1));

@@ -1,19 +1,15 @@
 #include "SecretInput.h"
 
-#include <cstdio>
-#include <string>
+#include "Console.h"
 
 namespace qv::kc {
 
 QString readSecretLine()
 {
-    std::string line;
-    int c;
-    while ((c = std::fgetc(stdin)) != EOF && c != '\n')
-        line.push_back(char(c));
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return QString::fromUtf8(line.data(), qsizetype(line.size()));
+    QByteArray line = readInputLine().value_or(QByteArray());
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return QString::fromUtf8(line);
 }
 
 } // namespace qv::kc

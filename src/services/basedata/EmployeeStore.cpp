@@ -16,7 +16,7 @@ namespace qv {
 
 namespace {
 
-Employee fromRow(const db::Row& r)
+Employee employeeFromRow(const db::Row& r)
 {
     Employee e;
     e.code = r.text("EMPCODE");
@@ -137,7 +137,7 @@ std::optional<Employee> EmployeeStore::find(const QString& code)
         m_con.queryOne(QStringLiteral("SELECT * FROM ZLEMPLOYEE WHERE EMPCODE=?"), {code.trimmed()});
     if (!r)
         return std::nullopt;
-    return fromRow(*r);
+    return employeeFromRow(*r);
 }
 
 void EmployeeStore::remove(const QString& code)
@@ -163,7 +163,7 @@ EmployeePage EmployeeStore::list(const EmployeeFilter& f, int pageIndex, int pag
     const auto [rows, more] = BaseDataQuery::page(m_con, st.sql, st.params, pageIndex, pageSize);
     EmployeePage page;
     for (const db::Row& r : rows)
-        page.rows.append(fromRow(r));
+        page.rows.append(employeeFromRow(r));
     page.more = more;
     return page;
 }

@@ -16,7 +16,7 @@ namespace qv {
 
 namespace {
 
-Partner fromRow(const db::Row& r)
+Partner partnerFromRow(const db::Row& r)
 {
     Partner p;
     p.code = r.text("CUSCODE");
@@ -129,7 +129,7 @@ std::optional<Partner> PartnerStore::find(const QString& code)
     const auto r = m_con.queryOne(QStringLiteral("SELECT * FROM ZLCUSTOM WHERE CUSCODE=?"), {code.trimmed()});
     if (!r)
         return std::nullopt;
-    return fromRow(*r);
+    return partnerFromRow(*r);
 }
 
 bool PartnerStore::isInUse(const QString& code)
@@ -180,7 +180,7 @@ PartnerPage PartnerStore::list(const PartnerFilter& f, int pageIndex, int pageSi
     const auto [rows, more] = BaseDataQuery::page(m_con, st.sql, st.params, pageIndex, pageSize);
     PartnerPage page;
     for (const db::Row& r : rows)
-        page.rows.append(fromRow(r));
+        page.rows.append(partnerFromRow(r));
     page.more = more;
     return page;
 }

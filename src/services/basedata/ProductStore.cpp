@@ -17,7 +17,7 @@ namespace qv {
 
 namespace {
 
-Product fromRow(const db::Row& r)
+Product productFromRow(const db::Row& r)
 {
     Product p;
     p.code = r.text("SPCODE");
@@ -141,7 +141,7 @@ std::optional<Product> ProductStore::find(const QString& code)
     const auto r = m_con.queryOne(QStringLiteral("SELECT * FROM ZLSPINFO WHERE SPCODE=?"), {code.trimmed()});
     if (!r)
         return std::nullopt;
-    return fromRow(*r);
+    return productFromRow(*r);
 }
 
 namespace {
@@ -272,7 +272,7 @@ ProductPage ProductStore::list(const ProductFilter& f, int pageIndex, int pageSi
     const auto [rows, more] = BaseDataQuery::page(m_con, st.sql, st.params, pageIndex, pageSize);
     ProductPage page;
     for (const db::Row& r : rows)
-        page.rows.append(fromRow(r));
+        page.rows.append(productFromRow(r));
     page.more = more;
     return page;
 }

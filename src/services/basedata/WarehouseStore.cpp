@@ -9,7 +9,7 @@ namespace qv {
 
 namespace {
 
-Warehouse fromRow(const db::Row& r)
+Warehouse warehouseFromRow(const db::Row& r)
 {
     Warehouse w;
     w.name = r.text("CKNAME");
@@ -53,7 +53,7 @@ QList<Warehouse> WarehouseStore::list()
 {
     QList<Warehouse> out;
     for (const db::Row& r : m_con.query(QStringLiteral("SELECT * FROM ZLCKINFO ORDER BY CKNAME")))
-        out.append(fromRow(r));
+        out.append(warehouseFromRow(r));
     return out;
 }
 
@@ -62,7 +62,7 @@ std::optional<Warehouse> WarehouseStore::find(const QString& name)
     const auto r = m_con.queryOne(QStringLiteral("SELECT * FROM ZLCKINFO WHERE CKNAME=?"), {name.trimmed()});
     if (!r)
         return std::nullopt;
-    return fromRow(*r);
+    return warehouseFromRow(*r);
 }
 
 Warehouse WarehouseStore::add(const Warehouse& in, const QString& operatorName)

@@ -8,10 +8,7 @@ namespace {
 
 using K = GridColumn::Kind;
 
-GridColumn col(const char* field, const QString& caption, K kind = K::Text, bool footer = false, int width = 100)
-{
-    return ReportSql::column(field, caption, kind, footer, width);
-}
+using reportcolumns::col;
 
 ReportDefinition balance(bool receivable)
 {

@@ -41,4 +41,15 @@ public:
                              bool footer = false, int width = 100);
 };
 
+namespace reportcolumns {
+
+// The short name the report definitions' long column tables use for ReportSql::column.
+inline GridColumn col(const char* field, const QString& caption,
+                      GridColumn::Kind kind = GridColumn::Kind::Text, bool footer = false, int width = 100)
+{
+    return ReportSql::column(field, caption, kind, footer, width);
+}
+
+} // namespace reportcolumns
+
 } // namespace qv

@@ -11,10 +11,7 @@ namespace {
 
 using K = GridColumn::Kind;
 
-GridColumn col(const char* field, const char* caption, K kind = K::Text, bool footer = false, int width = 100)
-{
-    return ReportSql::column(field, QString::fromUtf8(caption), kind, footer, width);
-}
+using reportcolumns::col;
 
 db::Rows withStockValue(db::Rows rows)
 {

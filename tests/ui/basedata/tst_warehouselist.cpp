@@ -124,6 +124,21 @@ private:
     {
         return qvtest::cellText(list.grid(), row, field);
     }
+    // The list shows the warehouses in the database's own order, which is not always the order they were
+    // added in: the engine may put a new row into the place of one that init() deleted. Rows are found
+    // by name, and an order is checked against the table's own.
+    static int rowOf(WarehouseListPage& list, const QString& name)
+    {
+        for (int r = 0; r < list.rowCount(); ++r)
+            if (cell(list, r, "CKNAME") == name)
+                return r;
+        return -1;
+    }
+    QStringList namesInTableOrder()
+    {
+        return qvtest::storedTexts(con(), QStringLiteral("SELECT CKNAME FROM ZLCKINFO"),
+                                   QStringLiteral("CKNAME"));
+    }
     QStringList storedNames()
     {
         return qvtest::storedTexts(con(), QStringLiteral("SELECT CKNAME FROM ZLCKINFO ORDER BY CKNAME"),
@@ -256,9 +271,13 @@ private Q_SLOTS:
         QCOMPARE(list->pageIndex(), 0);
         QCOMPARE(label(list.get(), "lbPage"), QStringLiteral("第1页"));
 
+        const QStringList order = namesInTableOrder();
+        QCOMPARE(order.size(), 4);
+        QCOMPARE(cell(*list, 0, "CKNAME"), order[0]);
         tool(list.get(), "btnNextPage")->click();
         QCOMPARE(label(list.get(), "lbPage"), QStringLiteral("第2页"));
-        QCOMPARE(cell(*list, 0, "CKNAME"), QStringLiteral("仓库03"));
+        QCOMPARE(cell(*list, 0, "CKNAME"), order[2]);
+        QCOMPARE(cell(*list, 1, "CKNAME"), order[3]);
         // The last page is full: one empty page follows, and no further.
         tool(list.get(), "btnNextPage")->click();
         QCOMPARE(label(list.get(), "lbPage"), QStringLiteral("第3页"));
@@ -274,7 +293,7 @@ private Q_SLOTS:
         // A refresh starts again at page 1.
         tool(list.get(), "btnRefresh")->click();
         QCOMPARE(label(list.get(), "lbPage"), QStringLiteral("第1页"));
-        QCOMPARE(cell(*list, 0, "CKNAME"), QStringLiteral("仓库01"));
+        QCOMPARE(cell(*list, 0, "CKNAME"), order[0]);
     }
 
     void pageSizePrompt_data()
@@ -429,7 +448,9 @@ private Q_SLOTS:
     {
         addWarehouses(2);
         auto list = openList();
-        list->grid()->table()->selectRow(1);
+        const int row = rowOf(*list, QStringLiteral("仓库02"));
+        QVERIFY(row >= 0);
+        list->grid()->table()->selectRow(row);
         m_session->settings().defaultCK = QStringLiteral("仓库02");
         QString seenName, seenTitle, keeperLabel;
         bool defaultTicked = false, codeEnabled = true;
@@ -452,8 +473,8 @@ private Q_SLOTS:
         QVERIFY(!codeEnabled);
         QVERIFY(defaultTicked);
         QCOMPARE(m_messenger.last(), QStringLiteral("保存成功，即将关闭该窗口。"));
-        QCOMPARE(cell(*list, 1, "ADDR"), QStringLiteral("二楼"));
-        QCOMPARE(cell(*list, 1, "CKSTATE"), QStringLiteral("停用"));
+        QCOMPARE(cell(*list, row, "ADDR"), QStringLiteral("二楼"));
+        QCOMPARE(cell(*list, row, "CKSTATE"), QStringLiteral("停用"));
         QCOMPARE(list->rowCount(), 2);
         const auto stored = qv::WarehouseStore(con()).find(QStringLiteral("仓库02"));
         QCOMPARE(stored->addr, QStringLiteral("二楼"));
@@ -488,7 +509,9 @@ private Q_SLOTS:
             con().exec(useSql);
         m_session->settings().defaultCK = QStringLiteral("仓库01");
         auto list = openList();
-        list->grid()->table()->selectRow(0);
+        const int row = rowOf(*list, QStringLiteral("仓库01"));
+        QVERIFY(row >= 0);
+        list->grid()->table()->selectRow(row);
         m_messenger.answers.enqueue(answer);
         tool(list.get(), "btnDel")->click();
         QCOMPARE(m_messenger.last(), message);
