@@ -2,8 +2,8 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 #include <csignal>
 
 using qv::TerminationSignals;

@@ -4,7 +4,7 @@
 #include "data/Statement.h"
 #include "data/Transaction.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace qv;
 using namespace qv::db;

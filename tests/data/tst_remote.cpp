@@ -4,7 +4,7 @@
 #include "data/Transaction.h"
 
 #include <QFileInfo>
-#include <QtTest>
+#include <QTest>
 
 using namespace qv;
 using namespace qv::db;

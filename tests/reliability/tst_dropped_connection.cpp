@@ -19,7 +19,7 @@
 #include "services/stock/StockPosting.h"
 
 #include <QProcess>
-#include <QtTest>
+#include <QTest>
 #include <functional>
 
 using namespace qv;

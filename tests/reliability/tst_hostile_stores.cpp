@@ -19,7 +19,7 @@
 #include "services/reports/ReportRunner.h"
 #include "services/reports/StockViewReport.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace qv;
 using qvtest::clearMessage;

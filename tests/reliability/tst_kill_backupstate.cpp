@@ -3,7 +3,7 @@
 #include "services/admin/BackupService.h"
 #include "services/session/Session.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace qv;
 

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
 #include <QProcess>
-#include <QtTest>
+#include <QTest>
 
 // Killed clients on an embedded account set: qv_crash repeats one operation, is killed (SIGKILL) while it
 // works, and the check then finds every operation in its state before or after and the account set whole.

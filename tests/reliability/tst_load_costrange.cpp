@@ -5,7 +5,7 @@
 #include "services/stock/StockPosting.h"
 
 #include <QJsonArray>
-#include <QtTest>
+#include <QTest>
 
 using namespace qv;
 

@@ -5,8 +5,9 @@
 #include "services/stock/StockPosting.h"
 
 #include <QJsonArray>
+#include <QMutex>
+#include <QTest>
 #include <QThread>
-#include <QtTest>
 #include <atomic>
 
 using namespace qv;

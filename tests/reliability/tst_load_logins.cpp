@@ -3,8 +3,9 @@
 #include "services/session/LoginService.h"
 #include "services/session/PasswordHash.h"
 
+#include <QMutex>
+#include <QTest>
 #include <QThread>
-#include <QtTest>
 #include <atomic>
 #include <barrier>
 

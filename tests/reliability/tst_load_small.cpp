@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
 #include <QProcess>
-#include <QtTest>
+#include <QTest>
 
 // A small load run of the real programs: a private server with the account-set service, two clients of
 // 20 bills each and a reports client with one server backup, side by side; then the check of the account

@@ -2,8 +2,8 @@
 
 #include <QDir>
 #include <QString>
+#include <QTest>
 #include <QWidget>
-#include <QtTest>
 
 namespace qvtest {
 

@@ -4,7 +4,7 @@
 #include "services/admin/BackupArchive.h"
 #include "services/session/Session.h"
 
-#include <QtTest>
+#include <QTest>
 
 // The maintenance commands of qvkc against a real account set: operators and rights, backup and restore,
 // clearing and SQL from standard input.

@@ -10,7 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QtTest>
+#include <QTest>
 
 // The base-data commands of qvkc, run through its command layer in this process on one temporary program
 // folder (tst_qvkc starts the program itself).

@@ -4,7 +4,7 @@
 #include "services/session/Session.h"
 
 #include <QTemporaryFile>
-#include <QtTest>
+#include <QTest>
 
 // The bill commands of qvkc keep the rules the entry forms keep.
 class TestQvkcBills : public QObject

@@ -5,7 +5,7 @@
 
 #include "services/import/BaseDataImport.h"
 
-#include <QtTest>
+#include <QTest>
 #include <xlsxwriter.h>
 
 using namespace qv;

@@ -8,7 +8,7 @@
 #include "services/accountsets/RemoteAccountSets.h"
 
 #include <QProcess>
-#include <QtTest>
+#include <QTest>
 
 using namespace qv;
 

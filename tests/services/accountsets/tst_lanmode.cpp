@@ -12,7 +12,7 @@
 #include "services/session/Session.h"
 
 #include <QProcess>
-#include <QtTest>
+#include <QTest>
 
 using namespace qv;
 

@@ -14,7 +14,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTcpSocket>
-#include <QtTest>
+#include <QTemporaryFile>
+#include <QTest>
 #include <exception>
 #include <sys/stat.h>
 #include <unistd.h>

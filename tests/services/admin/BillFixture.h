@@ -6,7 +6,7 @@
 #include "services/bills/BillStore.h"
 #include "services/stock/StockPosting.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace qvtest {
 

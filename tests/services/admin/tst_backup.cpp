@@ -11,8 +11,8 @@
 #include <QAtomicInt>
 #include <QCryptographicHash>
 #include <QRandomGenerator>
+#include <QTest>
 #include <QThread>
-#include <QtTest>
 #include <zlib.h>
 
 using namespace qv;

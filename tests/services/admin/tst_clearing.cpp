@@ -5,7 +5,7 @@
 #include "services/admin/SqlConsole.h"
 #include "services/basedata/WarehouseStore.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace qv;
 using S = DataClearing::Status;

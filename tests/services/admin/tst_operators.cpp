@@ -8,7 +8,7 @@
 #include "services/session/ModuleRights.h"
 #include "services/session/PasswordHash.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace qv;
 

@@ -15,7 +15,7 @@
 #include <QBuffer>
 #include <QProcess>
 #include <QTcpSocket>
-#include <QtTest>
+#include <QTest>
 
 using namespace qv;
 

@@ -6,7 +6,7 @@
 #include "services/basedata/WarehouseStore.h"
 #include "services/session/Session.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace qv;
 

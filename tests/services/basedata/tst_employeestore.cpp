@@ -4,7 +4,7 @@
 #include "services/basedata/EmployeeStore.h"
 #include "services/session/Session.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace qv;
 using namespace qv::db;

@@ -3,7 +3,7 @@
 #include "services/basedata/LookupStore.h"
 #include "services/session/Session.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace qv;
 using namespace qv::db;

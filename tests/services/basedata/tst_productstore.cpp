@@ -6,7 +6,7 @@
 #include "services/basedata/ProductStore.h"
 #include "services/session/Session.h"
 
-#include <QtTest>
+#include <QTest>
 #include <functional>
 
 using namespace qv;

@@ -4,7 +4,7 @@
 #include "services/bills/BillStore.h"
 #include "services/session/Session.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace qv;
 

@@ -1,6 +1,6 @@
 #include "services/bills/BillLineCalc.h"
 
-#include <QtTest>
+#include <QTest>
 
 using qv::BillLineCalc;
 using Cells = BillLineCalc::Cells;

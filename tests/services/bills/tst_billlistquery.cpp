@@ -5,7 +5,7 @@
 #include "services/session/Session.h"
 
 #include <QHash>
-#include <QtTest>
+#include <QTest>
 
 using namespace qv;
 

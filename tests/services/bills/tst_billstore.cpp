@@ -2,7 +2,7 @@
 #include "core/Error.h"
 #include "services/bills/BillStore.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace qv;
 

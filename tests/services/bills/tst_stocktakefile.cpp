@@ -2,7 +2,7 @@
 #include "services/bills/StocktakeFile.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace qv;
 using Sep = StocktakeFile::Separator;

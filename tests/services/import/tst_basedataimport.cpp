@@ -11,7 +11,7 @@
 #include "services/import/WorkbookReader.h"
 #include "services/session/Session.h"
 
-#include <QtTest>
+#include <QTest>
 #include <xlsxwriter.h>
 
 using namespace qv;

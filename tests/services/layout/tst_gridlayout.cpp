@@ -5,7 +5,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QtTest>
+#include <QTest>
 
 using qv::ColumnLayout;
 using qv::GridLayoutStore;

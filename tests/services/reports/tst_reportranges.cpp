@@ -2,7 +2,7 @@
 #include "services/reports/ReportChartData.h"
 #include "services/reports/ReportFilter.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace qv;
 

@@ -7,7 +7,7 @@
 #include "services/reports/ReportRunner.h"
 
 #include <QFile>
-#include <QtTest>
+#include <QTest>
 
 using namespace qv;
 

@@ -7,7 +7,7 @@
 #include "services/session/DataServices.h"
 #include "services/session/Session.h"
 
-#include <QtTest>
+#include <QTest>
 #include <functional>
 
 using namespace qv;

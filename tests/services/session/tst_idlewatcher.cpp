@@ -3,7 +3,7 @@
 #include "services/session/IdleWatcher.h"
 
 #include <QCoreApplication>
-#include <QtTest>
+#include <QTest>
 
 using namespace qv;
 

@@ -3,7 +3,7 @@
 #include "services/session/IniFile.h"
 
 #include <QFile>
-#include <QtTest>
+#include <QTest>
 
 using qv::IniFile;
 

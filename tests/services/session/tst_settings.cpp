@@ -3,7 +3,7 @@
 #include "services/session/Settings.h"
 
 #include <QFile>
-#include <QtTest>
+#include <QTest>
 #include <sys/stat.h>
 
 using qv::Settings;

@@ -8,11 +8,14 @@
 #include "services/stock/StockPosting.h"
 
 #include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSet>
+#include <QTemporaryFile>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
-#include <QtTest>
 #include <atomic>
 #include <functional>
 

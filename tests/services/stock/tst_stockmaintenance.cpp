@@ -8,7 +8,7 @@
 #include "services/stock/StockPosting.h"
 
 #include <QRandomGenerator>
-#include <QtTest>
+#include <QTest>
 
 using namespace qv;
 

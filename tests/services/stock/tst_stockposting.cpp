@@ -6,8 +6,8 @@
 #include "services/stock/StockPosting.h"
 
 #include <QRandomGenerator>
+#include <QTest>
 #include <QThread>
-#include <QtTest>
 
 using namespace qv;
 using namespace qv::db;

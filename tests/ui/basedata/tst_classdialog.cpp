@@ -11,7 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 #include <memory>
 
 using qvtest::saveShot;

@@ -25,8 +25,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
-#include <QtTest>
 #include <memory>
 
 using qvtest::child;

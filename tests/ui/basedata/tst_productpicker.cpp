@@ -23,8 +23,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
-#include <QtTest>
 #include <memory>
 
 using qv::ProductPickerDialog;

@@ -24,9 +24,9 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QtTest>
 #include <functional>
 #include <memory>
 

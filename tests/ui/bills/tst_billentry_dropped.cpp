@@ -20,7 +20,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 #include <memory>
 
 using namespace qv;

@@ -19,7 +19,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTableWidget>
-#include <QtTest>
+#include <QTest>
 #include <memory>
 
 using qvtest::saveShot;

@@ -6,7 +6,7 @@
 #include "ui/dialogs/GuardedApplication.h"
 
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 #include <stdexcept>
 
 using namespace qv;

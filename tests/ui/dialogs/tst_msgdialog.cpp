@@ -18,7 +18,7 @@
 #include <QLineEdit>
 #include <QTimer>
 
-#include <QtTest>
+#include <QTest>
 #include <functional>
 
 using qv::FlatPanelButton;

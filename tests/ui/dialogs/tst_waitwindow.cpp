@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
-#include <QtTest>
+#include <QTest>
 
 using qv::WaitWindow;
 using qv::WaitGuard;

@@ -16,7 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
-#include <QtTest>
+#include <QTest>
 #include <xlsxwriter.h>
 
 using namespace qv;

@@ -24,7 +24,7 @@
 #include <QTableView>
 #include <QTimer>
 
-#include <QtTest>
+#include <QTest>
 #include <functional>
 #include <memory>
 

@@ -9,7 +9,7 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QtTest>
+#include <QTest>
 
 using qv::AccountSetOpener;
 using qv::WaitWindow;

@@ -17,8 +17,8 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 #include <memory>
 
 using qvtest::ScriptedMessenger;

@@ -19,13 +19,13 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QImage>
-#include <QPushButton>
-#include <QToolButton>
 #include <QFile>
+#include <QImage>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 using namespace qv;
 using namespace qv::print;

@@ -18,18 +18,18 @@
 #include "ui/widgets/PopupComboBox.h"
 
 #include <QApplication>
-#include <QComboBox>
-#include <QImage>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
-#include <QtTest>
 
 using namespace qv;
 

@@ -32,8 +32,8 @@
 #include <QTimer>
 
 #include <QDeadlineTimer>
+#include <QTest>
 #include <QUrl>
-#include <QtTest>
 #include <functional>
 #include <memory>
 

@@ -3,7 +3,6 @@
 #include "ui/widgets/FormUtil.h"
 #include "ui/widgets/GridExport.h"
 
-#include <QtTest>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
@@ -13,6 +12,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTest>
 
 using namespace qv;
 
