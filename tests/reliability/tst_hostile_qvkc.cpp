@@ -102,7 +102,8 @@ private Q_SLOTS:
         QCOMPARE(run({"product", "add", "苹果", "--code", "P0", "--class", "1"}).status, 0);
     }
 
-    // Each text through the program's own command line once: added and found again, or refused clearly.
+    // Each text through the program's own command line once: added (by the program) and found again, or
+    // refused clearly.
     void throughTheProgram()
     {
         warm.reset();
@@ -117,9 +118,9 @@ private Q_SLOTS:
                 prefix + QStringList{"product", "add", h.text, "--code", code, "--class", "1", "--note", h.text});
             if (!keptOrRefused(added, h, h.tag))
                 continue;
-            const Outcome listed = qvtest::runQvkcProcess(prefix + QStringList{"product", "list", "--field", "SPCODE",
-                                                                               "--search", code, "--match", "equals",
-                                                                               "--format", "json"});
+            const Outcome listed = qvtest::runQvkcInProcess(prefix + QStringList{"product", "list", "--field", "SPCODE",
+                                                                                 "--search", code, "--match", "equals",
+                                                                                 "--format", "json"});
             QVERIFY2(listed.status == 0, qPrintable(listed.err));
             const QJsonArray rows = QJsonDocument::fromJson(listed.out.toUtf8()).array();
             QCOMPARE(rows.size(), 1);

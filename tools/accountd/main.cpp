@@ -6,6 +6,7 @@
 // QV_ACCOUNTD_FB_PASSWORD); the password never appears on a command line.
 
 #include "core/Error.h"
+#include "core/TerminationSignals.h"
 #include "services/accountsets/AccountServiceClient.h"
 #include "services/accountsets/AccountServiceHandler.h"
 #include "services/accountsets/RequestLines.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -22,6 +24,7 @@
 
 int main(int argc, char** argv)
 {
+    qv::TerminationSignals::blockInNewThreads();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorvane-accountd"));
     QCommandLineParser parser;
@@ -103,6 +106,10 @@ int main(int argc, char** argv)
         std::printf("quorvane-accountd: removed %d download copies left by an earlier run\n", removed);
         std::fflush(stdout);
     }
+    // SIGTERM, SIGINT and SIGHUP stop the service cleanly (open downloads end, their copies are removed). The
+    // Firebird client puts handlers of its own in place when it attaches: ours are put back after each
+    // request line.
+    qv::TerminationSignals stopSignals([] { QCoreApplication::quit(); });
     int connections = 0; // served now
     QTcpServer server;
     if (!server.listen(QHostAddress(parser.value("listen")), quint16(parser.value("port").toUInt()))) {
@@ -158,7 +165,9 @@ int main(int argc, char** argv)
                 delete state;
             });
             QObject::connect(
-                socket, &QTcpSocket::readyRead, socket, [socket, state, &handler, mayBackUp, idle, idleMs] {
+                socket, &QTcpSocket::readyRead, socket,
+                [socket, state, &handler, &stopSignals, mayBackUp, idle, idleMs] {
+                    const auto rearm = qScopeGuard([&stopSignals] { stopSignals.rearm(); });
                     idle->start(idleMs);
                     if (!state->lines.append(socket->readAll())) {
                         socket->abort();

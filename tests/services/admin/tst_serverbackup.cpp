@@ -275,11 +275,12 @@ private Q_SLOTS:
             QFAIL(qPrintable(e.message()));
         }
         QVERIFY(sink.size() > 0);
+        // A stop signal ends the service at once and cleanly, also after it has attached to the server.
         quick.terminate();
-        if (!quick.waitForFinished(5000)) {
-            quick.kill();
-            quick.waitForFinished(5000);
-        }
+        QVERIFY(quick.waitForFinished(5000));
+        QCOMPARE(quick.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(quick.exitCode(), 0);
+        QCOMPARE(downloadCopies(), QStringList());
     }
 
     void unknownAccountSetIsAnswered()
