@@ -16,7 +16,7 @@
 set -euo pipefail
 
 PACKAGES=(
-    build-essential cmake ninja-build ccache pkg-config mold
+    build-essential clang cmake ninja-build ccache pkg-config mold
     qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n
     libxlsxwriter-dev libfreexl-dev libzip-dev libzint-dev zlib1g-dev libsodium-dev
     fonts-noto-cjk fonts-dejavu-core

@@ -10,10 +10,11 @@ source "$(dirname "${BASH_SOURCE[0]}")/build-env.sh"
 bash "$QV_ROOT/scripts/install-deps.sh"
 
 build_dir=$QV_ROOT/build
-# The test build: the libraries shared (each test program links them instead of copying them in),
-# compiled in batches of sources, line tables only for debugging, and the mold linker.
+# The test build: clang (half the compile time of g++ on these sources; run.sh builds with g++, so both
+# compilers keep the code clean), the libraries shared, their sources compiled in unity batches, line tables
+# only, and the mold linker (README, "Tests").
 cmake -S "$QV_ROOT" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_WERROR=ON -DQV_TEST_SEAMS=ON \
-    -DQV_FAST_BUILD=ON
+    -DQV_FAST_BUILD=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 cmake --build "$build_dir" -j "$QV_JOBS"
 
 # A run that finds no test is an error, not a pass. The longest tests start first (tests/test-costs.txt).

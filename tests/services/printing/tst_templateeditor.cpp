@@ -81,7 +81,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("how");
         QTest::addColumn<QRectF>("expected");
-        const QRectF second(50, 40, 30, 10); // first is (10, 20, 100, 16)
+        // The second object is (50, 40, 30, 10), the first (10, 20, 100, 16).
         QTest::newRow("left") << int(TemplateEditor::Align::Left) << QRectF(10, 40, 30, 10);
         QTest::newRow("right") << int(TemplateEditor::Align::Right) << QRectF(80, 40, 30, 10);
         QTest::newRow("top") << int(TemplateEditor::Align::Top) << QRectF(50, 20, 30, 10);
