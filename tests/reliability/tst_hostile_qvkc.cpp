@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTest>
 
 using qvtest::clearMessage;
@@ -102,16 +103,21 @@ private Q_SLOTS:
         QCOMPARE(run({"product", "add", "苹果", "--code", "P0", "--class", "1"}).status, 0);
     }
 
-    // Each text through the program's own command line once: added (by the program) and found again, or
-    // refused clearly.
+    // One text of each kind through the program's own command line (quotes, line breaks, control characters,
+    // several scripts, characters beyond the BMP, beyond the widest column): added by the program and found
+    // again, or refused clearly. Every text goes through the command layer in texts().
     void throughTheProgram()
     {
         warm.reset();
+        static const QSet<QByteArray> kinds = {"sql quotes",    "line breaks", "controls",
+                                               "mixed scripts", "emoji",       "beyond width"};
         const auto texts = qvtest::hostileTexts();
+        int through = 0;
         for (int i = 0; i < texts.size(); ++i) {
             const qvtest::HostileText& h = texts[i];
-            if (h.text.contains(QChar(0)) || h.text.contains(QChar(0xD800)))
+            if (!kinds.contains(h.tag))
                 continue;
+            ++through;
             const QString code = QStringLiteral("R%1").arg(i);
             const QStringList prefix{QStringLiteral("--home"), home->path()};
             const Outcome added = qvtest::runQvkcProcess(
@@ -127,6 +133,7 @@ private Q_SLOTS:
             QCOMPARE(rows.first().toObject().value("name").toString(), storedForm(h.text));
             QCOMPARE(rows.first().toObject().value("note").toString(), storedForm(h.text));
         }
+        QCOMPARE(through, int(kinds.size()));
     }
 
     void texts_data()
