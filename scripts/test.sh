@@ -17,7 +17,8 @@ cmake -S "$QV_ROOT" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_WERRO
     -DQV_FAST_BUILD=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 cmake --build "$build_dir" -j "$QV_JOBS"
 
-# A run that finds no test is an error, not a pass. The longest tests start first (tests/test-costs.txt).
+# A run that finds no test is an error, not a pass. The longest tests start first (QV_TEST_COSTS in
+# tests/CMakeLists.txt).
 log=$build_dir/Testing/last-run.log
 mkdir -p "$(dirname "$log")"
 set +e

@@ -1,9 +1,10 @@
-// Hostile text through every text option of qvkc, run through its command layer in this process: base data added with the text in
-// every field and listed back through the searches, bills from JSON with the text in every text field,
-// reports filtered and the stock view searched with it. Each command either keeps the text as plain text
-// and finds it again, or refuses it with a clear message (exit status 1); none crashes, and the tables keep
-// their rows. A command line cannot carry NUL or a lone surrogate, so those two texts are left to
-// tst_hostile_stores. The texts also travel once through the program itself (its own argument decoding).
+// Hostile text through every text option of qvkc, run through its command layer in this process: base data
+// added with the text in every field and listed back through the searches, bills from JSON with the text in
+// every text field, reports filtered and the stock view searched with it. Each command either keeps the text
+// as plain text and finds it again, or refuses it with a clear message (exit status 1); none crashes, and the
+// tables keep their rows. A command line cannot carry NUL or a lone surrogate, so those two texts are left to
+// tst_hostile_stores. One text of each kind also travels through the program itself (its own argument
+// decoding).
 #include "HostileText.h"
 #include "QvkcRunner.h"
 #include "TestSupport.h"

@@ -66,8 +66,8 @@ QString templateAccountSet()
 {
     static QTemporaryDir ownDir(QDir::tempPath() + "/qvtest-template-XXXXXX");
     const QString shared = qEnvironmentVariable("QV_TEST_TEMPLATE_DIR");
-    const QString fingerprint = builderFingerprint();
-    if (shared.isEmpty() || fingerprint.isEmpty()) {
+    const QString fingerprint = shared.isEmpty() ? QString() : builderFingerprint();
+    if (fingerprint.isEmpty()) {
         const QString path = ownDir.path() + "/template.FDB";
         if (!QFileInfo::exists(path))
             buildTemplate(path);
