@@ -20,7 +20,7 @@ PACKAGES=(
     qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n
     libxlsxwriter-dev libfreexl-dev libzip-dev libzint-dev zlib1g-dev libsodium-dev
     fonts-noto-cjk fonts-dejavu-core
-    xvfb xauth poppler-utils zbar-tools unzip imagemagick
+    xvfb xauth poppler-utils zbar-tools unzip imagemagick openssl
     firebird3.0-server-core firebird3.0-server libfbclient2 firebird3.0-utils firebird-dev
     systemd
 )

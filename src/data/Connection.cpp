@@ -28,6 +28,8 @@ IXpbBuilder* dpbFor(fb::Status& st, const ConnectionParams& p)
         dpb->insertInt(&st, isc_dpb_force_write, p.forcedWrites);
     if (p.pageBuffers > 0)
         dpb->insertInt(&st, isc_dpb_set_page_buffers, p.pageBuffers);
+    if (p.requireWireCrypt)
+        dpb->insertString(&st, isc_dpb_config, "WireCrypt = Required");
     if (st.failed()) {
         const qv::Error e = st.toError();
         dpb->dispose();

@@ -30,6 +30,9 @@ struct ConnectionParams
     QString password;  // never logged or shown
     int forcedWrites = -1; // -1: leave the database's own setting; 0/1: switch synchronous writes off/on
     int pageBuffers = 0;   // > 0: store this page cache size in the database
+    // The attachment must be encrypted on the wire: a server that does not encrypt (or someone in between
+    // who strips it) is refused instead of being talked to in the clear.
+    bool requireWireCrypt = false;
 
     bool isRemote() const { return !host.trimmed().isEmpty(); }
     QString connectString() const;  // "host/port:path" or the path

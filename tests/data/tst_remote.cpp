@@ -145,6 +145,32 @@ private Q_SLOTS:
         QCOMPARE(c.query("SELECT ID FROM R WHERE QTY = ? AND ID = ?", {value, id}).size(), 1);
     }
 
+    // A client that requires wire encryption talks to an encrypting server and refuses one that does
+    // not encrypt (as a server configured so, or someone in between, would offer).
+    void wireEncryptionCanBeRequired()
+    {
+        ConnectionParams encrypted = params;
+        encrypted.requireWireCrypt = true;
+        Connection ok(encrypted);
+        ok.open();
+        QVERIFY(ok.queryOne("SELECT 1 AS X FROM RDB$DATABASE"));
+        ok.close();
+
+        qvtest::FirebirdServer plain;
+        plain.setExtraConfig({QStringLiteral("WireCrypt = Disabled")});
+        try {
+            plain.start();
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
+        ConnectionParams clear = plain.params(QStringLiteral("clear.fdb"));
+        Connection::createDatabase(clear); // a client that does not insist still gets in
+        clear.requireWireCrypt = true;
+        Connection refused(clear);
+        QVERIFY_THROWS_EXCEPTION(qv::Error, refused.open());
+        QVERIFY(!refused.isAttached());
+    }
+
     void wrongPasswordFailsWithDriverText()
     {
         ConnectionParams wrong = params;

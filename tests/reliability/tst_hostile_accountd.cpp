@@ -3,6 +3,7 @@
 // its allow list: every request is answered with one line or the connection is refused, the process keeps
 // running, and nothing outside its data folder is touched or named.
 #include "AccountService.h"
+#include "services/accountsets/AccountServiceHandler.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -16,6 +17,9 @@
 namespace {
 
 const QString kBusy = QStringLiteral("账套服务繁忙，请稍后再试。");
+// Credentials for the backup requests (SYSDBA, "guess"): the service has no database server here, so
+// they are never checked; the requests are refused before.
+const QByteArray kAuth = "AUTH U1lTREJB Z3Vlc3M=\n";
 
 void touch(const QString& path)
 {
@@ -80,8 +84,9 @@ class TestHostileAccountd : public QObject
     {
         // The temporary root without the data folder.
         QStringList all = snapshot(root.path());
-        all.erase(std::remove_if(all.begin(), all.end(), [&](const QString& e) { return e.startsWith(data); }),
-                  all.end());
+        all.erase(
+            std::remove_if(all.begin(), all.end(), [&](const QString& e) { return e.startsWith(data); }),
+            all.end());
         return all;
     }
 
@@ -111,19 +116,25 @@ private Q_SLOTS:
         const QString missing = QStringLiteral("账套不存在：");
         QTest::newRow("dir") << QByteArray("dir\r\n") << QString();
         QTest::newRow("unknown") << QByteArray("list\n") << QStringLiteral("未知的命令。");
-        QTest::newRow("binary") << QByteArray("\x00\xff\xfe\x01\x1b[2J\n", 9) << QStringLiteral("未知的命令。");
-        QTest::newRow("sql") << QByteArray("bak'; DROP TABLE MUTILDBTABLE; --\n") << missing;
-        QTest::newRow("parent") << QByteArray("bak../secret\n") << missing;
-        QTest::newRow("absolute") << QByteArray("bak/etc/passwd\n") << missing;
-        QTest::newRow("backslashes") << QByteArray("bak..\\..\\secret\n") << missing;
-        QTest::newRow("subfolder") << QByteArray("baksub/inner\n") << missing;
-        QTest::newRow("link outside") << QByteArray("baklink\n") << missing;
-        QTest::newRow("download parent") << QByteArray("DBK../secret\n") << missing;
-        QTest::newRow("download link") << QByteArray("DBKlink\n") << missing;
-        QTest::newRow("nul in name") << QByteArray("bakshop\x00/../../secret\n", 22) << missing;
-        QTest::newRow("long name") << QByteArray("bak" + QByteArray(4000, 'a') + "\n") << missing;
+        QTest::newRow("binary") << QByteArray("\x00\xff\xfe\x01\x1b[2J\n", 9)
+                                << QStringLiteral("未知的命令。");
+        QTest::newRow("sql") << kAuth + QByteArray("bak'; DROP TABLE MUTILDBTABLE; --\n") << missing;
+        QTest::newRow("parent") << kAuth + QByteArray("bak../secret\n") << missing;
+        QTest::newRow("absolute") << kAuth + QByteArray("bak/etc/passwd\n") << missing;
+        QTest::newRow("backslashes") << kAuth + QByteArray("bak..\\..\\secret\n") << missing;
+        QTest::newRow("subfolder") << kAuth + QByteArray("baksub/inner\n") << missing;
+        QTest::newRow("link outside") << kAuth + QByteArray("baklink\n") << missing;
+        QTest::newRow("download parent") << kAuth + QByteArray("DBK../secret\n") << missing;
+        QTest::newRow("download link") << kAuth + QByteArray("DBKlink\n") << missing;
+        QTest::newRow("nul in name") << kAuth + QByteArray("bakshop\x00/../../secret\n", 22) << missing;
+        QTest::newRow("long name") << kAuth + kAuth + QByteArray("bak" + QByteArray(4000, 'a') + "\n")
+                                   << missing;
         // A real account set, but the service has no database server to back it up with.
-        QTest::newRow("backup without server") << QByteArray("bakshop\n") << QStringLiteral("服务器备份失败：");
+        QTest::newRow("backup without server")
+            << kAuth + QByteArray("bakshop\n") << QStringLiteral("服务器备份失败：");
+        // An older counter, without credentials: told to upgrade, whatever it names.
+        QTest::newRow("bare bak") << QByteArray("bakshop\n") << qv::AccountServiceHandler::kAuthRequired;
+        QTest::newRow("bare DBK") << QByteArray("DBK../secret\n") << qv::AccountServiceHandler::kAuthRequired;
     }
     void requests()
     {
@@ -188,16 +199,70 @@ private Q_SLOTS:
     {
         QProcess quick;
         quint16 p = 0;
-        start(quick, p, {QStringLiteral("--max-connections"), QStringLiteral("1"), QStringLiteral("--idle-seconds"),
-                         QStringLiteral("1")});
+        start(quick, p,
+              {QStringLiteral("--max-connections"), QStringLiteral("1"), QStringLiteral("--idle-seconds"),
+               QStringLiteral("1")});
         QTcpSocket silent;
         silent.connectToHost(QStringLiteral("127.0.0.1"), p);
         QVERIFY(silent.waitForConnected(5000));
         // A client that never asks is dropped, and its place goes to the next.
         QVERIFY(silent.waitForDisconnected(15000) || silent.state() == QAbstractSocket::UnconnectedState);
-        QCOMPARE(QDir(QString::fromUtf8(exchange(p, "dir\n")).trimmed()).canonicalPath(), QDir(data).canonicalPath());
+        QCOMPARE(QDir(QString::fromUtf8(exchange(p, "dir\n")).trimmed()).canonicalPath(),
+                 QDir(data).canonicalPath());
         quick.terminate();
         QVERIFY(quick.waitForFinished(5000));
+    }
+
+    // A client that sends a byte now and then never completes a line: it is dropped when its line is
+    // due, however busy it looks, and its place goes to the next.
+    void dribblersAreDroppedWhenTheirLineIsDue()
+    {
+        QProcess quick;
+        quint16 p = 0;
+        start(quick, p,
+              {QStringLiteral("--max-connections"), QStringLiteral("1"), QStringLiteral("--idle-seconds"),
+               QStringLiteral("1")});
+        QTcpSocket dribbler;
+        dribbler.connectToHost(QStringLiteral("127.0.0.1"), p);
+        QVERIFY(dribbler.waitForConnected(5000));
+        for (int i = 0; i < 40 && dribbler.state() == QAbstractSocket::ConnectedState; ++i) {
+            dribbler.write("d");
+            dribbler.waitForDisconnected(250);
+        }
+        QCOMPARE(dribbler.state(), QAbstractSocket::UnconnectedState); // dropped within the ten seconds
+        QCOMPARE(QDir(QString::fromUtf8(exchange(p, "dir\n")).trimmed()).canonicalPath(),
+                 QDir(data).canonicalPath());
+        quick.terminate();
+        QVERIFY(quick.waitForFinished(5000));
+    }
+
+    // One address cannot take every place: its connections beyond the limit are told the service is busy,
+    // while another address is still served.
+    void oneAddressCannotTakeEveryPlace()
+    {
+        QProcess limited;
+        quint16 p = 0;
+        start(limited, p, {QStringLiteral("--max-per-address"), QStringLiteral("2")});
+        std::vector<std::unique_ptr<QTcpSocket>> held;
+        for (int i = 0; i < 2; ++i) {
+            held.push_back(std::make_unique<QTcpSocket>());
+            held.back()->connectToHost(QStringLiteral("127.0.0.1"), p);
+            QVERIFY(held.back()->waitForConnected(5000));
+        }
+        QTest::qWait(200);
+        QCOMPARE(QString::fromUtf8(exchange(p, "dir\n")).trimmed(), kBusy);
+        QTcpSocket other;
+        QVERIFY(other.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+        other.connectToHost(QStringLiteral("127.0.0.1"), p);
+        QVERIFY(other.waitForConnected(5000));
+        other.write("dir\n");
+        QByteArray got;
+        while (other.state() == QAbstractSocket::ConnectedState && other.waitForReadyRead(10000))
+            got += other.readAll();
+        got += other.readAll();
+        QCOMPARE(QDir(QString::fromUtf8(got).trimmed()).canonicalPath(), QDir(data).canonicalPath());
+        limited.terminate();
+        QVERIFY(limited.waitForFinished(5000));
     }
 
     void burstOfConnections()
@@ -236,7 +301,8 @@ private Q_SLOTS:
         QProcess guarded;
         quint16 p = 0;
         start(guarded, p, {QStringLiteral("--allow"), QStringLiteral("10.11.12.13")});
-        for (const QByteArray& request : {QByteArray("dir\n"), QByteArray("bakshop\n"), QByteArray("DBKshop\n")}) {
+        for (const QByteArray& request :
+             {QByteArray("dir\n"), QByteArray("bakshop\n"), QByteArray("DBKshop\n")}) {
             bool closed = false;
             const QByteArray got = exchange(p, request, &closed);
             QVERIFY(closed);
@@ -249,7 +315,8 @@ private Q_SLOTS:
         // In the list: answered.
         QProcess open;
         start(open, p, {QStringLiteral("--allow"), QStringLiteral("127.0.0.0/8")});
-        QCOMPARE(QDir(QString::fromUtf8(exchange(p, "dir\n")).trimmed()).canonicalPath(), QDir(data).canonicalPath());
+        QCOMPARE(QDir(QString::fromUtf8(exchange(p, "dir\n")).trimmed()).canonicalPath(),
+                 QDir(data).canonicalPath());
         open.terminate();
         QVERIFY(open.waitForFinished(5000));
     }

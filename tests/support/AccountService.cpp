@@ -9,7 +9,8 @@ namespace qvtest {
 quint16 startAccountService(QProcess& process, const QString& binary, const QString& dataDir,
                             QString* problem, const QStringList& extraArgs)
 {
-    process.start(binary, QStringList{QStringLiteral("--data"), dataDir, QStringLiteral("--port"), QStringLiteral("0")} +
+    process.start(binary, QStringList{QStringLiteral("--data"), dataDir, QStringLiteral("--port"),
+                                      QStringLiteral("0")} +
                               extraArgs);
     if (!process.waitForStarted()) {
         *problem = QStringLiteral("cannot run %1: %2").arg(binary, process.errorString());
@@ -31,6 +32,26 @@ quint16 startAccountService(QProcess& process, const QString& binary, const QStr
     *problem = QStringLiteral("the account-set service did not start serving: ") + QString::fromUtf8(out) +
                QString::fromUtf8(process.readAllStandardError());
     return 0;
+}
+
+QStringList makeServiceCertificate(const QString& dir, QString* problem)
+{
+    const QString cert = dir + QStringLiteral("/service.crt");
+    const QString key = dir + QStringLiteral("/service.key");
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                   QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                   QStringLiteral("-subj"), QStringLiteral("/CN=quorvane-accountd"), QStringLiteral("-days"),
+                   QStringLiteral("2"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
+    if (!openssl.waitForFinished(30000) || openssl.exitStatus() != QProcess::NormalExit ||
+        openssl.exitCode() != 0) {
+        *problem = QStringLiteral("openssl could not make a certificate: ") + openssl.errorString() +
+                   QString::fromUtf8(openssl.readAllStandardError());
+        return {};
+    }
+    return {QStringLiteral("--tls-cert"), cert, QStringLiteral("--tls-key"), key};
 }
 
 } // namespace qvtest

@@ -13,4 +13,8 @@ namespace qvtest {
 quint16 startAccountService(QProcess& process, const QString& binary, const QString& dataDir,
                             QString* problem, const QStringList& extraArgs = {});
 
+// Makes a self-signed certificate and its key (EC P-256, PEM) in `dir` for the service's TLS, with the
+// openssl tool; returns the arguments "--tls-cert FILE --tls-key FILE", or nothing with `problem` set.
+QStringList makeServiceCertificate(const QString& dir, QString* problem);
+
 } // namespace qvtest

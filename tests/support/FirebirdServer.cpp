@@ -222,6 +222,7 @@ void FirebirdServer::writeConfig() const
     };
     if (ipv6)
         lines.append(QStringLiteral("IPv6V6Only = false"));
+    lines += m_extraConfig;
     QFile f(path(QStringLiteral("firebird.conf")));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text) ||
         f.write((lines.join('\n') + '\n').toUtf8()) < 0)

@@ -3,6 +3,7 @@
 #include "data/Connection.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QProcess;
@@ -32,6 +33,8 @@ public:
     // Listens on this port instead of a leased one (for clients whose server port is fixed); start()
     // waits while another test process holds it.
     void setFixedPort(quint16 port) { m_fixedPort = port; }
+    // Adds "KEY = VALUE" lines to the server's firebird.conf (set before start()).
+    void setExtraConfig(const QStringList& lines) { m_extraConfig = lines; }
     // Stops the server at once (SIGKILL: its databases are throwaway); the folder stays until destruction.
     void stop();
     // Kills the server as a crash would (SIGKILL) but keeps its folder and its port: the next start()
@@ -71,6 +74,7 @@ private:
     quint16 m_port = 0;
     quint16 m_fixedPort = 0;
     QString m_password;
+    QStringList m_extraConfig;
 };
 
 } // namespace qvtest

@@ -1,26 +1,54 @@
 // quorvane-accountd: the account-set service on the machine that runs the Firebird server. It tells
 // clients where the server keeps its account sets ("dir"), makes backups there ("bak" + name) and sends
 // them ("DBK" + name). Backups are made only for clients in the allow list (--allow; without it, only
-// for clients on this machine). The Firebird server is reached as --fb-user (SYSDBA) on --fb-host and
+// for clients on this machine) that prove with a database user and password that they may open the
+// account set; clients on other machines send those only over TLS (--tls-cert, --tls-key). The Firebird
+// server is reached as --fb-user (SYSDBA) on --fb-host and
 // --fb-port with the password read from --password-file (or the environment variable
 // QV_ACCOUNTD_FB_PASSWORD); the password never appears on a command line.
 
-#include "core/Error.h"
+#include "AccountServer.h"
 #include "core/TerminationSignals.h"
 #include "services/accountsets/AccountServiceClient.h"
 #include "services/accountsets/AccountServiceHandler.h"
-#include "services/accountsets/RequestLines.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
-#include <QScopeGuard>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QTimer>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <cstdio>
+
+namespace {
+
+bool loadTls(const QString& certFile, const QString& keyFile, QSslConfiguration& tls, QString& problem)
+{
+    QFile cert(certFile);
+    QFile key(keyFile);
+    if (!cert.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly)) {
+        problem = QStringLiteral("cannot read the certificate or its key");
+        return false;
+    }
+    const QList<QSslCertificate> chain = QSslCertificate::fromData(cert.readAll(), QSsl::Pem);
+    const QByteArray keyBytes = key.readAll();
+    QSslKey privateKey(keyBytes, QSsl::Rsa, QSsl::Pem);
+    if (privateKey.isNull())
+        privateKey = QSslKey(keyBytes, QSsl::Ec, QSsl::Pem);
+    if (chain.isEmpty() || chain.first().isNull() || privateKey.isNull()) {
+        problem = QStringLiteral("the certificate or its key is not a PEM RSA/EC certificate and key");
+        return false;
+    }
+    tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificateChain(chain);
+    tls.setPrivateKey(privateKey);
+    tls.setProtocol(QSsl::TlsV1_2OrLater);
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone); // clients prove themselves with database credentials
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -50,8 +78,16 @@ int main(int argc, char** argv)
     parser.addOption({"max-connections",
                       "Clients served at once (default 64); more are told to try again later.", "count",
                       "64"});
-    parser.addOption({"idle-seconds", "A client that sends nothing for this long is dropped (default 30).",
+    parser.addOption(
+        {"max-per-address", "Clients served at once from one address (default 8).", "count", "8"});
+    parser.addOption({"idle-seconds",
+                      "A request line (or a TLS handshake) must be complete within this long (default 30).",
                       "seconds", "30"});
+    parser.addOption({"tls-cert",
+                      "PEM certificate for encrypted exchanges (STARTTLS); clients on other machines send "
+                      "their credentials only over them.",
+                      "file"});
+    parser.addOption({"tls-key", "PEM private key of --tls-cert (readable by the service only).", "file"});
     parser.process(app);
     if (!parser.isSet("data")) {
         std::fprintf(stderr, "quorvane-accountd: --data DIR is required\n");
@@ -96,126 +132,49 @@ int main(int argc, char** argv)
         handler.setServer(server);
     }
     const int maxConnections = parser.value("max-connections").toInt();
-    const int idleMs = parser.value("idle-seconds").toInt() * 1000;
-    if (maxConnections < 1 || idleMs < 1000) {
+    const int maxPerAddress = parser.value("max-per-address").toInt();
+    const int lineMs = parser.value("idle-seconds").toInt() * 1000;
+    if (maxConnections < 1 || maxPerAddress < 1 || lineMs < 1000) {
         std::fprintf(stderr,
-                     "quorvane-accountd: --max-connections and --idle-seconds take a positive number\n");
+                     "quorvane-accountd: --max-connections, --max-per-address and --idle-seconds take "
+                     "a positive number\n");
         return 2;
+    }
+    ServiceOptions options;
+    options.allowed = allowed;
+    options.maxConnections = maxConnections;
+    options.maxPerAddress = maxPerAddress;
+    options.lineMs = lineMs;
+    if (parser.isSet("tls-cert") != parser.isSet("tls-key")) {
+        std::fprintf(stderr, "quorvane-accountd: --tls-cert and --tls-key go together\n");
+        return 2;
+    }
+    if (parser.isSet("tls-cert")) {
+        QString problem;
+        if (!loadTls(parser.value("tls-cert"), parser.value("tls-key"), options.tls, problem)) {
+            std::fprintf(stderr, "quorvane-accountd: %s\n", qPrintable(problem));
+            return 2;
+        }
+        options.hasTls = true;
     }
     if (const int removed = handler.removeLeftoverDownloads(); removed > 0) {
         std::printf("quorvane-accountd: removed %d download copies left by an earlier run\n", removed);
         std::fflush(stdout);
     }
-    // SIGTERM, SIGINT and SIGHUP stop the service cleanly (open downloads end, their copies are removed). The
-    // Firebird client puts handlers of its own in place when it attaches: ours are put back after each
-    // request line.
+    // SIGTERM, SIGINT and SIGHUP stop the service cleanly (backups that run are finished, open downloads
+    // end, their copies are removed). The Firebird client puts handlers of its own in place when it
+    // attaches: ours are put back after each request line and each backup.
     qv::TerminationSignals stopSignals([] { QCoreApplication::quit(); });
-    int connections = 0; // served now
-    QTcpServer server;
+    AccountServer server(handler, options, [&stopSignals] { stopSignals.rearm(); });
     if (!server.listen(QHostAddress(parser.value("listen")), quint16(parser.value("port").toUInt()))) {
         std::fprintf(stderr, "quorvane-accountd: cannot listen: %s\n", qPrintable(server.errorString()));
         return 1;
     }
     std::printf("quorvane-accountd: serving %s on %s:%u\n", qPrintable(handler.dataFolder()),
                 qPrintable(server.serverAddress().toString()), unsigned(server.serverPort()));
+    if (options.hasTls)
+        std::printf("quorvane-accountd: certificate SHA-256 %s\n",
+                    qPrintable(qv::AccountServiceClient::certificateDigest(options.tls.localCertificate())));
     std::fflush(stdout);
-    const auto inList = [&](const QHostAddress& peer) {
-        return std::any_of(allowed.begin(), allowed.end(), [&](const auto& s) {
-            return peer.isInSubnet(s) || QHostAddress(peer.toIPv4Address()).isInSubnet(s);
-        });
-    };
-    QObject::connect(&server, &QTcpServer::newConnection, [&] {
-        while (QTcpSocket* socket = server.nextPendingConnection()) {
-            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            const QHostAddress peer = socket->peerAddress();
-            if (!allowed.isEmpty() && !inList(peer)) {
-                std::fprintf(stderr, "quorvane-accountd: refused %s (not in --allow)\n",
-                             qPrintable(peer.toString()));
-                std::fflush(stderr);
-                socket->abort();
-                continue;
-            }
-            if (connections >= maxConnections) {
-                socket->write(QStringLiteral("账套服务繁忙，请稍后再试。\r\n").toUtf8());
-                socket->disconnectFromHost();
-                continue;
-            }
-            ++connections;
-            const bool mayBackUp = allowed.isEmpty() ? peer.isLoopback() : true;
-            // A client that keeps its connection without asking gives its place up after a while.
-            auto* idle = new QTimer(socket);
-            idle->setSingleShot(true);
-            QObject::connect(idle, &QTimer::timeout, socket, &QTcpSocket::abort);
-            idle->start(idleMs);
-            // Per connection: the request lines being read, and during a download the backup file.
-            struct State
-            {
-                qv::RequestLines lines;
-                QFile* download = nullptr;
-                qint64 total = 0;
-            };
-            auto* state = new State;
-            QObject::connect(socket, &QObject::destroyed, [state, &connections] {
-                --connections;
-                if (state->download) {
-                    state->download->close();
-                    state->download->remove();
-                    delete state->download;
-                }
-                delete state;
-            });
-            QObject::connect(
-                socket, &QTcpSocket::readyRead, socket,
-                [socket, state, &handler, &stopSignals, mayBackUp, idle, idleMs] {
-                    const auto rearm = qScopeGuard([&stopSignals] { stopSignals.rearm(); });
-                    idle->start(idleMs);
-                    if (!state->lines.append(socket->readAll())) {
-                        socket->abort();
-                        return;
-                    }
-                    while (const std::optional<QString> next = state->lines.next()) {
-                        const QString& line = *next;
-                        if (state->download) {
-                            // A download in progress: a number asks for the next chunk, anything else ends
-                            // it.
-                            bool ok = false;
-                            const qint64 offset = line.toLongLong(&ok);
-                            if (!ok || offset < 0 || offset >= state->total) {
-                                socket->disconnectFromHost();
-                                return;
-                            }
-                            state->download->seek(offset);
-                            socket->write(state->download->read(
-                                qMin(state->total - offset, qv::AccountServiceClient::kChunkSize)));
-                            continue;
-                        }
-                        if (line.startsWith(QLatin1String("DBK")) && mayBackUp &&
-                            handler.holds(line.mid(3))) {
-                            try {
-                                auto* file = new QFile(handler.prepareDownload(line.mid(3)));
-                                if (!file->open(QIODevice::ReadOnly)) {
-                                    delete file;
-                                    throw qv::Error(QStringLiteral("不能读取备份文件。"));
-                                }
-                                state->download = file;
-                                state->total = file->size();
-                                socket->write(QByteArray::number(state->total) + "\r\n");
-                                idle->start(
-                                    idleMs); // making the backup may have taken longer than the idle time
-                            } catch (const qv::Error& e) {
-                                socket->write((QStringLiteral("服务器备份失败：") + e.message()).toUtf8() +
-                                              "\r\n");
-                                socket->disconnectFromHost();
-                                return;
-                            }
-                            continue;
-                        }
-                        socket->write(handler.answer(line, mayBackUp).toUtf8() + "\r\n");
-                        socket->disconnectFromHost();
-                        return;
-                    }
-                });
-        }
-    });
     return app.exec();
 }

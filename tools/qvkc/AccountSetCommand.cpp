@@ -142,8 +142,15 @@ int backup(CommandContext& context)
     session.connection().close(); // the backup should not wait for this attachment
     if (login.userCode != QLatin1String("admin"))
         throw Error(BackupService::kAdminOnly, Error::Kind::Invalid);
-    const QString answer = AccountServiceClient::request(remote->serviceHost(), remote->servicePort(),
-                                                         QStringLiteral("bak") + name, 15 * 60 * 1000);
+    // The service is shown the database credentials this account set was opened with, over TLS; the
+    // certificate it shows first is noted beside the settings, and must stay the same.
+    const db::ConnectionParams params = remote->accountSetParams(name);
+    const ServiceAccess access{params.user, params.password, settings.serviceCert.trimmed()};
+    QString seen;
+    const QString answer = AccountServiceClient::backup(remote->serviceHost(), remote->servicePort(), name,
+                                                        access, &seen, 15 * 60 * 1000);
+    if (access.certificate.isEmpty() && !seen.isEmpty())
+        Settings::writeValue(home, QStringLiteral("Servercfg"), QStringLiteral("ServiceCert"), seen);
     if (!answer.startsWith(AccountServiceHandler::kBackupDone))
         throw Error(answer);
     context.print(answer);
@@ -154,21 +161,26 @@ int backup(CommandContext& context)
 
 void addAccountSetCommands(CommandRegistry& registry)
 {
-    const QString server = QStringLiteral(" [--server HOST/PORT [--service-port N] [--db-password-file FILE]]");
-    registry.add({kGroup, QStringLiteral("create"), QStringLiteral("accountset create NAME [--note TEXT]") + server,
+    const QString server =
+        QStringLiteral(" [--server HOST/PORT [--service-port N] [--db-password-file FILE]]");
+    registry.add({kGroup, QStringLiteral("create"),
+                  QStringLiteral("accountset create NAME [--note TEXT]") + server,
                   QStringLiteral("建立账套（本地 data/NAME.FDB，或用 --server 在服务器上）"), create});
-    registry.add({kGroup, QStringLiteral("list"), QStringLiteral("accountset list [--format csv|json]") + server,
+    registry.add({kGroup, QStringLiteral("list"),
+                  QStringLiteral("accountset list [--format csv|json]") + server,
                   QStringLiteral("列出账套：名称、建立日期、备注"), list});
     registry.add({kGroup, QStringLiteral("delete"),
                   QStringLiteral("accountset delete NAME") + server + QStringLiteral("  (password on stdin)"),
                   QStringLiteral("删除账套，账套密码从标准输入读取"), remove});
     registry.add({kGroup, QStringLiteral("passwd"),
-                  QStringLiteral("accountset passwd NAME") + server + QStringLiteral("  (old, new, new again on stdin)"),
+                  QStringLiteral("accountset passwd NAME") + server +
+                      QStringLiteral("  (old, new, new again on stdin)"),
                   QStringLiteral("修改账套密码，三行密码从标准输入读取"), passwd});
-    registry.add({kGroup, QStringLiteral("backup"),
-                  QStringLiteral("accountset backup NAME --server HOST/PORT [--service-port N] [--operator admin]"
-                                 "  (operator password on stdin)"),
-                  QStringLiteral("请服务器的账套服务备份账套（只限 admin）"), backup});
+    registry.add(
+        {kGroup, QStringLiteral("backup"),
+         QStringLiteral("accountset backup NAME --server HOST/PORT [--service-port N] [--operator admin]"
+                        "  (operator password on stdin)"),
+         QStringLiteral("请服务器的账套服务备份账套（只限 admin）"), backup});
 }
 
 } // namespace qv::kc

@@ -5,6 +5,7 @@
 
 #include "UsageError.h"
 
+#include "services/accountsets/AccountServiceClient.h"
 #include "services/accountsets/CloudCustomers.h"
 #include "services/accountsets/LocalAccountSets.h"
 #include "services/accountsets/ServerAccountSets.h"
@@ -45,14 +46,17 @@ int customer(CommandContext& context)
     CommandArguments& args = context.arguments();
     const Settings settings = Settings::load(context.home());
     const std::optional<QString> host = args.takeOption(QStringLiteral("host"));
+    const std::optional<QString> certFile = args.takeOption(QStringLiteral("service-cert"));
     const std::unique_ptr<ServerAccountSets> sets = takeServerAdminOptions(args, settings);
     const QStringList words = args.positionals(2, 2);
     if (words.first() != QLatin1String("add"))
         throw UsageError(QStringLiteral("用法：cloud customer add NAME --host HOST ..."));
     if (!host)
         throw UsageError(QStringLiteral("cloud customer add 需要 --host HOST（客户端连接服务器用的地址）"));
+    // The key carries the digest of the service's certificate: the customer's counters talk to no other.
+    const QString pin = certFile ? AccountServiceClient::certificateFileDigest(*certFile) : QString();
     sets->ensureRegistry(true);
-    const CloudCustomers::NewCustomer c = CloudCustomers(*sets).add(words.at(1), *host);
+    const CloudCustomers::NewCustomer c = CloudCustomers(*sets).add(words.at(1), *host, pin);
     context.print(QStringLiteral("客户编号：%1").arg(c.id));
     context.print(QStringLiteral("数据库用户：%1").arg(c.user));
     context.print(QStringLiteral("云端身份验证密匙（只显示这一次，请交给客户）："));
@@ -91,7 +95,7 @@ void addServerCommands(CommandRegistry& registry)
                   QStringLiteral("在服务器上建立账套管理文件和第一个账套（已有的保持不变）"), init});
     const QString admin = QStringLiteral(" --server HOST/PORT --data DIR --db-password-file FILE");
     registry.add({QStringLiteral("cloud"), QStringLiteral("customer"),
-                  QStringLiteral("cloud customer add NAME --host HOST") + admin,
+                  QStringLiteral("cloud customer add NAME --host HOST [--service-cert FILE]") + admin,
                   QStringLiteral("登记云端客户（独立的数据库用户），显示一次访问密匙"), customer});
     registry.add({QStringLiteral("cloud"), QStringLiteral("accountset"),
                   QStringLiteral("cloud accountset create NAME --customer ID [--note TEXT]") + admin,

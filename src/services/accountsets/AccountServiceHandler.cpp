@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "services/accountsets/LocalAccountSets.h"
+#include "services/accountsets/ServerAccountSets.h"
 #include "services/admin/DatabaseImage.h"
 
 #include <QDir>
@@ -30,10 +31,96 @@ bool AccountServiceHandler::holds(const QString& name) const
                QFileInfo(m_folder).canonicalFilePath() + '/';
 }
 
+std::optional<AccountServiceHandler::Credentials> AccountServiceHandler::parseAuthLine(const QString& line)
+{
+    // An empty password is an empty word, which the trimmed request line may have lost.
+    QStringList words = line.split(QLatin1Char(' '));
+    if (words.size() == 2)
+        words << QString();
+    if (words.size() != 3 || words.at(0) != kAuth)
+        return std::nullopt;
+    const auto decode = [](const QString& word, QString& out) {
+        const auto result =
+            QByteArray::fromBase64Encoding(word.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!result)
+            return false;
+        out = QString::fromUtf8(*result);
+        return !out.contains(QChar(0xFFFD)) && !out.contains(QChar(0));
+    };
+    Credentials c;
+    if (!decode(words.at(1), c.user) || !decode(words.at(2), c.password) || c.user.trimmed().isEmpty() ||
+        c.user.size() > 63 || c.password.size() > 255)
+        return std::nullopt;
+    c.user = c.user.trimmed();
+    return c;
+}
+
+bool AccountServiceHandler::servable(const QString& name) const
+{
+    const QString n = name.trimmed();
+    if (!holds(n) || !m_hasServer)
+        return false;
+    // Never the registry or the template, whatever the registry says.
+    const QString file = (n + QStringLiteral(".FDB")).toUpper();
+    if (file == ServerAccountSets::kRegistryFile.toUpper() ||
+        file == (LocalAccountSets::kTemplateName + QStringLiteral(".FDB")).toUpper())
+        return false;
+    db::ConnectionParams p = m_server;
+    p.database = m_folder + ServerAccountSets::kRegistryFile;
+    db::Connection registry(p);
+    registry.open();
+    const bool listed =
+        registry.queryOne(QStringLiteral("SELECT 1 FROM MUTILDBTABLE WHERE TRIM(DBNAME) = ?"), {n})
+            .has_value();
+    registry.close();
+    return listed;
+}
+
+void AccountServiceHandler::checkAccess(const QString& name, const Credentials& access) const
+{
+    db::ConnectionParams p = m_server;
+    p.user = access.user;
+    p.password = access.password;
+    p.database = m_folder + name.trimmed() + QStringLiteral(".FDB");
+    try {
+        db::Connection con(p);
+        con.open();
+        // Any user may attach to any database of the server: what proves the right to the account set is
+        // reading from it. A column is named: a statement that reads none is not checked by the server.
+        con.queryOne(QStringLiteral("SELECT FIRST 1 USERCODE FROM ZLUSERINFO"));
+        con.close();
+    } catch (const Error&) {
+        throw Error(kAccessDenied, Error::Kind::Invalid);
+    }
+}
+
+std::optional<QString> AccountServiceHandler::refusal(const QString& name, bool mayBackUp,
+                                                      const std::optional<Credentials>& access) const
+{
+    if (!mayBackUp)
+        return kNotAllowed;
+    if (!access)
+        return kAuthRequired;
+    const QString missing = QStringLiteral("账套不存在：%1").arg(name.trimmed());
+    if (!holds(name))
+        return missing;
+    if (!m_hasServer)
+        return QStringLiteral("服务器备份失败：") + kNoServer;
+    try {
+        if (!servable(name))
+            return missing;
+        checkAccess(name, *access);
+    } catch (const Error& e) {
+        return e.message() == kAccessDenied ? kAccessDenied
+                                            : QStringLiteral("服务器备份失败：") + e.message();
+    }
+    return std::nullopt;
+}
+
 QString AccountServiceHandler::makeBackup(const QString& name, const QString& target) const
 {
     if (!m_hasServer)
-        throw Error(QStringLiteral("账套服务没有配置数据库服务器的登录信息，不能备份。"));
+        throw Error(kNoServer);
     if (!QDir().mkpath(backupFolder()))
         throw Error(QStringLiteral("不能建立备份目录：") + backupFolder(), Error::Kind::Io);
     db::ConnectionParams p = m_server;
@@ -57,10 +144,11 @@ QString AccountServiceHandler::backUp(const QString& name, const QDateTime& now)
                                 now.toString(QStringLiteral("yyyyMMddhhmmss")) + QStringLiteral(".fbz"));
 }
 
-QString AccountServiceHandler::prepareDownload(const QString& name) const
+QString AccountServiceHandler::prepareDownload(const QString& name,
+                                               const std::optional<Credentials>& access) const
 {
-    if (!holds(name))
-        throw Error(QStringLiteral("账套不存在：%1").arg(name.trimmed()), Error::Kind::NotFound);
+    if (const std::optional<QString> refused = refusal(name, true, access))
+        throw Error(*refused, Error::Kind::Invalid);
     return makeBackup(name, backupFolder() + QStringLiteral("download-") +
                                 QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".fbz"));
 }
@@ -76,17 +164,16 @@ int AccountServiceHandler::removeLeftoverDownloads() const
     return removed;
 }
 
-QString AccountServiceHandler::answer(const QString& commandLine, bool mayBackUp, const QDateTime& now) const
+QString AccountServiceHandler::answer(const QString& commandLine, bool mayBackUp,
+                                      const std::optional<Credentials>& access, const QDateTime& now) const
 {
     const QString line = commandLine.trimmed();
     if (line == QLatin1String("dir"))
         return m_folder;
     if (line.startsWith(QLatin1String("bak")) || line.startsWith(QLatin1String("DBK"))) {
         const QString name = line.mid(3);
-        if (!mayBackUp)
-            return kNotAllowed;
-        if (!holds(name))
-            return QStringLiteral("账套不存在：%1").arg(name.trimmed());
+        if (const std::optional<QString> refused = refusal(name, mayBackUp, access))
+            return *refused;
         if (line.startsWith(QLatin1String("DBK")))
             return QStringLiteral("下载备份需要连续的请求。"); // the service itself runs the exchange
         try {
@@ -95,7 +182,7 @@ QString AccountServiceHandler::answer(const QString& commandLine, bool mayBackUp
             return QStringLiteral("服务器备份失败：") + e.message();
         }
     }
-    return QStringLiteral("未知的命令。");
+    return kUnknownCommand;
 }
 
 } // namespace qv

@@ -39,7 +39,8 @@ QString CloudCustomers::keyDigest(const QString& storedKey)
         QCryptographicHash::hash(storedKey.trimmed().toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-CloudCustomers::NewCustomer CloudCustomers::add(const QString& name, const QString& host)
+CloudCustomers::NewCustomer CloudCustomers::add(const QString& name, const QString& host,
+                                                const QString& serviceCert)
 {
     const QString n = name.trimmed();
     const QString h = host.trimmed();
@@ -47,6 +48,9 @@ CloudCustomers::NewCustomer CloudCustomers::add(const QString& name, const QStri
         throw Error(QStringLiteral("请输入客户名称。"), Error::Kind::Invalid);
     if (h.isEmpty() || h.contains(QRegularExpression(QStringLiteral("\\s"))))
         throw Error(QStringLiteral("服务器地址不能为空，也不能含有空格。"), Error::Kind::Invalid);
+    const QString pin = serviceCert.trimmed().toLower();
+    if (!pin.isEmpty() && !QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(pin).hasMatch())
+        throw Error(QStringLiteral("服务证书的指纹应为 64 位十六进制数字。"), Error::Kind::Invalid);
     NewCustomer c;
     const QString password = makePassword();
     m_sets.registry().transact([&](db::Transaction& t) {
@@ -57,8 +61,10 @@ CloudCustomers::NewCustomer CloudCustomers::add(const QString& name, const QStri
         const auto row = insert.executeReturning({placeholder, n});
         c.id = row->at(0).toInteger();
         c.user = userName(c.id);
-        const QStringList fields = {
+        QStringList fields = {
             QStringLiteral("QVKEY"), QString::number(c.id), QStringLiteral("2"), h, password, c.user};
+        if (!pin.isEmpty())
+            fields << pin;
         c.key = QString::fromLatin1(fields.join(' ').toUtf8().toBase64());
         t.exec("UPDATE ZLCUSTOM SET UKEY = ?, DBUSER = ? WHERE IID = ?", {keyDigest(c.key), c.user, c.id});
         // The user name is made here from the id, the password from letters and digits: no outside text.

@@ -10,8 +10,9 @@ namespace qv {
 // password, so one customer's key opens nothing of another's.
 //
 // Key layout (Base64 of blank-separated fields): 1 "QVKEY", 2 the customer id, 3 the key version "2",
-// 4 the server host, 5 the database password, 6 the database user. Fields 4 and 5 stay where clients
-// have always read them; a key without a sixth field is an old one that connects as SYSDBA.
+// 4 the server host, 5 the database password, 6 the database user, 7 the SHA-256 (hex) of the account-set
+// service's certificate (when the service has one). Fields 4 and 5 stay where clients have always read
+// them; a key without a sixth field is an old one that connects as SYSDBA.
 class CloudCustomers
 {
 public:
@@ -28,8 +29,9 @@ public:
     explicit CloudCustomers(ServerAccountSets& sets);
 
     // Registers a customer, creates its database user with a generated password and returns the key,
-    // whose fourth field is `host` (the address customers reach the server at).
-    NewCustomer add(const QString& name, const QString& host);
+    // whose fourth field is `host` (the address customers reach the server at) and whose seventh is
+    // `serviceCert`, the digest the counters check the service's certificate against (may be empty).
+    NewCustomer add(const QString& name, const QString& host, const QString& serviceCert = {});
     // The database user of a registered customer; throws qv::Error when there is none.
     QString userOf(qint64 customer);
     // Creates an account set for the customer and gives its user every right in it.

@@ -40,6 +40,8 @@ db::ConnectionParams RemoteAccountSets::serverParams() const
         p.port = QStringLiteral("9291");
         p.user = key.user();
         p.password = key.password();
+        // Cloud counters cross the internet: the server must encrypt, or nothing is sent.
+        p.requireWireCrypt = true;
     }
     return p;
 }

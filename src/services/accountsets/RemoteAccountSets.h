@@ -21,6 +21,8 @@ public:
         // The customer's own database user; keys made before customers had one carry none (SYSDBA).
         QString user() const { return fields.value(5, QStringLiteral("SYSDBA")); }
         bool hasOwnUser() const { return fields.size() > 5; }
+        // SHA-256 (hex) of the account-set service's certificate, in keys made since the service encrypts.
+        QString serviceCert() const { return fields.value(6); }
     };
     static CloudKey decodeCloudKey(const QString& stored);
     // A key pasted over several lines is stored as one line.

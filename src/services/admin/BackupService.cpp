@@ -7,6 +7,7 @@
 #include "services/admin/DatabaseImage.h"
 #include "services/session/DataServices.h"
 #include "services/session/Session.h"
+#include "services/session/Settings.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -118,12 +119,39 @@ QString BackupService::exitBackupLocal(const QDateTime& now, const BackupArchive
     return target;
 }
 
+ServiceAccess BackupService::serviceAccess() const
+{
+    // The credentials this counter opened the account set with: the service checks them the same way.
+    const db::ConnectionParams params = m_session.connection().params();
+    ServiceAccess access{params.user, params.password, m_session.settings().serviceCert.trimmed()};
+    if (m_session.dbType == Session::Cloud) {
+        const QString pinned = RemoteAccountSets::decodeCloudKey(m_session.cloudKey).serviceCert();
+        if (!pinned.isEmpty())
+            access.certificate = pinned;
+    }
+    return access;
+}
+
+void BackupService::noteCertificate(const ServiceAccess& access, const QString& seen)
+{
+    // The first encrypted exchange notes the service's certificate; later ones must show the same.
+    if (!access.certificate.isEmpty() || seen.isEmpty())
+        return;
+    Settings::writeValue(m_session.programFolder(), QStringLiteral("Servercfg"),
+                         QStringLiteral("ServiceCert"), seen);
+    m_session.settings().serviceCert = seen;
+}
+
 QString BackupService::serverBackup(quint16 servicePort)
 {
     if (m_session.curUserCode != QLatin1String("admin"))
         throw Error(kAdminOnly, Error::Kind::Invalid);
-    return AccountServiceClient::request(m_session.settings().serverIP, servicePort,
-                                         QStringLiteral("bak") + m_session.curDBName.trimmed(), 600000);
+    const ServiceAccess access = serviceAccess();
+    QString seen;
+    const QString answer = AccountServiceClient::backup(m_session.settings().serverIP, servicePort,
+                                                        m_session.curDBName, access, &seen, 600000);
+    noteCertificate(access, seen);
+    return answer;
 }
 
 QString BackupService::cloudDownload(const QDateTime& now,
@@ -139,10 +167,12 @@ QString BackupService::cloudDownload(const QDateTime& now,
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))
         throw Error(QStringLiteral("不能写入备份文件：") + out.errorString(), Error::Kind::Io);
-    AccountServiceClient::download(host, servicePort, QStringLiteral("DBK") + m_session.curDBName.trimmed(),
-                                   out, progress);
+    const ServiceAccess access = serviceAccess();
+    QString seen;
+    AccountServiceClient::download(host, servicePort, m_session.curDBName, access, out, progress, &seen);
     if (!out.commit())
         throw Error(QStringLiteral("不能写入备份文件：") + out.errorString(), Error::Kind::Io);
+    noteCertificate(access, seen);
     return target;
 }
 

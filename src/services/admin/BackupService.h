@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/accountsets/AccountServiceClient.h"
 #include "services/admin/BackupArchive.h"
 
 #include <QDateTime>
@@ -40,10 +41,13 @@ public:
     // path written.
     QString exitBackupLocal(const QDateTime& now, const BackupArchive::Progress& progress = {});
     // LAN mode: asks the account-set service to back the account set up on the server and returns its
-    // answer line. Only "admin" may ask (kAdminOnly, Invalid, before anything is sent).
+    // answer line. Only "admin" may ask (kAdminOnly, Invalid, before anything is sent). The service is
+    // shown the database user and password the account set is open with, over TLS; the certificate it
+    // shows first is noted in SysSet.ini (Servercfg/ServiceCert) and must stay the same.
     QString serverBackup(quint16 servicePort = 9290);
     // Cloud mode: downloads the service's backup as it comes (it is already in the ".fbz" layout) into
-    // AutoDir; returns the path written.
+    // AutoDir; returns the path written. The certificate is checked against the key's (or, for an older
+    // key, the one noted at the first exchange).
     QString cloudDownload(const QDateTime& now, const std::function<void(qint64, qint64)>& progress = {},
                           quint16 servicePort = 9290);
 
@@ -61,6 +65,8 @@ public:
     static void verifyAccountSet(const QString& file);
 
 private:
+    ServiceAccess serviceAccess() const;
+    void noteCertificate(const ServiceAccess& access, const QString& seen);
     QString existingAutoDir(const QString& missingMessage) const;
 
     Session& m_session;

@@ -78,6 +78,7 @@ const Key kKeys[] = {
     {kServercfg, "LoginNetName", "SYSDBA", &Settings::loginNetName, nullptr},
     {kServercfg, "PWD", "", nullptr, nullptr, Initial::DefaultPassword},
     {kServercfg, "UKEY", nullptr, &Settings::ukey, nullptr},
+    {kServercfg, "ServiceCert", nullptr, &Settings::serviceCert, nullptr},
 };
 
 QString folderWithSlash(const QString& programFolder)

@@ -56,6 +56,9 @@ struct Settings
     QString loginNetName = QStringLiteral("sa");
     QString pwd; // decoded password; defaultDBPassword when the key is missing
     QString ukey;
+    // SHA-256 (hex) of the account-set service's certificate, noted at the first encrypted exchange with
+    // it; a later exchange with another certificate is refused. Removing the key trusts the next one.
+    QString serviceCert;
 
     // Reads SysSet.ini of `programFolder`. When the file does not exist it is first created
     // (owner-only) with the first-run values. Throws qv::Error (Io) when it cannot be created.

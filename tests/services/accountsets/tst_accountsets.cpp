@@ -4,8 +4,8 @@
 #include "services/accountsets/AccountServiceClient.h"
 #include "services/accountsets/AccountServiceHandler.h"
 #include "services/accountsets/LocalAccountSets.h"
-#include "services/session/PasswordHash.h"
 #include "services/accountsets/RemoteAccountSets.h"
+#include "services/session/PasswordHash.h"
 
 #include <QProcess>
 #include <QTest>
@@ -49,12 +49,15 @@ private Q_SLOTS:
         QVERIFY(PasswordHash::isHash(pw) && PasswordHash::verify(pw, "888"));
 
         Error::Kind kind{};
-        QCOMPARE(failure([&] { sets.create("ABC", ""); }, &kind), QStringLiteral("该账套文件已存在，请重新输入。"));
+        QCOMPARE(failure([&] { sets.create("ABC", ""); }, &kind),
+                 QStringLiteral("该账套文件已存在，请重新输入。"));
         QCOMPARE(kind, Error::Kind::Invalid);
         QCOMPARE(failure([&] { sets.create("vevaro.fdb", ""); }),
                  QStringLiteral("该名称为系统内置账套，不能使用这个名称，请重新输入。"));
-        QCOMPARE(failure([&] { sets.create("veVaro", ""); }), QStringLiteral("该账套文件已存在，请重新输入。"));
-        QCOMPARE(failure([&] { sets.create("  ", ""); }), QStringLiteral("请输入账套名称，请使用数字或字母。"));
+        QCOMPARE(failure([&] { sets.create("veVaro", ""); }),
+                 QStringLiteral("该账套文件已存在，请重新输入。"));
+        QCOMPARE(failure([&] { sets.create("  ", ""); }),
+                 QStringLiteral("请输入账套名称，请使用数字或字母。"));
         QVERIFY(failure([&] { sets.create("../evil", ""); }).contains("路径"));
         QVERIFY(!QFile::exists(home.file("evil.FDB")));
 
@@ -64,11 +67,14 @@ private Q_SLOTS:
         QCOMPARE(failure([&] { sets.changePassword("abc", "wrong", "1", "1"); }),
                  QStringLiteral("输入的账套旧密码不正确，请重试。"));
         sets.changePassword("abc", " 888 ", "x1", "x1 ");
-        QCOMPARE(failure([&] { sets.changePassword("nofile", "", "", ""); }), QStringLiteral("当前选中的账套文件不存在。"));
+        QCOMPARE(failure([&] { sets.changePassword("nofile", "", "", ""); }),
+                 QStringLiteral("当前选中的账套文件不存在。"));
 
-        QCOMPARE(failure([&] { sets.remove("abc", ""); }, &kind), QStringLiteral("您提供的账套密码不正确，不能删除。"));
+        QCOMPARE(failure([&] { sets.remove("abc", ""); }, &kind),
+                 QStringLiteral("您提供的账套密码不正确，不能删除。"));
         QCOMPARE(kind, Error::Kind::Invalid);
-        QCOMPARE(failure([&] { sets.remove("nofile", "x1"); }), QStringLiteral("当前选中的账套文件不存在，删除失败。"));
+        QCOMPARE(failure([&] { sets.remove("nofile", "x1"); }),
+                 QStringLiteral("当前选中的账套文件不存在，删除失败。"));
         {
             // While another program holds the account set open it is not deleted and keeps its row.
             QProcess holder;
@@ -110,6 +116,20 @@ private Q_SLOTS:
         QCOMPARE(RemoteAccountSets::normalizeCloudKey(" YWJj\r\nZGVm\r\n "), QStringLiteral("YWJjZGVm"));
     }
 
+    // Cloud counters insist on an encrypted Firebird connection; LAN counters leave it to the server.
+    void cloudConnectionsRequireWireEncryption()
+    {
+        Settings cloud;
+        cloud.ukey = QString::fromLatin1(QByteArray("QVKEY 7 2 cloud.example pw QV_C7").toBase64());
+        QVERIFY(RemoteAccountSets(RemoteAccountSets::Mode::Cloud, cloud)
+                    .accountSetParams("shop")
+                    .requireWireCrypt);
+        QVERIFY(RemoteAccountSets(RemoteAccountSets::Mode::Cloud, cloud).registryParams().requireWireCrypt);
+        QVERIFY(!RemoteAccountSets(RemoteAccountSets::Mode::Lan, Settings())
+                     .accountSetParams("shop")
+                     .requireWireCrypt);
+    }
+
     void serviceAnswersOnlyForItsAccountSets()
     {
         QDir().mkpath(home.file("srv"));
@@ -121,8 +141,55 @@ private Q_SLOTS:
         QVERIFY(h.holds("shop"));
         QVERIFY(!h.holds("../srv/shop"));
         QVERIFY(!h.holds("nothere"));
-        QVERIFY(h.answer("bak../../etc/passwd", true).startsWith(QStringLiteral("账套不存在")));
+        const AccountServiceHandler::Credentials someone{QStringLiteral("SYSDBA"), QStringLiteral("guess")};
+        QVERIFY(h.answer("bak../../etc/passwd", true, someone).startsWith(QStringLiteral("账套不存在")));
+        // Without an "AUTH" line (an older counter) nothing is backed up, whatever the name.
+        QCOMPARE(h.answer("bakshop", true), AccountServiceHandler::kAuthRequired);
+        QCOMPARE(h.answer("DBKshop", true), AccountServiceHandler::kAuthRequired);
         QCOMPARE(h.answer("rm -rf"), QStringLiteral("未知的命令。"));
+    }
+
+    void authenticationLines_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("user"); // empty: the line is refused
+        QTest::addColumn<QString>("password");
+        const auto b64 = [](const char* text) { return QString::fromLatin1(QByteArray(text).toBase64()); };
+        QTest::newRow("made by the client")
+            << QString::fromUtf8(AccountServiceClient::authLine(" QV_C7 ", "p w'\\"))
+            << QStringLiteral("QV_C7") << QStringLiteral("p w'\\");
+        QTest::newRow("empty password") << QStringLiteral("AUTH ") + b64("SYSDBA") + QStringLiteral(" ")
+                                        << QStringLiteral("SYSDBA") << QStringLiteral("");
+        QTest::newRow("empty password, line trimmed")
+            << QStringLiteral("AUTH ") + b64("SYSDBA") << QStringLiteral("SYSDBA") << QStringLiteral("");
+        QTest::newRow("no words") << QStringLiteral("AUTH") << QStringLiteral("") << QStringLiteral("");
+        QTest::newRow("not base64") << QStringLiteral("AUTH SYS*DBA ") + b64("x") << QStringLiteral("")
+                                    << QStringLiteral("");
+        QTest::newRow("empty user") << QStringLiteral("AUTH  ") + b64("x") << QStringLiteral("")
+                                    << QStringLiteral("");
+        QTest::newRow("lower case word")
+            << QStringLiteral("auth ") + b64("SYSDBA") + QStringLiteral(" ") + b64("x") << QStringLiteral("")
+            << QStringLiteral("");
+        QTest::newRow("nul in the user")
+            << QStringLiteral("AUTH ") + QString::fromLatin1(QByteArray("SYS\0DBA", 7).toBase64()) +
+                   QStringLiteral(" ") + b64("x")
+            << QStringLiteral("") << QStringLiteral("");
+        QTest::newRow("too long a user")
+            << QStringLiteral("AUTH ") + b64(QByteArray(64, 'u').constData()) + QStringLiteral(" ") + b64("x")
+            << QStringLiteral("") << QStringLiteral("");
+    }
+
+    void authenticationLines()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        const auto parsed = AccountServiceHandler::parseAuthLine(line);
+        QCOMPARE(parsed.has_value(), !user.isEmpty());
+        if (parsed) {
+            QCOMPARE(parsed->user, user);
+            QCOMPARE(parsed->password, password);
+        }
     }
 
     // A file of the data folder that is a link to a file elsewhere is not one of the service's account
@@ -147,13 +214,16 @@ private Q_SLOTS:
             QCOMPARE(h.answer("bakshop"), AccountServiceHandler::kNotAllowed);
             QCOMPARE(h.answer("DBKevil"), AccountServiceHandler::kNotAllowed);
             // No database server configured here: the backup itself fails, with the reason.
-            QVERIFY(h.answer("bakshop", true).startsWith(QStringLiteral("服务器备份失败：")));
-            QVERIFY(h.answer("bak shop ", true).startsWith(QStringLiteral("服务器备份失败：")));
-            QCOMPARE(h.answer("bakevil", true), QStringLiteral("账套不存在：evil"));
-            QCOMPARE(h.answer("DBKevil", true), QStringLiteral("账套不存在：evil"));
-            QCOMPARE(h.answer("DBKnothere", true), QStringLiteral("账套不存在：nothere"));
-            QCOMPARE(h.answer("DBK../elsewhere/secret", true), QStringLiteral("账套不存在：../elsewhere/secret"));
-            QVERIFY_THROWS_EXCEPTION(Error, h.prepareDownload("evil"));
+            const AccountServiceHandler::Credentials someone{QStringLiteral("SYSDBA"),
+                                                             QStringLiteral("guess")};
+            QVERIFY(h.answer("bakshop", true, someone).startsWith(QStringLiteral("服务器备份失败：")));
+            QVERIFY(h.answer("bak shop ", true, someone).startsWith(QStringLiteral("服务器备份失败：")));
+            QCOMPARE(h.answer("bakevil", true, someone), QStringLiteral("账套不存在：evil"));
+            QCOMPARE(h.answer("DBKevil", true, someone), QStringLiteral("账套不存在：evil"));
+            QCOMPARE(h.answer("DBKnothere", true, someone), QStringLiteral("账套不存在：nothere"));
+            QCOMPARE(h.answer("DBK../elsewhere/secret", true, someone),
+                     QStringLiteral("账套不存在：../elsewhere/secret"));
+            QVERIFY_THROWS_EXCEPTION(Error, h.prepareDownload("evil", someone));
             QCOMPARE(h.answer("dbkshop"), QStringLiteral("未知的命令。"));
         }
     }

@@ -61,7 +61,8 @@ private Q_SLOTS:
         const QString dir = AccountServiceClient::dir(server.host(), servicePort);
         QVERIFY(dir.endsWith('/'));
         QCOMPARE(QDir(dir).absolutePath(), QDir(server.dataDir()).absolutePath());
-        QVERIFY(AccountServiceClient::request(server.host(), servicePort, "bak../../etc/passwd")
+        const ServiceAccess sysdba{QStringLiteral("SYSDBA"), server.password(), {}};
+        QVERIFY(AccountServiceClient::backup(server.host(), servicePort, "../../etc/passwd", sysdba)
                     .startsWith(QStringLiteral("账套不存在")));
     }
 

@@ -7,10 +7,12 @@
 #include "data/DatabaseBuilder.h"
 #include "services/accountsets/AccountServiceClient.h"
 #include "services/accountsets/AccountServiceHandler.h"
+#include "services/accountsets/ServerAccountSets.h"
 #include "services/admin/BackupArchive.h"
 #include "services/admin/BackupService.h"
 #include "services/admin/DatabaseImage.h"
 #include "services/session/Session.h"
+#include "services/session/Settings.h"
 
 #include <QBuffer>
 #include <QProcess>
@@ -30,7 +32,10 @@ QByteArray readFile(const QString& path)
 } // namespace
 
 // Backups made by the account-set service on a real Firebird server on loopback: "bak" writes one on the
-// server, "DBK" sends one that the client stores as it comes; both restore byte for byte.
+// server, "DBK" sends one that the client stores as it comes; both restore byte for byte. The service is
+// asked over TLS with the database user and password the account set is open with, and serves no one
+// else: not an older client without credentials, not a wrong password, not another customer's user,
+// never the registry, the template or a file the registry does not list.
 class TestServerBackup : public QObject
 {
     Q_OBJECT
@@ -40,6 +45,29 @@ class TestServerBackup : public QObject
     QProcess accountd;
     quint16 port = 0;
     std::unique_ptr<Session> session;
+    QStringList tls;     // the service's --tls-cert and --tls-key
+    QString certificate; // the digest of its certificate
+
+    ServiceAccess sysdba() const { return {QStringLiteral("SYSDBA"), server.password(), certificate}; }
+
+    // Sends `request` as it is, in the clear, and reads until the service closes the connection.
+    QByteArray exchange(const QByteArray& request)
+    {
+        QTcpSocket s;
+        s.connectToHost(server.host(), port);
+        if (!s.waitForConnected(5000))
+            return "<no connection>";
+        s.write(request);
+        QByteArray answer;
+        while (s.state() == QAbstractSocket::ConnectedState && s.waitForReadyRead(30000))
+            answer += s.readAll();
+        return answer + s.readAll();
+    }
+
+    QStringList backupFiles()
+    {
+        return QDir(server.dataDir() + QStringLiteral("/Backup")).entryList(QDir::Files | QDir::Hidden);
+    }
 
     QString fbzAsFdb(const QString& fbz, const QString& name)
     {
@@ -58,7 +86,7 @@ class TestServerBackup : public QObject
         QString problem;
         const quint16 p = qvtest::startAccountService(
             process, QV_ACCOUNTD_BINARY, server.dataDir(), &problem,
-            QStringList{QStringLiteral("--fb-port"), QString::number(server.port())} + extra);
+            QStringList{QStringLiteral("--fb-port"), QString::number(server.port())} + tls + extra);
         [&] { QVERIFY2(p != 0, qPrintable(problem)); }();
         return p;
     }
@@ -73,7 +101,28 @@ private Q_SLOTS:
     void initTestCase()
     {
         server.start();
-        db::DatabaseBuilder::createAccountSet(server.params("shop.FDB"));
+        // The registry lists "shop" and "other"; the folder also holds the template and a set it does not
+        // list.
+        ServerAccountSets sets(server.params(QString()), server.dataDir() + QStringLiteral("/"),
+                               QStringLiteral("888"));
+        sets.ensureRegistry();
+        sets.create(QStringLiteral("shop"), QString());
+        sets.create(QStringLiteral("other"), QString());
+        sets.registry().close();
+        db::DatabaseBuilder::createAccountSet(server.params("veVaro.FDB"));
+        db::DatabaseBuilder::createAccountSet(server.params("unlisted.FDB"));
+        // Another customer: a database user with rights in "other" only.
+        {
+            db::Connection other(server.params("other.FDB"));
+            other.open();
+            other.exec("CREATE USER QV_OTHER PASSWORD 'other-pw' USING PLUGIN Srp");
+            other.exec("GRANT ALL ON ZLUSERINFO TO USER QV_OTHER");
+            other.close();
+        }
+        QString problem;
+        tls = qvtest::makeServiceCertificate(home.path(), &problem);
+        QVERIFY2(!tls.isEmpty(), qPrintable(problem));
+        certificate = AccountServiceClient::certificateFileDigest(tls.at(1));
         port = startService(accountd);
         if (QTest::currentTestFailed())
             return;
@@ -86,6 +135,120 @@ private Q_SLOTS:
         session->curUserCode = QStringLiteral("admin");
         qvtest::auditedBill(session->connection(), BillKind::StockIn, QStringLiteral("总仓"),
                             QStringLiteral("P1"), 6);
+    }
+
+    // What the service answers, and that it makes no file for anything it refuses.
+    void whoMayHaveWhat_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QString>("answer"); // the start of the one answer line
+        const QByteArray sys =
+            AccountServiceClient::authLine(QStringLiteral("SYSDBA"), server.password()) + "\r\n";
+        const QByteArray wrong =
+            AccountServiceClient::authLine(QStringLiteral("SYSDBA"), QStringLiteral("guess")) + "\r\n";
+        const QByteArray other =
+            AccountServiceClient::authLine(QStringLiteral("QV_OTHER"), QStringLiteral("other-pw")) + "\r\n";
+        const QString denied = AccountServiceHandler::kAccessDenied;
+        const QString missing = QStringLiteral("账套不存在：");
+        QTest::newRow("old bak") << QByteArray("bakshop\r\n") << AccountServiceHandler::kAuthRequired;
+        QTest::newRow("old DBK") << QByteArray("DBKshop\r\n") << AccountServiceHandler::kAuthRequired;
+        QTest::newRow("old DBK of the registry")
+            << QByteArray("DBKMutildb\r\n") << AccountServiceHandler::kAuthRequired;
+        QTest::newRow("wrong password, bak") << wrong + "bakshop\r\n" << denied;
+        QTest::newRow("wrong password, DBK") << wrong + "DBKshop\r\n" << denied;
+        QTest::newRow("malformed credentials")
+            << QByteArray("AUTH SYSDBA pw\r\nDBKshop\r\n") << QStringLiteral("身份验证行的格式不对。");
+        QTest::newRow("another customer's user") << other + "DBKshop\r\n" << denied;
+        QTest::newRow("registry") << sys + "DBKMutildb\r\n" << missing;
+        QTest::newRow("registry, other case") << sys + "bakMUTILDB\r\n" << missing;
+        QTest::newRow("template") << sys + "DBKveVaro\r\n" << missing;
+        QTest::newRow("a file the registry does not list") << sys + "bakunlisted\r\n" << missing;
+        QTest::newRow("credentials for one command only") << sys + "dir\r\nbakshop\r\n" << server.dataDir();
+        QTest::newRow("STARTTLS with bytes behind it") << QByteArray("STARTTLS\r\n") + sys + "bakshop\r\n"
+                                                       << QString();
+    }
+
+    void whoMayHaveWhat()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(QString, answer);
+        const QStringList before = backupFiles();
+        const QString got = QString::fromUtf8(exchange(request));
+        if (answer.isEmpty())
+            QCOMPARE(got, QString()); // dropped without an answer
+        else
+            QVERIFY2(got.startsWith(answer) && got.count(QLatin1Char('\n')) == 1, qPrintable(got));
+        QCOMPARE(backupFiles(), before);
+    }
+
+    // The other customer's user is served its own account set: what refused it above was the right to the
+    // set, not the user.
+    void aCustomerGetsItsOwnAccountSet()
+    {
+        const QString got = QString::fromUtf8(
+            exchange(AccountServiceClient::authLine(QStringLiteral("QV_OTHER"), QStringLiteral("other-pw")) +
+                     "\r\nbakother\r\n"));
+        QVERIFY2(got.startsWith(AccountServiceHandler::kBackupDone), qPrintable(got));
+        QVERIFY(QFile::remove(got.trimmed().mid(AccountServiceHandler::kBackupDone.size())));
+    }
+
+    // The client speaks TLS and checks the service's certificate: the first exchange notes it in
+    // SysSet.ini, a different one is refused before the credentials are sent.
+    void theCertificateIsCheckedAndNoted()
+    {
+        session->settings().serviceCert.clear();
+        const QString line = BackupService(*session).serverBackup(port);
+        QVERIFY2(line.startsWith(AccountServiceHandler::kBackupDone), qPrintable(line));
+        QCOMPARE(session->settings().serviceCert, certificate);
+        QCOMPARE(Settings::read(home.path()).serviceCert, certificate);
+
+        const QStringList before = backupFiles();
+        session->settings().serviceCert = QString(64, QLatin1Char('a'));
+        try {
+            BackupService(*session).serverBackup(port);
+            QFAIL("a backup through a service with another certificate");
+        } catch (const Error& e) {
+            QCOMPARE(e.message(), AccountServiceClient::kCertificateChanged);
+        }
+        QCOMPARE(backupFiles(), before);
+        session->settings().serviceCert = certificate;
+    }
+
+    // A client that asks for a download and then floods chunk requests without reading: the service
+    // keeps one chunk in flight and reads no more, so its memory stays where it was.
+    void floodedDownloadIsHeldBack()
+    {
+        const auto residentKb = [&] {
+            QFile status(QStringLiteral("/proc/%1/status").arg(accountd.processId()));
+            if (!status.open(QIODevice::ReadOnly))
+                return qint64(-1);
+            for (const QByteArray& l : status.readAll().split('\n'))
+                if (l.startsWith("VmRSS:"))
+                    return l.mid(6).trimmed().split(' ').first().toLongLong();
+            return qint64(-1);
+        };
+        QTcpSocket s;
+        s.connectToHost(server.host(), port);
+        QVERIFY(s.waitForConnected(5000));
+        s.setReadBufferSize(1); // read as little as possible
+        s.write(AccountServiceClient::authLine(QStringLiteral("SYSDBA"), server.password()) +
+                "\r\nDBKshop\r\n");
+        QByteArray answer;
+        while (!answer.contains('\n') && s.waitForReadyRead(30000))
+            answer += s.read(1);
+        QVERIFY2(answer.trimmed().toLongLong() > 0, answer.constData());
+        const qint64 before = residentKb();
+        QVERIFY(before > 0);
+        const QByteArray requests = QByteArray("0\r\n").repeated(8 * 1024); // 8,192 chunks of 64 KiB asked
+        s.write(requests);
+        for (int i = 0; i < 40 && s.bytesToWrite() > 0; ++i)
+            s.waitForBytesWritten(50);
+        QTest::qWait(500);
+        const qint64 after = residentKb();
+        QVERIFY2(after - before < 64 * 1024,
+                 qPrintable(QStringLiteral("%1 KB -> %2 KB").arg(before).arg(after)));
+        s.abort();
+        QTRY_COMPARE_WITH_TIMEOUT(downloadCopies(), QStringList(), 10000);
     }
 
     void cleanupTestCase()
@@ -101,14 +264,15 @@ private Q_SLOTS:
     void onlyAdminAsks()
     {
         session->curUserCode = QStringLiteral("E01");
+        const QStringList before = backupFiles();
         try {
             BackupService(*session).serverBackup(port);
             QFAIL("a backup for an operator other than admin");
         } catch (const Error& e) {
             QCOMPARE(e.message(), BackupService::kAdminOnly);
         }
-        QVERIFY(!QDir(server.dataDir() + QStringLiteral("/Backup")).exists()); // nothing reached the server
         session->curUserCode = QStringLiteral("admin");
+        QCOMPARE(backupFiles(), before); // nothing reached the server
     }
 
     void serverBackupRestores()
@@ -179,8 +343,8 @@ private Q_SLOTS:
     void downloadIsStoredAsItComes()
     {
         session->dbType = Session::Cloud;
-        session->cloudKey =
-            QString::fromLatin1(QStringLiteral("a b c %1 pw").arg(server.host()).toUtf8().toBase64());
+        session->cloudKey = QString::fromLatin1(
+            QStringLiteral("a b c %1 pw SYSDBA %2").arg(server.host(), certificate).toUtf8().toBase64());
         QVERIFY(QDir().mkpath(home.path() + QStringLiteral("down")));
         session->settings().autoDir = home.path() + QStringLiteral("down");
         qint64 last = -1, total = -1;
@@ -256,7 +420,8 @@ private Q_SLOTS:
         QTcpSocket stalled;
         stalled.connectToHost(server.host(), quickPort);
         QVERIFY(stalled.waitForConnected(5000));
-        stalled.write("DBKshop\r\n");
+        stalled.write(AccountServiceClient::authLine(QStringLiteral("SYSDBA"), server.password()) +
+                      "\r\nDBKshop\r\n");
         QByteArray answer;
         while (!answer.contains('\n') && stalled.waitForReadyRead(30000))
             answer += stalled.readAll();
@@ -270,7 +435,7 @@ private Q_SLOTS:
         QBuffer sink;
         sink.open(QIODevice::WriteOnly);
         try {
-            AccountServiceClient::download(server.host(), quickPort, QStringLiteral("DBKshop"), sink);
+            AccountServiceClient::download(server.host(), quickPort, QStringLiteral("shop"), sysdba(), sink);
         } catch (const Error& e) {
             QFAIL(qPrintable(e.message()));
         }
@@ -288,7 +453,7 @@ private Q_SLOTS:
         QBuffer sink;
         sink.open(QIODevice::WriteOnly);
         try {
-            AccountServiceClient::download(server.host(), port, QStringLiteral("DBKnothere"), sink);
+            AccountServiceClient::download(server.host(), port, QStringLiteral("nothere"), sysdba(), sink);
             QFAIL("downloaded an account set that does not exist");
         } catch (const Error& e) {
             QCOMPARE(e.message(), QStringLiteral("账套不存在：nothere"));
