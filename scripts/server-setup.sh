@@ -132,7 +132,7 @@ if [[ -z $prefix ]]; then
     if [[ -n $bin_dir ]]; then
         # Ready programs: only the server and the libraries qvkc and quorvane-accountd run on (qvkc also
         # reads and writes workbooks and draws printed output).
-        runtime=(firebird3.0-server firebird3.0-utils libfbclient2 libqt6network6 libqt6gui6 libsodium23
+        runtime=(firebird3.0-server firebird3.0-utils libfbclient2 libqt6network6 libqt6gui6 libsodium23 openssl
             libxlsxwriter4 libfreexl1 libzint2.11 libzip4 libminizip1)
         missing=()
         for pkg in "${runtime[@]}"; do
@@ -238,6 +238,7 @@ if [[ -n $prefix ]]; then
     set_conf "$conf" UserManager Srp
     set_conf "$conf" UdfAccess None
     set_conf "$conf" ExternalFileAccess None
+    ((cloud)) && set_conf "$conf" WireCrypt Required
     fb_user=$(id -un)
 else
     unset FIREBIRD FIREBIRD_LOCK FIREBIRD_TMP
@@ -247,6 +248,8 @@ else
     # Debian's configuration serves localhost only; the counters come over the LAN (the firewall decides
     # which of them may).
     unset_conf "$conf" RemoteBindAddress
+    # Cloud customers come over the internet: the server talks to no client in the clear.
+    ((cloud)) && set_conf "$conf" WireCrypt Required
     security=/var/lib/firebird/3.0/system/security3.fdb
     fb_user=firebird
     mkdir -p "$etc_dir"
@@ -314,7 +317,7 @@ if ((new_password)); then
     fi
     out=$(printf "CREATE OR ALTER USER SYSDBA PASSWORD '%s' USING PLUGIN Srp;\nCOMMIT;\n" "$quoted" |
         isql-fb -bail -quiet -user SYSDBA "$security" 2>&1) || {
-        echo "${out//$password/********}" >&2
+        echo "${out//"$password"/********}" >&2
         die "setting the password of SYSDBA failed"
     }
     umask_old=$(umask)
@@ -324,10 +327,46 @@ if ((new_password)); then
     chmod 600 "$password_file.tmp"
     mv "$password_file.tmp" "$password_file"
     if [[ -z $prefix && -f $fb_root/SYSDBA.password ]]; then
-        # Debian's own tools read the password from here; keep it true (the file is root's only).
-        sed -i -E "s|^ISC_PASSWORD=.*$|ISC_PASSWORD=\"${password//|/\\|}\"|" "$fb_root/SYSDBA.password"
+        # Debian's own tools read the password from here; keep it true (the file is root's only). The
+        # file is rewritten by the shell itself: the password is never on a command line.
+        pw_file=$fb_root/SYSDBA.password
+        umask_old=$(umask)
+        umask 077
+        {
+            while IFS= read -r pw_line || [[ -n $pw_line ]]; do
+                if [[ $pw_line == ISC_PASSWORD=* ]]; then
+                    printf "ISC_PASSWORD='%s'\n" "${password//\'/\'\\\'\'}"
+                else
+                    printf '%s\n' "$pw_line"
+                fi
+            done <"$pw_file"
+        } >"$pw_file.tmp"
+        umask "$umask_old"
+        chmod --reference="$pw_file" "$pw_file.tmp" 2>/dev/null || chmod 600 "$pw_file.tmp"
+        chown --reference="$pw_file" "$pw_file.tmp" 2>/dev/null || true
+        mv "$pw_file.tmp" "$pw_file"
     fi
 fi
+
+# ---------------------------------------------------------------------------------------------------------
+# The account-set service's certificate: counters on other machines send the database user and password
+# only over TLS. Made once; its SHA-256 goes into the cloud keys and is shown for the counters.
+
+tls_cert=$etc_dir/accountd.crt
+tls_key=$etc_dir/accountd.key
+if [[ ! -s $tls_cert || ! -s $tls_key ]]; then
+    command -v openssl >/dev/null || die "openssl is missing"
+    (
+        umask 077
+        openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 3650 \
+            -subj "/CN=quorvane-accountd" -keyout "$tls_key.tmp" -out "$tls_cert.tmp" 2>/dev/null
+    ) || die "openssl could not make the service's certificate"
+    chmod 600 "$tls_key.tmp"
+    chmod 644 "$tls_cert.tmp"
+    mv "$tls_key.tmp" "$tls_key"
+    mv "$tls_cert.tmp" "$tls_cert"
+fi
+tls_digest=$(openssl x509 -in "$tls_cert" -outform DER | sha256sum | cut -d' ' -f1)
 
 # ---------------------------------------------------------------------------------------------------------
 # Start (or restart after a changed configuration) the Firebird server.
@@ -346,7 +385,9 @@ if [[ -n $prefix ]]; then
         stop_private
     fi
     if ! server_running; then
-        setsid /usr/sbin/firebird -p "$fb_port" </dev/null >>"$log_dir/firebird.out" 2>&1 &
+        # The port and the loopback-only address come from the private firebird.conf: "-p PORT" would make
+        # the server listen on every interface.
+        setsid /usr/sbin/firebird </dev/null >>"$log_dir/firebird.out" 2>&1 &
         echo $! >"$run_dir/firebird.pid"
     fi
 else
@@ -398,6 +439,7 @@ unit=$unit_dir/quorvane-accountd.service
 unit_text=$(sed -e "s|@ACCOUNTD@|$accountd|g" -e "s|@DATA@|$data_dir/|g" -e "s|@LISTEN@|$listen|g" \
     -e "s|@PORT@|$service_port|g" -e "s|@ALLOW@|$allow|g" -e "s|@FBPORT@|$fb_port|g" \
     -e "s|@PASSWORD_FILE@|$password_file|g" -e "s|@USER@|$fb_user|g" \
+    -e "s|@TLS_CERT@|$tls_cert|g" -e "s|@TLS_KEY@|$tls_key|g" \
     "$QV_ROOT/scripts/quorvane-accountd.service.in")
 unit_changed=0
 if [[ ! -f $unit ]] || [[ $(<"$unit") != "$unit_text" ]]; then
@@ -415,6 +457,7 @@ if [[ -n $prefix ]]; then
     if ((!running)); then
         setsid "$accountd" --data "$data_dir/" --listen "$listen" --port "$service_port" --allow "$allow" \
             --fb-host 127.0.0.1 --fb-port "$fb_port" --password-file "$password_file" \
+            --tls-cert "$tls_cert" --tls-key "$tls_key" \
             </dev/null >>"$log_dir/accountd.log" 2>&1 &
         echo $! >"$run_dir/accountd.pid"
     fi
@@ -447,10 +490,11 @@ Quorvane cloud host ready.
   Data folder:          $data_dir/
   Firebird server:      port $fb_port
   Account-set service:  $listen:$service_port, clients allowed: $allow
-  Open the firewall for TCP $fb_port and $service_port.
+  Service certificate:  SHA-256 $tls_digest ($tls_cert)
+  Open the firewall for TCP $fb_port and $service_port. The Firebird server requires wire encryption.
 The SYSDBA password stays in $password_file (root only); customers never get it.
-Add customers and their account sets (each customer's key is shown once):
-  qvkc cloud customer add NAME --host PUBLIC_HOST --server 127.0.0.1/$fb_port --data $data_dir/ --db-password-file $password_file
+Add customers and their account sets (each customer's key is shown once and carries the certificate's digest):
+  qvkc cloud customer add NAME --host PUBLIC_HOST --service-cert $tls_cert --server 127.0.0.1/$fb_port --data $data_dir/ --db-password-file $password_file
   qvkc cloud accountset create NAME --customer ID --server 127.0.0.1/$fb_port --data $data_dir/ --db-password-file $password_file
 EOF
     exit 0
@@ -462,7 +506,10 @@ Quorvane LAN server ready.
   Data folder:          $data_dir/
   Firebird server:      port $fb_port (user SYSDBA)
   Account-set service:  $listen:$service_port, clients allowed: $allow
+  Service certificate:  SHA-256 $tls_digest
   Open the firewall for TCP $fb_port and $service_port from the shop's network.
+  A counter notes the certificate at its first backup (SysSet.ini, Servercfg/ServiceCert); compare it with
+  the digest above.
 
 On each counter, in "服务器配置程序" (更多(&M)...):
   请输入服务器端电脑的IP地址或计算机名称:  $listen
