@@ -3,8 +3,6 @@
 #include "core/Error.h"
 #include "core/TextUtil.h"
 
-#include <algorithm>
-
 namespace qv {
 
 const QString LoginAttempts::kSucceeded = QStringLiteral("login-ok");
@@ -21,9 +19,14 @@ constexpr int kRowsRead = 24;
 
 LoginAttempts::LoginAttempts(db::Connection& con, Clock clock) : m_con(con), m_clock(std::move(clock)) {}
 
-QDateTime LoginAttempts::now() const
+qint64 LoginAttempts::nowMs()
 {
-    return m_clock ? m_clock() : QDateTime::currentDateTime();
+    if (m_clock)
+        return m_clock().toMSecsSinceEpoch();
+    // The database's clock: every workstation of a shared account set reads the same one.
+    const auto row = m_con.queryOne(QStringLiteral("SELECT DATEDIFF(MILLISECOND FROM TIMESTAMP '1970-01-01 00:00:00' "
+                                                   "TO CURRENT_TIMESTAMP) AS MS FROM RDB$DATABASE"));
+    return row->integer("MS");
 }
 
 int LoginAttempts::waitAfter(int failures)
@@ -63,10 +66,12 @@ int LoginAttempts::secondsToWait(const QString& code)
     const qint64 waitMs = qint64(waitAfter(s.count)) * 1000;
     if (waitMs == 0)
         return 0;
-    // A clock that went back (or a row from a workstation whose clock runs ahead) never makes the wait
-    // longer than the rule gives.
-    const qint64 left = std::min(waitMs, s.lastMs + waitMs - now().toMSecsSinceEpoch());
-    return left <= 0 ? 0 : int((left + 999) / 1000);
+    const qint64 left = s.lastMs + waitMs - nowMs();
+    // A last failure later than now means the clock went back: its time says nothing, and the attempt
+    // may go ahead (a failure then leaves a row with the present time, and the waits resume from it).
+    if (left <= 0 || left > waitMs)
+        return 0;
+    return int((left + 999) / 1000);
 }
 
 void LoginAttempts::checkMayTry(const QString& code, const QString& name)
@@ -95,13 +100,13 @@ void LoginAttempts::recordUnknown(const QString& typed, const QString& text)
 
 void LoginAttempts::record(const QString& kind, const QString& code, const QString& name, const QString& text)
 {
-    const QDateTime at = now();
-    const QDateTime local = at.toLocalTime();
+    const qint64 at = nowMs();
+    const QDateTime local = m_clock ? m_clock().toLocalTime() : QDateTime::currentDateTime();
     // Without its row the attempt would not count: an error here is the caller's.
     m_con.exec(QStringLiteral("INSERT INTO TABLE_EX2 (FIELD02, FIELD03, FIELD04, FIELD05, FIELD06, FIELD07) "
                               "VALUES (?, ?, ?, ?, ?, ?)"),
                {name.trimmed(), TextUtil::dateText(local.date()) + u' ' + TextUtil::timeText(local.time()), text, kind,
-                code.trimmed(), QString::number(at.toMSecsSinceEpoch())});
+                code.trimmed(), QString::number(at)});
 }
 
 } // namespace qv

@@ -13,7 +13,8 @@ namespace qv {
 //
 // Rows of an attempt: FIELD02 operator name, FIELD03 time as the log shows it, FIELD04 what happened
 // (text), FIELD05 the kind (kSucceeded, kFailed, kRefused, kUnknown), FIELD06 operator code, FIELD07 the
-// time in milliseconds since the epoch (UTC).
+// time in milliseconds by the database server's clock (since 1970-01-01 in the server's time), so that
+// workstations whose clocks differ count the same waits.
 //
 // Rule: the failures of an operator since their last success count. From the kFreeFailures-th on, the
 // next attempt waits kFirstWaitSeconds after the last failure, twice as long after each further failure,
@@ -21,7 +22,7 @@ namespace qv {
 class LoginAttempts
 {
 public:
-    using Clock = std::function<QDateTime()>; // empty: the system clock
+    using Clock = std::function<QDateTime()>; // empty: the database server's clock
 
     static constexpr int kFreeFailures = 3;
     static constexpr int kFirstWaitSeconds = 2;
@@ -58,7 +59,7 @@ private:
     };
     Streak streak(const QString& code);
     void record(const QString& kind, const QString& code, const QString& name, const QString& text);
-    QDateTime now() const;
+    qint64 nowMs(); // the clock, or the database's: milliseconds on a count the rows share
 
     db::Connection& m_con;
     Clock m_clock;

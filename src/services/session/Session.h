@@ -37,7 +37,7 @@ public:
     QString curUserName;
     int dbType = Local;  // connection mode of this run
     ModuleRights rights; // the logged-in operator's module rights
-    // The clock the login rules read (the wait after wrong passwords); empty: the system clock.
+    // The clock the login rules read (the wait after wrong passwords); empty: the database's clock.
     std::function<QDateTime()> clock;
 
     // Opens a local account set "data/<name>.FDB"; errors carry the message the user sees.

@@ -228,6 +228,12 @@ private Q_SLOTS:
         QCOMPARE(LoginAttempts(again, {}).failures("E00020"), 0);
         QVERIFY(!restarted.login("E00020", "wrong").ok); // a success starts the count again
         QVERIFY(restarted.login("E00020", "right").ok);
+        // A clock that went back: the last failure's time says nothing, the attempt goes ahead.
+        now = t0.addSecs(60);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(!restarted.login("E00020", "wrong").ok);
+        now = t0.addSecs(30);
+        QVERIFY(restarted.login("E00020", "right").ok);
 
         // Every attempt is in the operation log.
         QStringList kinds;
@@ -237,7 +243,7 @@ private Q_SLOTS:
             kinds << r.text("FIELD05").mid(6);
         }
         QCOMPARE(kinds, (QStringList{"failed", "failed", "failed", "refused", "refused", "refused", "failed",
-                                     "refused", "ok", "failed", "ok"}));
+                                     "refused", "ok", "failed", "ok", "failed", "failed", "failed", "ok"}));
     }
 
     void waitAfter_data()
