@@ -107,8 +107,8 @@ private Q_SLOTS:
     }
 
     // qvkc's login goes through the same count of wrong passwords as the login dialog (李四, E01, comes
-    // from operatorsAndRights): after ten failures
-    // (the wait is over four minutes) the right password is refused, and the refusal says how long.
+    // from operatorsAndRights): after ten failures (the wait is over four minutes) the right password is
+    // refused, and the refusal says how long.
     void loginWaitsAfterWrongPasswords()
     {
         {

@@ -216,12 +216,17 @@ private Q_SLOTS:
         QCOMPARE(self.find(QStringLiteral("E01"))->name, QStringLiteral("李四"));
 
         LoginService login(con());
+        // Nor does the own password change admin's: the old password is checked for the code it changes.
+        QCOMPARE(messageOf([&] {
+                     login.changePassword(QStringLiteral("admin"), QStringLiteral("pw1"), QStringLiteral("mine"),
+                                          QStringLiteral("mine"));
+                 }),
+                 QStringLiteral("旧密码不正确。"));
         login.changePassword(QStringLiteral("E01"), QStringLiteral("pw1"), QStringLiteral("mine"),
                              QStringLiteral("mine"));
         QCOMPARE(con().queryOne("SELECT USERPASSWORD FROM ZLUSERINFO WHERE USERCODE='admin'")->text("USERPASSWORD"),
                  adminHash);
         QVERIFY(!login.loginByName(name, QStringLiteral("mine")).ok);
-        QVERIFY(!login.login(QStringLiteral("admin"), QStringLiteral("mine")).ok);
         QVERIFY(login.login(QStringLiteral("admin"), QStringLiteral("boss.1")).ok);
         QVERIFY(login.login(QStringLiteral("E01"), QStringLiteral("mine")).ok);
     }

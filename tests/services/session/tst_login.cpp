@@ -140,6 +140,10 @@ private Q_SLOTS:
         QVERIFY(PasswordHash::isHash(stored("E00001", "USERDAAN")));
         QVERIFY(s.verifyHint("张三", "我的家乡在那里", "北京"));
 
+        QCOMPARE(messageOf([&] { s.changePassword("E00001", "NEWPW", "x", "x"); }), QStringLiteral("旧密码不正确。"));
+        QCOMPARE(messageOf([&] { s.changePassword("E00001", "newpw", "x", "y"); }),
+                 QStringLiteral("两次输入的新密码不一致，请重新输入。"));
+        QVERIFY(s.login("E00001", "newpw").ok); // neither changed it
         s.changePassword("E00001", "newpw", " Abc ", "Abc");
         QVERIFY(s.login("E00001", "Abc").ok);
         QCOMPARE(LoginService::hintQuestions().size(), 10);
