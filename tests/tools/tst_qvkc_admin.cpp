@@ -57,7 +57,8 @@ private Q_SLOTS:
         QVERIFY(run({"user", "list"}).out.contains(QStringLiteral("E01,李四,使用")));
 
         // Names are one operator's without regard to case, through qvkc too.
-        const Outcome taken = run({"user", "add", "E03", "ADMIN", "--question", "q", "--answer", "a"}, "pw\n");
+        const Outcome taken =
+            run({"user", "add", "E03", "ADMIN", "--question", "q", "--answer", "a"}, "pw\n");
         QCOMPARE(taken.status, 1);
         QVERIFY2(taken.err.contains(QStringLiteral("已被操作员 admin 使用")), qPrintable(taken.err));
     }
@@ -116,7 +117,8 @@ private Q_SLOTS:
             session.openLocal(QStringLiteral("我的账套"));
             qv::LoginAttempts attempts(session.connection(), {});
             for (int i = 0; i < 10; ++i)
-                attempts.recordFailure(QStringLiteral("E01"), QStringLiteral("李四"), QStringLiteral("登录失败：密码错误"));
+                attempts.recordFailure(QStringLiteral("E01"), QStringLiteral("李四"),
+                                       QStringLiteral("登录失败：密码错误"));
         }
         const Outcome waiting = run({"login", "李四"}, "new.2\n");
         QCOMPARE(waiting.status, 1);
@@ -124,7 +126,8 @@ private Q_SLOTS:
         qv::Session session(m_home.path());
         session.openLocal(QStringLiteral("我的账套"));
         const auto refused = session.connection().queryOne(
-            "SELECT COUNT(*) AS N FROM TABLE_EX2 WHERE FIELD06='E01' AND FIELD05=?", {qv::LoginAttempts::kRefused});
+            "SELECT COUNT(*) AS N FROM TABLE_EX2 WHERE FIELD06='E01' AND FIELD05=?",
+            {qv::LoginAttempts::kRefused});
         QCOMPARE(refused->integer("N"), qint64(1));
     }
 };

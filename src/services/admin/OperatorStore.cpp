@@ -166,7 +166,8 @@ void OperatorStore::edit(const OperatorEntry& e)
         throw invalid(QStringLiteral("系统内置帐号，不能停用。"));
     m_con.transact([&](db::Transaction& t) {
         const auto row = t.queryOne(
-            QStringLiteral("SELECT USERNAME, USERPASSWORD, USERWENTI, USERDAAN FROM ZLUSERINFO WHERE USERCODE=?"),
+            QStringLiteral(
+                "SELECT USERNAME, USERPASSWORD, USERWENTI, USERDAAN FROM ZLUSERINFO WHERE USERCODE=?"),
             {code});
         if (!row)
             throw Error(QStringLiteral("操作员不存在：%1").arg(code), Error::Kind::NotFound);

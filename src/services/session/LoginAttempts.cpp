@@ -24,8 +24,9 @@ qint64 LoginAttempts::nowMs()
     if (m_clock)
         return m_clock().toMSecsSinceEpoch();
     // The database's clock: every workstation of a shared account set reads the same one.
-    const auto row = m_con.queryOne(QStringLiteral("SELECT DATEDIFF(MILLISECOND FROM TIMESTAMP '1970-01-01 00:00:00' "
-                                                   "TO CURRENT_TIMESTAMP) AS MS FROM RDB$DATABASE"));
+    const auto row =
+        m_con.queryOne(QStringLiteral("SELECT DATEDIFF(MILLISECOND FROM TIMESTAMP '1970-01-01 00:00:00' "
+                                      "TO CURRENT_TIMESTAMP) AS MS FROM RDB$DATABASE"));
     return row->integer("MS");
 }
 
@@ -43,8 +44,9 @@ LoginAttempts::Streak LoginAttempts::streak(const QString& code)
 {
     Streak s;
     for (const db::Row& r : m_con.query(
-             QStringLiteral("SELECT FIRST %1 FIELD05, FIELD07 FROM TABLE_EX2 WHERE FIELD06=? AND FIELD05 IN (?, ?) "
-                            "ORDER BY FIELD01 DESC")
+             QStringLiteral(
+                 "SELECT FIRST %1 FIELD05, FIELD07 FROM TABLE_EX2 WHERE FIELD06=? AND FIELD05 IN (?, ?) "
+                 "ORDER BY FIELD01 DESC")
                  .arg(kRowsRead),
              {code.trimmed(), kSucceeded, kFailed})) {
         if (r.text("FIELD05") == kSucceeded)
@@ -105,8 +107,8 @@ void LoginAttempts::record(const QString& kind, const QString& code, const QStri
     // Without its row the attempt would not count: an error here is the caller's.
     m_con.exec(QStringLiteral("INSERT INTO TABLE_EX2 (FIELD02, FIELD03, FIELD04, FIELD05, FIELD06, FIELD07) "
                               "VALUES (?, ?, ?, ?, ?, ?)"),
-               {name.trimmed(), TextUtil::dateText(local.date()) + u' ' + TextUtil::timeText(local.time()), text, kind,
-                code.trimmed(), QString::number(at)});
+               {name.trimmed(), TextUtil::dateText(local.date()) + u' ' + TextUtil::timeText(local.time()),
+                text, kind, code.trimmed(), QString::number(at)});
 }
 
 } // namespace qv

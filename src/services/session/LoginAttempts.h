@@ -54,7 +54,7 @@ public:
 private:
     struct Streak
     {
-        int count = 0;    // failures since the last success
+        int count = 0;     // failures since the last success
         qint64 lastMs = 0; // time of the last of them
     };
     Streak streak(const QString& code);

@@ -9,13 +9,16 @@ namespace {
 
 Error sharedNameError(const QString& name)
 {
-    return Error(QStringLiteral("有多个操作员都叫“%1”，无法确定是哪一位。请系统管理员先为其中的操作员改名。").arg(name),
+    return Error(QStringLiteral("有多个操作员都叫“%1”，无法确定是哪一位。请系统管理员先为其中的操作员改名。")
+                     .arg(name),
                  Error::Kind::Invalid);
 }
 
 } // namespace
 
-LoginService::LoginService(db::Connection& con, Clock clock) : m_con(con), m_attempts(con, std::move(clock)) {}
+LoginService::LoginService(db::Connection& con, Clock clock) : m_con(con), m_attempts(con, std::move(clock))
+{
+}
 
 const QStringList& LoginService::hintQuestions()
 {
@@ -63,7 +66,8 @@ std::optional<LoginService::Found> LoginService::inUse(const QString& code)
     if (code.trimmed().isEmpty())
         return std::nullopt;
     const auto row = m_con.queryOne(
-        "SELECT USERCODE, USERNAME, USERPASSWORD FROM ZlUserInfo WHERE UserCode=? AND UseState=1", {code.trimmed()});
+        "SELECT USERCODE, USERNAME, USERPASSWORD FROM ZlUserInfo WHERE UserCode=? AND UseState=1",
+        {code.trimmed()});
     if (!row)
         return std::nullopt;
     return Found{row->text("USERCODE").trimmed(), row->text("USERNAME").trimmed(), row->text("USERPASSWORD")};
@@ -149,8 +153,9 @@ QString LoginService::recoveryQuestion(const QString& name)
 
 bool LoginService::answerMatches(const QString& code, const QString& question, const QString& answer)
 {
-    const auto row = m_con.queryOne("SELECT USERNAME, USERDAAN FROM ZlUserInfo WHERE UserCode=? AND UserWenTi=?",
-                                    {code, question.trimmed()});
+    const auto row =
+        m_con.queryOne("SELECT USERNAME, USERDAAN FROM ZlUserInfo WHERE UserCode=? AND UserWenTi=?",
+                       {code, question.trimmed()});
     const QString name = row ? row->text("USERNAME").trimmed() : QString();
     if (row && PasswordHash::verify(row->text("USERDAAN"), answer.trimmed()))
         return true;
@@ -183,9 +188,9 @@ void LoginService::resetPassword(const QString& name, const QString& question, c
 bool LoginService::changeHint(const QString& code, const QString& password, const QString& oldQuestion,
                               const QString& oldAnswer, const QString& newQuestion, const QString& newAnswer)
 {
-    const auto row = m_con.queryOne(
-        "SELECT USERPASSWORD, USERDAAN FROM ZlUserInfo WHERE UserCode=? AND UserWenTi=?",
-        {code.trimmed(), oldQuestion.trimmed()});
+    const auto row =
+        m_con.queryOne("SELECT USERPASSWORD, USERDAAN FROM ZlUserInfo WHERE UserCode=? AND UserWenTi=?",
+                       {code.trimmed(), oldQuestion.trimmed()});
     if (!row || !PasswordHash::verify(row->text("USERPASSWORD"), password.trimmed()) ||
         !PasswordHash::verify(row->text("USERDAAN"), oldAnswer.trimmed()))
         return false;

@@ -157,14 +157,16 @@ void LoginDialog::login()
     // An entry picked from the list logs in by its code; the name proposed from the last run (nothing
     // picked yet) is looked up, and a name that several operators share is refused.
     const int index = m_name->currentIndex();
-    const QString pickedCode =
-        index >= 0 && m_name->itemText(index).trimmed() == name ? m_name->itemData(index).toString() : QString();
+    const QString pickedCode = index >= 0 && m_name->itemText(index).trimmed() == name
+                                   ? m_name->itemData(index).toString()
+                                   : QString();
     const QString password = m_password->text().trimmed();
     LoginService::Login result;
     try {
         WaitGuard wait(QStringLiteral("正在登入系统..."));
         LoginService service(m_session.connection(), m_session.clock);
-        result = pickedCode.isEmpty() ? service.loginByName(name, password) : service.login(pickedCode, password);
+        result =
+            pickedCode.isEmpty() ? service.loginByName(name, password) : service.login(pickedCode, password);
     } catch (const Error& e) {
         report(m_messenger, e);
         m_password->setFocus();

@@ -109,8 +109,8 @@ void PasswordHintDialog::save()
     try {
         const bool changed =
             LoginService(m_session.connection())
-                .changeHint(m_session.curUserCode, m_password->text(), m_oldQuestion->currentText(), m_oldAnswer->text(),
-                            m_newQuestion->currentText(), m_newAnswer->text());
+                .changeHint(m_session.curUserCode, m_password->text(), m_oldQuestion->currentText(),
+                            m_oldAnswer->text(), m_newQuestion->currentText(), m_newAnswer->text());
         if (!changed) {
             m_messenger.warning(QStringLiteral("密码或密码提示问题错误，请重新输入。"));
             return;

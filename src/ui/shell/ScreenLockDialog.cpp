@@ -1,10 +1,10 @@
 #include "ui/shell/ScreenLockDialog.h"
 
-#include "ui/widgets/UiFont.h"
 #include "core/Error.h"
 #include "core/Messenger.h"
 #include "services/session/LoginService.h"
 #include "services/session/Session.h"
+#include "ui/widgets/UiFont.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -61,7 +61,8 @@ void ScreenLockDialog::unlock()
     bool opens = false;
     QString refusal = QStringLiteral("当前用户密码错误，不能解锁，请输入正确的密码！");
     try {
-        opens = LoginService(m_session.connection(), m_session.clock).unlock(m_session.curUserCode, m_password->text());
+        opens = LoginService(m_session.connection(), m_session.clock)
+                    .unlock(m_session.curUserCode, m_password->text());
     } catch (const Error& e) {
         if (e.kind() != Error::Kind::Invalid) {
             m_messenger.error(e.message());

@@ -163,14 +163,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code"); // E09 is added, any other is renamed by admin
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("takenBy"); // empty: the name is free
-        QTest::newRow("add: same name") << "E09" << "李四" << "E01";
-        QTest::newRow("add: admin in capitals") << "E09" << "ADMIN" << "admin";
-        QTest::newRow("add: blanks around") << "E09" << " 王五 " << "E02";
-        QTest::newRow("add: a new name") << "E09" << "赵六" << "";
-        QTest::newRow("rename: to another's name") << "E02" << "李四" << "E01";
-        QTest::newRow("rename: to Admin") << "E02" << "Admin" << "admin";
-        QTest::newRow("rename: own name in capitals") << "admin" << "ADMIN" << "";
-        QTest::newRow("rename: a new name") << "E02" << "Wang" << "";
+        QTest::newRow("add: same name") << "E09"
+                                        << "李四"
+                                        << "E01";
+        QTest::newRow("add: admin in capitals") << "E09"
+                                                << "ADMIN"
+                                                << "admin";
+        QTest::newRow("add: blanks around") << "E09"
+                                            << " 王五 "
+                                            << "E02";
+        QTest::newRow("add: a new name") << "E09"
+                                         << "赵六"
+                                         << "";
+        QTest::newRow("rename: to another's name") << "E02"
+                                                   << "李四"
+                                                   << "E01";
+        QTest::newRow("rename: to Admin") << "E02"
+                                          << "Admin"
+                                          << "admin";
+        QTest::newRow("rename: own name in capitals") << "admin"
+                                                      << "ADMIN"
+                                                      << "";
+        QTest::newRow("rename: a new name") << "E02"
+                                            << "Wang"
+                                            << "";
     }
     void namesAreUnique()
     {
@@ -208,8 +224,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         admin().setPassword(QStringLiteral("admin"), QStringLiteral("boss.1"));
-        const QString adminHash =
-            con().queryOne("SELECT USERPASSWORD FROM ZLUSERINFO WHERE USERCODE='admin'")->text("USERPASSWORD");
+        const QString adminHash = con()
+                                      .queryOne("SELECT USERPASSWORD FROM ZLUSERINFO WHERE USERCODE='admin'")
+                                      ->text("USERPASSWORD");
         OperatorStore self(con(), QStringLiteral("E01"));
         QCOMPARE(messageOf([&] { self.edit(entry(QStringLiteral("E01"), name, QString())); }),
                  QStringLiteral("您不是系统管理员，不能修改操作员名称。"));
@@ -218,13 +235,15 @@ private Q_SLOTS:
         LoginService login(con());
         // Nor does the own password change admin's: the old password is checked for the code it changes.
         QCOMPARE(messageOf([&] {
-                     login.changePassword(QStringLiteral("admin"), QStringLiteral("pw1"), QStringLiteral("mine"),
-                                          QStringLiteral("mine"));
+                     login.changePassword(QStringLiteral("admin"), QStringLiteral("pw1"),
+                                          QStringLiteral("mine"), QStringLiteral("mine"));
                  }),
                  QStringLiteral("旧密码不正确。"));
         login.changePassword(QStringLiteral("E01"), QStringLiteral("pw1"), QStringLiteral("mine"),
                              QStringLiteral("mine"));
-        QCOMPARE(con().queryOne("SELECT USERPASSWORD FROM ZLUSERINFO WHERE USERCODE='admin'")->text("USERPASSWORD"),
+        QCOMPARE(con()
+                     .queryOne("SELECT USERPASSWORD FROM ZLUSERINFO WHERE USERCODE='admin'")
+                     ->text("USERPASSWORD"),
                  adminHash);
         QVERIFY(!login.loginByName(name, QStringLiteral("mine")).ok);
         QVERIFY(login.login(QStringLiteral("admin"), QStringLiteral("boss.1")).ok);
@@ -306,10 +325,13 @@ private Q_SLOTS:
             con().exec("DELETE FROM ZLUSERMODULE WHERE USERCODE='E01' AND MAINKEY=?", {key});
         else
             admin().saveRights(QStringLiteral("E01"), {{key, held}});
-        const QString message =
-            messageOf([&] { OperatorStore(con(), QStringLiteral("E01")).saveRights(QStringLiteral("E01"), {{key, wanted}}); });
-        QCOMPARE(message, stored ? QString() : QStringLiteral("您不能给自己增加权限，只有系统管理员可以分配权限。"));
-        const auto row = con().queryOne("SELECT CANPOP FROM ZLUSERMODULE WHERE USERCODE='E01' AND MAINKEY=?", {key});
+        const QString message = messageOf([&] {
+            OperatorStore(con(), QStringLiteral("E01")).saveRights(QStringLiteral("E01"), {{key, wanted}});
+        });
+        QCOMPARE(message,
+                 stored ? QString() : QStringLiteral("您不能给自己增加权限，只有系统管理员可以分配权限。"));
+        const auto row =
+            con().queryOne("SELECT CANPOP FROM ZLUSERMODULE WHERE USERCODE='E01' AND MAINKEY=?", {key});
         QCOMPARE(row.has_value(), held >= 0);
         if (row)
             QCOMPARE(int(row->integer("CANPOP")), stored ? wanted : held);

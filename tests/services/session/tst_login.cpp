@@ -110,8 +110,8 @@ private Q_SLOTS:
         QVERIFY(z.ok);
         QCOMPARE(z.userCode, QStringLiteral("E00001"));
         QCOMPARE(z.userName, QStringLiteral("张三"));
-        QVERIFY(!s.login("E00001", "ABC").ok); // case matters at login
-        QVERIFY(!s.login("张三", "abc").ok);   // the login takes a code, not a name
+        QVERIFY(!s.login("E00001", "ABC").ok);    // case matters at login
+        QVERIFY(!s.login("张三", "abc").ok);      // the login takes a code, not a name
         QVERIFY(!s.loginByName("李四", "pw").ok); // not in use
         QVERIFY(!s.login("E00002", "pw").ok);
         QVERIFY(!s.loginByName("王五", "").ok);
@@ -140,7 +140,8 @@ private Q_SLOTS:
         QVERIFY(PasswordHash::isHash(stored("E00001", "USERDAAN")));
         QVERIFY(s.verifyHint("张三", "我的家乡在那里", "北京"));
 
-        QCOMPARE(messageOf([&] { s.changePassword("E00001", "NEWPW", "x", "x"); }), QStringLiteral("旧密码不正确。"));
+        QCOMPARE(messageOf([&] { s.changePassword("E00001", "NEWPW", "x", "x"); }),
+                 QStringLiteral("旧密码不正确。"));
         QCOMPARE(messageOf([&] { s.changePassword("E00001", "newpw", "x", "y"); }),
                  QStringLiteral("两次输入的新密码不一致，请重新输入。"));
         QVERIFY(s.login("E00001", "newpw").ok); // neither changed it
@@ -161,7 +162,8 @@ private Q_SLOTS:
                  {"E00011", "赵七", PasswordHash::hash("two"), 1, "我的生日是多少", PasswordHash::hash("2")});
         const QString theirs = stored("E00011", "USERPASSWORD");
         LoginService s(con);
-        const QString refused = QStringLiteral("有多个操作员都叫“赵七”，无法确定是哪一位。请系统管理员先为其中的操作员改名。");
+        const QString refused =
+            QStringLiteral("有多个操作员都叫“赵七”，无法确定是哪一位。请系统管理员先为其中的操作员改名。");
         QCOMPARE(messageOf([&] { s.loginByName("赵七", "one"); }), refused);
         QCOMPARE(messageOf([&] { s.loginByName("赵七", "two"); }), refused);
         QCOMPARE(messageOf([&] { s.resetPassword("赵七", "我的生日是多少", "2", "mine"); }), refused);
@@ -241,8 +243,8 @@ private Q_SLOTS:
 
         // Every attempt is in the operation log.
         QStringList kinds;
-        for (const Row& r : con.query("SELECT FIELD02, FIELD05 FROM TABLE_EX2 WHERE FIELD06=? ORDER BY FIELD01",
-                                      {"E00020"})) {
+        for (const Row& r : con.query(
+                 "SELECT FIELD02, FIELD05 FROM TABLE_EX2 WHERE FIELD06=? ORDER BY FIELD01", {"E00020"})) {
             QCOMPARE(r.text("FIELD02"), QStringLiteral("孙八"));
             kinds << r.text("FIELD05").mid(6);
         }

@@ -144,8 +144,12 @@ private Q_SLOTS:
             qint64(0));
         QCOMPARE(page.itemFor(keyOf(QStringLiteral("mmSQL")))->checkState(0), Qt::Unchecked); // reloaded
         // Where the console's right is granted, the tree says what it amounts to.
-        QVERIFY(page.itemFor(keyOf(QStringLiteral("mmSQL")))->text(0).contains(QStringLiteral("可改写操作员和权限")));
-        QVERIFY(page.itemFor(keyOf(QStringLiteral("mmSQL")))->toolTip(0).contains(QStringLiteral("等同于系统管理员")));
+        QVERIFY(page.itemFor(keyOf(QStringLiteral("mmSQL")))
+                    ->text(0)
+                    .contains(QStringLiteral("可改写操作员和权限")));
+        QVERIFY(page.itemFor(keyOf(QStringLiteral("mmSQL")))
+                    ->toolTip(0)
+                    .contains(QStringLiteral("等同于系统管理员")));
         selectRow(page, QStringLiteral("admin"));
         m_messenger.clear();
         page.deleteOperator();

@@ -4,11 +4,11 @@
 #include "services/session/PasswordHash.h"
 #include "services/session/Session.h"
 #include "services/session/Settings.h"
+#include "ui/login/ChangePasswordDialog.h"
+#include "ui/login/LoginDialog.h"
+#include "ui/login/PasswordHintDialog.h"
 #include "ui/login/PasswordRecoveryDialog.h"
 #include "ui/shell/ScreenLockDialog.h"
-#include "ui/login/LoginDialog.h"
-#include "ui/login/ChangePasswordDialog.h"
-#include "ui/login/PasswordHintDialog.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -189,12 +189,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code"); // empty: refused
         QTest::addColumn<QString>("message");
         const QString wrong = QStringLiteral("information:操作员或密码不正确。");
-        QTest::newRow("first, own password") << 0 << "one" << "E00010" << "";
-        QTest::newRow("second, own password") << 1 << "two" << "E00011" << "";
-        QTest::newRow("second, the first's password") << 1 << "one" << "" << wrong;
-        QTest::newRow("name only") << -1 << "one"
-                                   << ""
-                                   << "warning:有多个操作员都叫“赵七”，无法确定是哪一位。请系统管理员先为其中的操作员改名。";
+        QTest::newRow("first, own password") << 0 << "one"
+                                             << "E00010"
+                                             << "";
+        QTest::newRow("second, own password") << 1 << "two"
+                                              << "E00011"
+                                              << "";
+        QTest::newRow("second, the first's password") << 1 << "one"
+                                                      << "" << wrong;
+        QTest::newRow("name only")
+            << -1 << "one"
+            << ""
+            << "warning:有多个操作员都叫“赵七”，无法确定是哪一位。请系统管理员先为其中的操作员改名。";
     }
     void pickedEntryLogsInByCode()
     {
@@ -205,7 +211,8 @@ private Q_SLOTS:
         Fixture f;
         for (const QString& c : {QStringLiteral("E00010"), QStringLiteral("E00011")})
             f.session->connection().exec(
-                "INSERT INTO ZLUSERINFO (USERCODE, USERNAME, USERPASSWORD, USESTATE) VALUES (?, '赵七', ?, 1)",
+                "INSERT INTO ZLUSERINFO (USERCODE, USERNAME, USERPASSWORD, USESTATE) VALUES (?, '赵七', ?, "
+                "1)",
                 {c, qv::PasswordHash::hash(c == QLatin1String("E00010") ? "one" : "two")});
         qv::LoginDialog dialog(f.messenger, *f.session);
         dialog.show();
