@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include "services/admin/BackupArchive.h"
+#include "services/session/LoginAttempts.h"
 #include "services/session/Session.h"
 
 #include <QTest>
@@ -54,6 +55,12 @@ private Q_SLOTS:
         QVERIFY(run({"login", "李四"}, "new.2\n").status == 0);
         QVERIFY(run({"login", "李四"}, "pw.1\n").status != 0);
         QVERIFY(run({"user", "list"}).out.contains(QStringLiteral("E01,李四,使用")));
+
+        // Names are one operator's without regard to case, through qvkc too.
+        const Outcome taken =
+            run({"user", "add", "E03", "ADMIN", "--question", "q", "--answer", "a"}, "pw\n");
+        QCOMPARE(taken.status, 1);
+        QVERIFY2(taken.err.contains(QStringLiteral("已被操作员 admin 使用")), qPrintable(taken.err));
     }
 
     void backupRestoreClearAndSql()
@@ -98,6 +105,30 @@ private Q_SLOTS:
         QCOMPARE(refused.status, 1);
         QVERIFY(refused.err.contains(QStringLiteral("恢复失败。")));
         QCOMPARE(count(QStringLiteral("ZLUSERINFO")), qint64(2));
+    }
+
+    // qvkc's login goes through the same count of wrong passwords as the login dialog (李四, E01, comes
+    // from operatorsAndRights): after ten failures (the wait is over four minutes) the right password is
+    // refused, and the refusal says how long.
+    void loginWaitsAfterWrongPasswords()
+    {
+        {
+            qv::Session session(m_home.path());
+            session.openLocal(QStringLiteral("我的账套"));
+            qv::LoginAttempts attempts(session.connection(), {});
+            for (int i = 0; i < 10; ++i)
+                attempts.recordFailure(QStringLiteral("E01"), QStringLiteral("李四"),
+                                       QStringLiteral("登录失败：密码错误"));
+        }
+        const Outcome waiting = run({"login", "李四"}, "new.2\n");
+        QCOMPARE(waiting.status, 1);
+        QVERIFY2(waiting.err.contains(QStringLiteral("密码错误次数过多，请等待 ")), qPrintable(waiting.err));
+        qv::Session session(m_home.path());
+        session.openLocal(QStringLiteral("我的账套"));
+        const auto refused = session.connection().queryOne(
+            "SELECT COUNT(*) AS N FROM TABLE_EX2 WHERE FIELD06='E01' AND FIELD05=?",
+            {qv::LoginAttempts::kRefused});
+        QCOMPARE(refused->integer("N"), qint64(1));
     }
 };
 

@@ -136,7 +136,7 @@ int backup(CommandContext& context)
         throw Error(QStringLiteral("当前选中的账套文件不存在。"), Error::Kind::NotFound);
     Session session(home);
     session.openRemote(remote->accountSetParams(name), name);
-    const LoginService::Login login = LoginService(session.connection()).login(user, password);
+    const LoginService::Login login = LoginService(session.connection()).loginByName(user, password);
     if (!login.ok)
         throw Error(QStringLiteral("操作员或密码不正确。"), Error::Kind::Invalid);
     session.connection().close(); // the backup should not wait for this attachment

@@ -44,7 +44,7 @@ int login(CommandContext& context)
             throw Error(QStringLiteral("当前没有账套信息，不能进入系统。"));
         session.openLocal(name);
     }
-    const LoginService::Login result = LoginService(session.connection()).login(user, password);
+    const LoginService::Login result = LoginService(session.connection()).loginByName(user, password);
     if (!result.ok)
         throw Error(QStringLiteral("操作员或密码不正确。"), Error::Kind::Invalid);
     context.print(QStringLiteral("登录成功：[%1]%2 @ %3").arg(result.userCode, result.userName, session.curDBName));

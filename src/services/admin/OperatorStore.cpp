@@ -33,6 +33,19 @@ bool OperatorStore::isAdminCode(const QString& code)
     return code.trimmed().toLower() == QLatin1String("admin");
 }
 
+bool OperatorStore::sameName(const QString& a, const QString& b)
+{
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+void OperatorStore::checkNameFree(db::Transaction& t, const QString& name, const QString& exceptCode)
+{
+    for (const db::Row& r : t.query(QStringLiteral("SELECT USERCODE, USERNAME FROM ZLUSERINFO")))
+        if (r.text("USERCODE").trimmed() != exceptCode.trimmed() && sameName(r.text("USERNAME"), name))
+            throw invalid(QStringLiteral("操作员名称“%1”已被操作员 %2 使用，请换一个名称（不区分大小写）。")
+                              .arg(name.trimmed(), r.text("USERCODE").trimmed()));
+}
+
 bool OperatorStore::actingIsAdmin() const
 {
     return isAdminCode(m_acting);
@@ -117,6 +130,7 @@ void OperatorStore::add(const OperatorEntry& e)
         throw invalid(QStringLiteral("该名称为内置管理员账号，不能添加，请重新选择。"));
 
     m_con.transact([&](db::Transaction& t) {
+        checkNameFree(t, e.name, code);
         t.exec(
             QStringLiteral("INSERT INTO ZLUSERINFO (USERCODE, USERNAME, USERPASSWORD, USESTATE, USERWENTI, "
                            "USERDAAN, USERNOTE) VALUES (?, ?, ?, ?, ?, ?, ?)"),
@@ -152,10 +166,16 @@ void OperatorStore::edit(const OperatorEntry& e)
         throw invalid(QStringLiteral("系统内置帐号，不能停用。"));
     m_con.transact([&](db::Transaction& t) {
         const auto row = t.queryOne(
-            QStringLiteral("SELECT USERPASSWORD, USERWENTI, USERDAAN FROM ZLUSERINFO WHERE USERCODE=?"),
+            QStringLiteral(
+                "SELECT USERNAME, USERPASSWORD, USERWENTI, USERDAAN FROM ZLUSERINFO WHERE USERCODE=?"),
             {code});
         if (!row)
             throw Error(QStringLiteral("操作员不存在：%1").arg(code), Error::Kind::NotFound);
+        if (e.name.trimmed() != row->text("USERNAME").trimmed()) {
+            if (!actingIsAdmin())
+                throw invalid(QStringLiteral("您不是系统管理员，不能修改操作员名称。"));
+            checkNameFree(t, e.name, code);
+        }
         const QString password = e.password.trimmed().isEmpty() ? row->text("USERPASSWORD")
                                                                 : PasswordHash::hash(e.password.trimmed());
         const QString question =

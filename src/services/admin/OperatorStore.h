@@ -46,6 +46,10 @@ struct RightNode
 // operator list are checked here, so that the windows and qvkc agree. The built-in operator "admin"
 // has every right, cannot be deleted or stopped, and alone manages other operators.
 //
+// Names: an operator's name is theirs alone, without regard to case ("Admin" is taken when "admin" is),
+// on adding and on changing; the rule is sameName()/checkNameFree() and nothing else repeats it. Only admin
+// renames operators: the others may change their own password, state, note and hint, not their name.
+//
 // Rights rule: an operator other than admin may save the rights of their own row only, and only to
 // narrow them: no entry may end up with more than it holds now (0 < 2 < 1). Granting anything is
 // admin's. Passwords and hint answers are stored as salted hashes; admin may set a new password for an
@@ -57,6 +61,8 @@ public:
 
     bool actingIsAdmin() const;
     static bool isAdminCode(const QString& code); // "admin" without regard to case, trimmed
+    // Whether two operator names are the same name: trimmed, without regard to case.
+    static bool sameName(const QString& a, const QString& b);
 
     QList<OperatorInfo> list();
     std::optional<OperatorInfo> find(const QString& code);
@@ -83,6 +89,8 @@ public:
     void checkMayClearAll(const QString& selectedCode) const;
 
 private:
+    // Throws (kind Invalid) when an operator other than `exceptCode` already has the name.
+    static void checkNameFree(db::Transaction& t, const QString& name, const QString& exceptCode);
     void checkMayChange(const QString& code, const QString& message) const;
 
     db::Connection& m_con;

@@ -1,5 +1,7 @@
 #include "services/session/ModuleRights.h"
 
+#include "data/ModuleCatalogue.h"
+
 namespace qv {
 
 void ModuleRights::load(db::Connection& con, const QString& userCode)
@@ -25,7 +27,7 @@ bool ModuleRights::menuItemEnabled(const QString& itemName) const
     for (const Right& r : m_rights)
         if (r.ifForm == 1 && r.name == n)
             return r.canPop == 1;
-    return true;
+    return false;
 }
 
 QSet<QString> ModuleRights::disabledControls(const QString& moduleMenuName) const
@@ -34,18 +36,32 @@ QSet<QString> ModuleRights::disabledControls(const QString& moduleMenuName) cons
     if (m_admin)
         return out;
     const QString n = moduleMenuName.toLower();
+    // The buttons that rights govern on this form: the program's catalogue names them.
+    for (const db::ModuleEntry& module : db::ModuleCatalogue::entries()) {
+        if (module.ifForm != 1 || module.enName.toLower() != n)
+            continue;
+        for (const db::ModuleEntry& b : db::ModuleCatalogue::entries())
+            if (b.upKey == module.mainKey)
+                out.insert(b.enName.toLower());
+    }
     int key = 0;
     for (const Right& r : m_rights)
-        if (r.name == n) {
+        if (r.ifForm == 1 && r.name == n) {
             key = r.mainKey;
             break;
         }
     if (key == 0)
-        return out; // no such module: nothing below it (the top-level entries are not its buttons)
-    for (const Right& r : m_rights)
-        if (r.upKey == key && r.canPop == 0)
+        return out; // no row for the module: none of its buttons is allowed
+    QSet<QString> allowed;
+    for (const Right& r : m_rights) {
+        if (r.upKey != key)
+            continue;
+        if (r.canPop == 0)
             out.insert(r.name);
-    return out;
+        else
+            allowed.insert(r.name);
+    }
+    return out - allowed;
 }
 
 } // namespace qv

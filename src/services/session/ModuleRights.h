@@ -9,17 +9,19 @@
 
 namespace qv {
 
-// The logged-in operator's module rights, read once per login. "admin" has every right.
+// The logged-in operator's module rights, read once per login. "admin" has every right. For anyone else
+// a right exists only where their row says so: a menu item or button without a row is not allowed (an
+// operator created before an entry joined the catalogue has no row for it until admin grants it).
 class ModuleRights
 {
 public:
     void load(db::Connection& con, const QString& userCode); // throws qv::Error when they cannot be read
     bool isAdmin() const { return m_admin; }
 
-    // Whether a main menu item (second menu level) is enabled: CanPop 1 enables, 0 and 2 disable; an item
-    // without a row stays enabled.
+    // Whether a main menu item (second menu level) is enabled: CanPop 1 enables; 0, 2 and no row disable.
     bool menuItemEnabled(const QString& itemName) const;
-    // Names of the controls of a module form (under the catalogue entry `moduleMenuName`) whose right is 0.
+    // Names of the controls of a module form whose right is 0 or missing: the buttons the program's
+    // catalogue lists under the entry `moduleMenuName`, and any the operator's rows list there.
     QSet<QString> disabledControls(const QString& moduleMenuName) const; // lower-cased names
 
 private:

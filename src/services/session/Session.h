@@ -7,7 +7,9 @@
 #include "services/session/ModuleRights.h"
 #include "services/session/Settings.h"
 
+#include <QDateTime>
 #include <QString>
+#include <functional>
 
 namespace qv {
 
@@ -33,9 +35,10 @@ public:
     QString cloudKey;   // cloud access key as stored
     QString curUserCode;
     QString curUserName;
-    QString curPassword; // kept in memory only, for the screen lock
     int dbType = Local;  // connection mode of this run
     ModuleRights rights; // the logged-in operator's module rights
+    // The clock the login rules read (the wait after wrong passwords); empty: the database's clock.
+    std::function<QDateTime()> clock;
 
     // Opens a local account set "data/<name>.FDB"; errors carry the message the user sees.
     void openLocal(const QString& accountSetName);

@@ -106,6 +106,7 @@ void OperatorDialog::setNew()
     m_question->setEditText(QString());
     m_state->setCurrentIndex(0);
     m_note->clear();
+    findChild<QToolButton*>(QStringLiteral("btnSelEmp"))->setEnabled(true);
     m_name->setFocus();
 }
 
@@ -118,6 +119,9 @@ void OperatorDialog::setChange(const QString& code)
         throw Error(QStringLiteral("操作员不存在：%1").arg(code), Error::Kind::NotFound);
     m_code = found->code;
     m_name->setText(found->name);
+    // Only admin renames operators (the store refuses it too).
+    findChild<QToolButton*>(QStringLiteral("btnSelEmp"))
+        ->setEnabled(OperatorStore::isAdminCode(m_session.curUserCode));
     m_note->setPlainText(found->note);
     m_state->setCurrentIndex(found->inUse ? 0 : 1);
     m_password->clear();

@@ -16,7 +16,7 @@ class Session;
 
 // The operator dialog: the operator is chosen from the employees; passwords are typed twice and stored
 // hashed. In change mode the password fields start empty and an empty password keeps the stored one
-// (a stored password is never shown).
+// (a stored password is never shown). Only admin may pick another employee (a new name) in change mode.
 class OperatorDialog : public QDialog
 {
     Q_OBJECT

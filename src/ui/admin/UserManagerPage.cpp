@@ -186,6 +186,12 @@ void UserManagerPage::loadRights()
             }
             auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_tree);
             item->setText(0, n.chName);
+            if (n.ifForm == 1 && n.enName.compare(QLatin1String("mmSQL"), Qt::CaseInsensitive) == 0) {
+                // The console runs any statement: whoever has it can rewrite operators and rights.
+                item->setText(0, n.chName + QStringLiteral("（可改写操作员和权限，仅限管理员）"));
+                item->setToolTip(0, QStringLiteral("SQL脚本维护工具可执行任意语句，能改写操作员、密码和权限；"
+                                                   "得到它的操作员等同于系统管理员，请只授予管理员。"));
+            }
             item->setData(0, kKeyRole, n.mainKey);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate);
             built.insert(n.mainKey, item);

@@ -80,29 +80,29 @@ void ChangePasswordDialog::showEvent(QShowEvent* event)
 void ChangePasswordDialog::save()
 {
     const QString user = m_user->text().trimmed();
-    if (user.isEmpty()) {
+    if (user.isEmpty() || m_session.curUserCode.trimmed().isEmpty()) {
         m_messenger.warning(QStringLiteral("当前操作员不能为空。"));
         return;
     }
-    if (m_old->text().trimmed() != m_session.curPassword.trimmed()) {
-        m_messenger.warning(QStringLiteral("旧密码不正确。"));
-        m_old->setFocus();
-        return;
-    }
-    const QString password = m_new->text().trimmed();
-    if (password != m_repeat->text().trimmed()) {
-        m_messenger.warning(QStringLiteral("两次输入的新密码不一致，请重新输入。"));
-        m_repeat->setFocus();
-        m_repeat->selectAll();
-        return;
-    }
+    // The service checks the old password against the stored one, then the two new entries, and changes
+    // the row of the logged-in operator's code.
     try {
-        LoginService(m_session.connection()).changePassword(user, password);
+        LoginService(m_session.connection(), m_session.clock)
+            .changePassword(m_session.curUserCode, m_old->text(), m_new->text(), m_repeat->text());
     } catch (const Error& e) {
-        m_messenger.error(QStringLiteral("修改失败，错误信息：") + e.message());
+        if (e.kind() != Error::Kind::Invalid) {
+            m_messenger.error(QStringLiteral("修改失败，错误信息：") + e.message());
+            return;
+        }
+        m_messenger.warning(e.message());
+        if (e.message() == QStringLiteral("两次输入的新密码不一致，请重新输入。")) {
+            m_repeat->setFocus();
+            m_repeat->selectAll();
+        } else {
+            m_old->setFocus();
+        }
         return;
     }
-    m_session.curPassword = password;
     m_messenger.information(QStringLiteral("已成功修改当前用户密码，请您记住新密码。"));
     accept();
 }

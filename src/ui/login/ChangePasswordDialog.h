@@ -10,9 +10,9 @@ namespace qv {
 class Messenger;
 class Session;
 
-// "修改当前用户密码": the logged-in operator changes the own password. The old password is checked
-// against the session's curPassword; on success the new one is stored, becomes curPassword (so the screen
-// lock and a second change in the same run use it) and the dialog closes.
+// "修改当前用户密码": the logged-in operator (by code) changes the own password. The old password is
+// checked against the stored one by LoginService, like a login; on success the new one is stored (the
+// screen lock and a second change in the same run then want it) and the dialog closes.
 //
 // Parts: "edtUser" (read-only), "edtOldPWD", "edtNewPWD", "edtNewPWD2" (masked), "btnSave" "保存(&S)",
 // "btnClose" "关闭(&C)".

@@ -128,16 +128,17 @@ void LoginDialog::showEvent(QShowEvent* event)
 void LoginDialog::refillNames()
 {
     const QString shown = m_name->currentText();
-    QStringList names;
+    QList<LoginService::Operator> operators;
     try {
-        names = LoginService(m_session.connection()).activeUserNames();
+        operators = LoginService(m_session.connection(), m_session.clock).activeOperators();
     } catch (const Error& e) {
         report(m_messenger, e);
         return;
     }
     m_name->clear();
-    for (const QString& n : names)
-        m_name->addItem(n.trimmed());
+    // The list shows names; each entry carries its operator's code, which is what logs in.
+    for (const LoginService::Operator& o : operators)
+        m_name->addItem(o.name, o.code);
     const int index = m_name->findText(shown.trimmed());
     m_name->setCurrentIndex(index);
     if (index < 0)
@@ -153,13 +154,23 @@ void LoginDialog::login()
         m_name->showPopup();
         return;
     }
+    // An entry picked from the list logs in by its code; the name proposed from the last run (nothing
+    // picked yet) is looked up, and a name that several operators share is refused.
+    const int index = m_name->currentIndex();
+    const QString pickedCode = index >= 0 && m_name->itemText(index).trimmed() == name
+                                   ? m_name->itemData(index).toString()
+                                   : QString();
     const QString password = m_password->text().trimmed();
     LoginService::Login result;
     try {
         WaitGuard wait(QStringLiteral("正在登入系统..."));
-        result = LoginService(m_session.connection()).login(name, password);
+        LoginService service(m_session.connection(), m_session.clock);
+        result =
+            pickedCode.isEmpty() ? service.loginByName(name, password) : service.login(pickedCode, password);
     } catch (const Error& e) {
         report(m_messenger, e);
+        m_password->setFocus();
+        m_password->selectAll();
         return;
     }
     if (!result.ok) {
@@ -168,14 +179,13 @@ void LoginDialog::login()
         m_password->selectAll();
         return;
     }
-    m_session.curUserName = name;
+    m_session.curUserName = result.userName;
     m_session.curUserCode = result.userCode;
-    m_session.curPassword = password;
     m_canLogin = true;
-    m_session.settings().lastLoginUser = name;
+    m_session.settings().lastLoginUser = result.userName;
     try {
         Settings::writeValue(m_session.programFolder(), QStringLiteral("SysSet"),
-                             QStringLiteral("LastLoginUser"), name);
+                             QStringLiteral("LastLoginUser"), result.userName);
     } catch (const Error& e) {
         // The operator is logged in all the same; only the proposal for the next start is lost.
         report(m_messenger, e);

@@ -13,9 +13,11 @@ class Session;
 
 // The login dialog "系统登陆", shown modally after the account set is open. The operator is picked from a
 // list of the operators in use ("cbbName"; it cannot be typed in), the password typed into
-// "edtPassWord" (masked, at most 20 characters; Enter there presses "登 陆(&L)"). A successful login
-// sets the session's curUserName, curUserCode and curPassword, writes SysSet/LastLoginUser and closes the
-// dialog with canLogin() true; "退 出(&C)", Escape and the close box leave it false.
+// "edtPassWord" (masked, at most 20 characters; Enter there presses "登 陆(&L)"). The list shows names and
+// logs in by the code behind the picked entry. A successful login sets the session's curUserName and
+// curUserCode (no password is kept), writes SysSet/LastLoginUser and closes the dialog with canLogin()
+// true; "退 出(&C)", Escape and the close box leave it false. Wrong passwords make the operator wait
+// (LoginService); the dialog shows the seconds left.
 //
 // Other parts: "btnLogin" (default), "btnExit", the link "btnGetPassWord" that opens PasswordRecoveryDialog,
 // the red note "lbNote" and the banner "imgBanner".

@@ -92,7 +92,7 @@ void PasswordHintDialog::showEvent(QShowEvent* event)
     m_user->setText(m_session.curUserName);
     m_password->setFocus();
     try {
-        m_oldQuestion->setEditText(LoginService(m_session.connection()).hintQuestion(m_session.curUserName));
+        m_oldQuestion->setEditText(LoginService(m_session.connection()).hintQuestion(m_session.curUserCode));
     } catch (const Error& e) {
         m_messenger.error(e.message());
     }
@@ -101,7 +101,7 @@ void PasswordHintDialog::showEvent(QShowEvent* event)
 void PasswordHintDialog::save()
 {
     const QString user = m_user->text().trimmed();
-    if (user.isEmpty()) {
+    if (user.isEmpty() || m_session.curUserCode.trimmed().isEmpty()) {
         m_messenger.warning(
             QStringLiteral("当前的操作员为空，不能操作，请关闭该窗口或退出软件重新登陆再重试。"));
         return;
@@ -109,8 +109,8 @@ void PasswordHintDialog::save()
     try {
         const bool changed =
             LoginService(m_session.connection())
-                .changeHint(user, m_password->text(), m_oldQuestion->currentText(), m_oldAnswer->text(),
-                            m_newQuestion->currentText(), m_newAnswer->text());
+                .changeHint(m_session.curUserCode, m_password->text(), m_oldQuestion->currentText(),
+                            m_oldAnswer->text(), m_newQuestion->currentText(), m_newAnswer->text());
         if (!changed) {
             m_messenger.warning(QStringLiteral("密码或密码提示问题错误，请重新输入。"));
             return;

@@ -87,7 +87,7 @@ void PasswordRecoveryDialog::lookUpQuestion()
     if (name.isEmpty())
         return;
     try {
-        const QString question = LoginService(m_session.connection()).hintQuestion(name);
+        const QString question = LoginService(m_session.connection(), m_session.clock).recoveryQuestion(name);
         if (!question.isEmpty())
             m_question->setEditText(question);
     } catch (const Error& e) {
@@ -135,7 +135,7 @@ void PasswordRecoveryDialog::submit()
     }
 
     try {
-        LoginService service(m_session.connection());
+        LoginService service(m_session.connection(), m_session.clock);
         if (!service.verifyHint(name, question, answer)) {
             m_messenger.warning(QStringLiteral("密码找回失败，请正确填入您的信息。"));
             return;

@@ -1,9 +1,10 @@
 #include "ui/shell/ScreenLockDialog.h"
 
-#include "ui/widgets/UiFont.h"
+#include "core/Error.h"
 #include "core/Messenger.h"
 #include "services/session/LoginService.h"
 #include "services/session/Session.h"
+#include "ui/widgets/UiFont.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,8 +57,21 @@ ScreenLockDialog::ScreenLockDialog(Messenger& messenger, Session& session, QWidg
 
 void ScreenLockDialog::unlock()
 {
-    if (!LoginService::unlockMatches(m_password->text(), m_session.curPassword)) {
-        m_messenger.warning(QStringLiteral("当前用户密码错误，不能解锁，请输入正确的密码！"));
+    // The password is checked as the login checks it, against the stored hash of the logged-in operator.
+    bool opens = false;
+    QString refusal = QStringLiteral("当前用户密码错误，不能解锁，请输入正确的密码！");
+    try {
+        opens = LoginService(m_session.connection(), m_session.clock)
+                    .unlock(m_session.curUserCode, m_password->text());
+    } catch (const Error& e) {
+        if (e.kind() != Error::Kind::Invalid) {
+            m_messenger.error(e.message());
+            return;
+        }
+        refusal = e.message(); // the wait after wrong passwords
+    }
+    if (!opens) {
+        m_messenger.warning(refusal);
         m_password->setFocus();
         m_password->selectAll();
         return;

@@ -11,7 +11,8 @@ class Messenger;
 class Session;
 
 // "系统锁定": a small fixed modal dialog that keeps the program out of use until the operator's password
-// is typed (compared without regard to case, not trimmed). It refuses every other way of closing
+// is typed, checked as the login checks it (LoginService: the stored hash, trimmed, case matters, the wait
+// after wrong passwords). It refuses every other way of closing
 // (close box, Alt+F4, Escape) with a warning.
 //
 // "退出系统" asks first; on "是" it closes the account set connection, sets quitRequested() and closes.

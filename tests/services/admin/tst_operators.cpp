@@ -74,7 +74,7 @@ private Q_SLOTS:
             con().queryOne("SELECT USERPASSWORD, USERDAAN FROM ZLUSERINFO WHERE USERCODE='E01'");
         QVERIFY(PasswordHash::isHash(stored->text("USERPASSWORD")));
         QVERIFY(PasswordHash::isHash(stored->text("USERDAAN")));
-        QVERIFY(LoginService(con()).login(QStringLiteral("李四"), QStringLiteral("pw1")).ok);
+        QVERIFY(LoginService(con()).login(QStringLiteral("E01"), QStringLiteral("pw1")).ok);
     }
 
     void addRefusals_data()
@@ -129,10 +129,15 @@ private Q_SLOTS:
     void editAndDeleteRules()
     {
         OperatorStore e01(con(), QStringLiteral("E01"));
-        // Their own row: name and password change, an empty password keeps the old one.
-        OperatorEntry mine = entry(QStringLiteral("E01"), QStringLiteral("李四四"), QString());
+        // Their own row: password and note change, an empty password keeps the old one; the name stays.
+        OperatorEntry mine = entry(QStringLiteral("E01"), QStringLiteral("李四"), QStringLiteral("pw2"));
+        mine.note = QStringLiteral("仓管");
         e01.edit(mine);
-        QVERIFY(LoginService(con()).login(QStringLiteral("李四四"), QStringLiteral("pw1")).ok);
+        QVERIFY(LoginService(con()).login(QStringLiteral("E01"), QStringLiteral("pw2")).ok);
+        QCOMPARE(e01.find(QStringLiteral("E01"))->note, QStringLiteral("仓管"));
+        mine.password = mine.passwordAgain = QString();
+        e01.edit(mine);
+        QVERIFY(LoginService(con()).login(QStringLiteral("E01"), QStringLiteral("pw2")).ok);
         QCOMPARE(messageOf([&] { e01.edit(entry(QStringLiteral("E02"), QStringLiteral("x"))); }),
                  QStringLiteral("您不是系统管理员，不能修改其它操作员信息。"));
         QCOMPARE(messageOf([&] { e01.remove(QStringLiteral("E02")); }),
@@ -146,10 +151,103 @@ private Q_SLOTS:
                  QStringLiteral("系统内置的管理员帐号不能删除。"));
 
         admin().setPassword(QStringLiteral("E02"), QStringLiteral("reset.1"));
-        QVERIFY(LoginService(con()).login(QStringLiteral("王五"), QStringLiteral("reset.1")).ok);
+        QVERIFY(LoginService(con()).login(QStringLiteral("E02"), QStringLiteral("reset.1")).ok);
         admin().remove(QStringLiteral("E02"));
         QVERIFY(!con().queryOne("SELECT * FROM ZLUSERINFO WHERE USERCODE='E02'"));
         QVERIFY(!con().queryOne("SELECT * FROM ZLUSERMODULE WHERE USERCODE='E02'"));
+    }
+
+    // A name is one operator's, without regard to case, when adding and when renaming.
+    void namesAreUnique_data()
+    {
+        QTest::addColumn<QString>("code"); // E09 is added, any other is renamed by admin
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("takenBy"); // empty: the name is free
+        QTest::newRow("add: same name") << "E09"
+                                        << "李四"
+                                        << "E01";
+        QTest::newRow("add: admin in capitals") << "E09"
+                                                << "ADMIN"
+                                                << "admin";
+        QTest::newRow("add: blanks around") << "E09"
+                                            << " 王五 "
+                                            << "E02";
+        QTest::newRow("add: a new name") << "E09"
+                                         << "赵六"
+                                         << "";
+        QTest::newRow("rename: to another's name") << "E02"
+                                                   << "李四"
+                                                   << "E01";
+        QTest::newRow("rename: to Admin") << "E02"
+                                          << "Admin"
+                                          << "admin";
+        QTest::newRow("rename: own name in capitals") << "admin"
+                                                      << "ADMIN"
+                                                      << "";
+        QTest::newRow("rename: a new name") << "E02"
+                                            << "Wang"
+                                            << "";
+    }
+    void namesAreUnique()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        QFETCH(QString, takenBy);
+        const QString message = messageOf([&] {
+            if (code == QLatin1String("E09"))
+                admin().add(entry(code, name));
+            else
+                admin().edit(entry(code, name, QString()));
+        });
+        if (takenBy.isEmpty()) {
+            QCOMPARE(message, QString());
+            QCOMPARE(admin().find(code)->name, name.trimmed());
+            return;
+        }
+        QCOMPARE(message, QStringLiteral("操作员名称“%1”已被操作员 %2 使用，请换一个名称（不区分大小写）。")
+                              .arg(name.trimmed(), takenBy));
+        QCOMPARE(con().queryOne("SELECT COUNT(*) AS N FROM ZLUSERINFO")->integer("N"), qint64(3));
+        QCOMPARE(admin().find(QStringLiteral("E02"))->name, QStringLiteral("王五"));
+        QCOMPARE(admin().find(QStringLiteral("admin"))->name, QStringLiteral("admin"));
+    }
+
+    // An operator without rights tries to become admin: rename the own row to "admin" (or "Admin"), then
+    // change "their" password. Both fail and admin's password stays what it was.
+    void operatorCannotTakeOverAdmin_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("admin") << "admin";
+        QTest::newRow("Admin") << "Admin";
+        QTest::newRow("another new name") << "李四四";
+    }
+    void operatorCannotTakeOverAdmin()
+    {
+        QFETCH(QString, name);
+        admin().setPassword(QStringLiteral("admin"), QStringLiteral("boss.1"));
+        const QString adminHash = con()
+                                      .queryOne("SELECT USERPASSWORD FROM ZLUSERINFO WHERE USERCODE='admin'")
+                                      ->text("USERPASSWORD");
+        OperatorStore self(con(), QStringLiteral("E01"));
+        QCOMPARE(messageOf([&] { self.edit(entry(QStringLiteral("E01"), name, QString())); }),
+                 QStringLiteral("您不是系统管理员，不能修改操作员名称。"));
+        QCOMPARE(self.find(QStringLiteral("E01"))->name, QStringLiteral("李四"));
+
+        LoginService login(con());
+        // Nor does the own password change admin's: the old password is checked for the code it changes.
+        QCOMPARE(messageOf([&] {
+                     login.changePassword(QStringLiteral("admin"), QStringLiteral("pw1"),
+                                          QStringLiteral("mine"), QStringLiteral("mine"));
+                 }),
+                 QStringLiteral("旧密码不正确。"));
+        login.changePassword(QStringLiteral("E01"), QStringLiteral("pw1"), QStringLiteral("mine"),
+                             QStringLiteral("mine"));
+        QCOMPARE(con()
+                     .queryOne("SELECT USERPASSWORD FROM ZLUSERINFO WHERE USERCODE='admin'")
+                     ->text("USERPASSWORD"),
+                 adminHash);
+        QVERIFY(!login.loginByName(name, QStringLiteral("mine")).ok);
+        QVERIFY(login.login(QStringLiteral("admin"), QStringLiteral("boss.1")).ok);
+        QVERIFY(login.login(QStringLiteral("E01"), QStringLiteral("mine")).ok);
     }
 
     // Admin grants; the operator's rights then switch the menu and the buttons as stored.
@@ -197,6 +295,46 @@ private Q_SLOTS:
             QVERIFY2(!off.contains(QStringLiteral("n7")), qPrintable(r.name));
         }
         QVERIFY(rights.disabledControls(QStringLiteral("mmInOutSum")).isEmpty());
+    }
+
+    // On their own row an operator may keep or narrow a right (allowed 1 > partly 2 > not 0), never
+    // widen it; a catalogue entry they have no row for counts as not allowed.
+    void ownRightMayOnlyNarrow_data()
+    {
+        QTest::addColumn<int>("held"); // -1: no row for the entry
+        QTest::addColumn<int>("wanted");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("partly to allowed") << 2 << 1 << false;
+        QTest::newRow("not to partly") << 0 << 2 << false;
+        QTest::newRow("not to allowed") << 0 << 1 << false;
+        QTest::newRow("no row to allowed") << -1 << 1 << false;
+        QTest::newRow("allowed to partly") << 1 << 2 << true;
+        QTest::newRow("partly to not") << 2 << 0 << true;
+        QTest::newRow("allowed to not") << 1 << 0 << true;
+        QTest::newRow("partly kept") << 2 << 2 << true;
+        QTest::newRow("allowed kept") << 1 << 1 << true;
+    }
+    void ownRightMayOnlyNarrow()
+    {
+        QFETCH(int, held);
+        QFETCH(int, wanted);
+        QFETCH(bool, stored);
+        const int key = keyOf(QStringLiteral("btnSh"), keyOf(QStringLiteral("mmSXCH")));
+        QVERIFY(key > 0);
+        if (held < 0)
+            con().exec("DELETE FROM ZLUSERMODULE WHERE USERCODE='E01' AND MAINKEY=?", {key});
+        else
+            admin().saveRights(QStringLiteral("E01"), {{key, held}});
+        const QString message = messageOf([&] {
+            OperatorStore(con(), QStringLiteral("E01")).saveRights(QStringLiteral("E01"), {{key, wanted}});
+        });
+        QCOMPARE(message,
+                 stored ? QString() : QStringLiteral("您不能给自己增加权限，只有系统管理员可以分配权限。"));
+        const auto row =
+            con().queryOne("SELECT CANPOP FROM ZLUSERMODULE WHERE USERCODE='E01' AND MAINKEY=?", {key});
+        QCOMPARE(row.has_value(), held >= 0);
+        if (row)
+            QCOMPARE(int(row->integer("CANPOP")), stored ? wanted : held);
     }
 
     // An operator may narrow their own rights but never widen them: "全选" and save on their own row does

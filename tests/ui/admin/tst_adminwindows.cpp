@@ -7,6 +7,7 @@
 #include "services/admin/OperatorStore.h"
 #include "ui/admin/BackupActions.h"
 #include "ui/admin/DataClearingDialog.h"
+#include "ui/admin/OperatorDialog.h"
 #include "ui/admin/SqlConsoleDialog.h"
 #include "ui/admin/SystemSettingsDialog.h"
 #include "ui/admin/UserManagerPage.h"
@@ -142,11 +143,38 @@ private Q_SLOTS:
                 ->integer("CANPOP"),
             qint64(0));
         QCOMPARE(page.itemFor(keyOf(QStringLiteral("mmSQL")))->checkState(0), Qt::Unchecked); // reloaded
+        // Where the console's right is granted, the tree says what it amounts to.
+        QVERIFY(page.itemFor(keyOf(QStringLiteral("mmSQL")))
+                    ->text(0)
+                    .contains(QStringLiteral("可改写操作员和权限")));
+        QVERIFY(page.itemFor(keyOf(QStringLiteral("mmSQL")))
+                    ->toolTip(0)
+                    .contains(QStringLiteral("等同于系统管理员")));
         selectRow(page, QStringLiteral("admin"));
         m_messenger.clear();
         page.deleteOperator();
         QCOMPARE(m_messenger.last(),
                  QStringLiteral("不是系统管理员，不能删除操作员，请用系统管理员登陆再操作。"));
+    }
+
+    // In change mode only admin may pick another employee as the name; the store refuses a non-admin's
+    // rename all the same.
+    void onlyAdminRenamesInTheDialog()
+    {
+        useOperator(QStringLiteral("E01"));
+        OperatorDialog own(*m_session, m_messenger);
+        own.setChange(QStringLiteral("E01"));
+        QVERIFY(!own.findChild<QToolButton*>(QStringLiteral("btnSelEmp"))->isEnabled());
+        own.setEmployee(QStringLiteral("E09"), QStringLiteral("admin"));
+        own.save();
+        QCOMPARE(m_messenger.last(), QStringLiteral("您不是系统管理员，不能修改操作员名称。"));
+        QVERIFY(!own.saved());
+        QCOMPARE(OperatorStore(con(), QStringLiteral("admin")).find(QStringLiteral("E01"))->name,
+                 QStringLiteral("李四"));
+        useOperator(QStringLiteral("admin"));
+        OperatorDialog byAdmin(*m_session, m_messenger);
+        byAdmin.setChange(QStringLiteral("E01"));
+        QVERIFY(byAdmin.findChild<QToolButton*>(QStringLiteral("btnSelEmp"))->isEnabled());
     }
 
     void sqlConsoleModes()

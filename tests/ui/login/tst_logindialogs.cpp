@@ -1,13 +1,14 @@
 #include "ScriptedMessenger.h"
 #include "TestSupport.h"
 #include "services/session/LoginService.h"
+#include "services/session/PasswordHash.h"
 #include "services/session/Session.h"
 #include "services/session/Settings.h"
+#include "ui/login/ChangePasswordDialog.h"
+#include "ui/login/LoginDialog.h"
+#include "ui/login/PasswordHintDialog.h"
 #include "ui/login/PasswordRecoveryDialog.h"
 #include "ui/shell/ScreenLockDialog.h"
-#include "ui/login/LoginDialog.h"
-#include "ui/login/ChangePasswordDialog.h"
-#include "ui/login/PasswordHintDialog.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -159,14 +160,13 @@ private Q_SLOTS:
             QVERIFY(row.has_value());
             QCOMPARE(f.session->curUserName, name.trimmed());
             QCOMPARE(f.session->curUserCode, row->text("USERCODE").trimmed());
-            QCOMPARE(f.session->curPassword, password.trimmed());
             QCOMPARE(qv::Settings::load(f.home.path()).lastLoginUser, name.trimmed());
             return;
         }
         QCOMPARE(f.log(), QStringList{"information:" + message});
         QVERIFY(dialog.isVisible());
         QVERIFY(f.session->curUserName.isEmpty());
-        QVERIFY(f.session->curPassword.isEmpty());
+        QVERIFY(f.session->curUserCode.isEmpty());
         if (name.trimmed().isEmpty()) {
             // The name list opens, freshly filled with the operators in use.
             QVERIFY(names->view()->isVisible());
@@ -177,6 +177,100 @@ private Q_SLOTS:
             QVERIFY(wholeTextSelected(edit));
             shoot(&dialog, "login-refused");
         }
+    }
+
+    // The list shows names and logs in by the code of the picked entry: two operators of an older account
+    // set who share a name each log in with their own password only; the bare name (proposed from the
+    // last run) is refused with a note to rename one of them.
+    void pickedEntryLogsInByCode_data()
+    {
+        QTest::addColumn<int>("pick"); // which of the two 赵七 is picked; -1: none, the name only
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("code"); // empty: refused
+        QTest::addColumn<QString>("message");
+        const QString wrong = QStringLiteral("information:操作员或密码不正确。");
+        QTest::newRow("first, own password") << 0 << "one"
+                                             << "E00010"
+                                             << "";
+        QTest::newRow("second, own password") << 1 << "two"
+                                              << "E00011"
+                                              << "";
+        QTest::newRow("second, the first's password") << 1 << "one"
+                                                      << "" << wrong;
+        QTest::newRow("name only")
+            << -1 << "one"
+            << ""
+            << "warning:有多个操作员都叫“赵七”，无法确定是哪一位。请系统管理员先为其中的操作员改名。";
+    }
+    void pickedEntryLogsInByCode()
+    {
+        QFETCH(int, pick);
+        QFETCH(QString, password);
+        QFETCH(QString, code);
+        QFETCH(QString, message);
+        Fixture f;
+        for (const QString& c : {QStringLiteral("E00010"), QStringLiteral("E00011")})
+            f.session->connection().exec(
+                "INSERT INTO ZLUSERINFO (USERCODE, USERNAME, USERPASSWORD, USESTATE) VALUES (?, '赵七', ?, "
+                "1)",
+                {c, qv::PasswordHash::hash(c == QLatin1String("E00010") ? "one" : "two")});
+        qv::LoginDialog dialog(f.messenger, *f.session);
+        dialog.show();
+        auto* names = part<QComboBox>(&dialog, "cbbName");
+        if (pick >= 0) {
+            names->showPopup();
+            QCOMPARE(items(names), (QStringList{"admin", "张三", "赵七", "赵七"}));
+            names->setCurrentIndex(2 + pick);
+            names->hidePopup();
+        } else {
+            names->setEditText(QStringLiteral("赵七"));
+        }
+        part<QLineEdit>(&dialog, "edtPassWord")->setText(password);
+        QTest::mouseClick(part<QPushButton>(&dialog, "btnLogin"), Qt::LeftButton);
+        QCOMPARE(dialog.canLogin(), !code.isEmpty());
+        QCOMPARE(f.session->curUserCode, code);
+        QCOMPARE(f.log(), message.isEmpty() ? QStringList() : QStringList{message});
+    }
+
+    // After three wrong passwords the login dialog and the screen lock show how long the operator waits
+    // and do not let the right password in before; the wait is the account set's, not the window's.
+    void waitAfterWrongPasswordsIsShown()
+    {
+        Fixture f;
+        QDateTime now(QDate(2024, 5, 1), QTime(9, 0));
+        f.session->clock = [&now] { return now; };
+        const QString wrong = QStringLiteral("information:操作员或密码不正确。");
+        const QString wait = QStringLiteral("warning:密码错误次数过多，请等待 2 秒后再试。");
+        auto login = [&](const QString& password) {
+            qv::LoginDialog dialog(f.messenger, *f.session);
+            dialog.show();
+            part<QComboBox>(&dialog, "cbbName")->setEditText(QStringLiteral("张三"));
+            part<QLineEdit>(&dialog, "edtPassWord")->setText(password);
+            QTest::mouseClick(part<QPushButton>(&dialog, "btnLogin"), Qt::LeftButton);
+            return dialog.canLogin();
+        };
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(!login(QStringLiteral("bad")));
+        QVERIFY(!login(QStringLiteral("abc")));
+        QCOMPARE(f.log(), (QStringList{wrong, wrong, wrong, wait}));
+        now = now.addSecs(2);
+        QVERIFY(login(QStringLiteral("abc")));
+        QCOMPARE(f.session->curUserCode, QStringLiteral("E00001"));
+
+        auto unlock = [&](const QString& typed) {
+            qv::ScreenLockDialog lock(f.messenger, *f.session);
+            lock.show();
+            part<QLineEdit>(&lock, "edtPassWord")->setText(typed);
+            QTest::mouseClick(part<QPushButton>(&lock, "btnUnLock"), Qt::LeftButton);
+            return lock.ifLocal();
+        };
+        f.messenger.shown.clear();
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(!unlock(QStringLiteral("bad")));
+        QVERIFY(!unlock(QStringLiteral("abc")));
+        QCOMPARE(f.messenger.last(), wait.mid(8));
+        now = now.addSecs(2);
+        QVERIFY(unlock(QStringLiteral("abc")));
     }
 
     void lastLoginUserProposedNextStart()
@@ -239,14 +333,14 @@ private Q_SLOTS:
         Fixture f;
         const QString longPassword = QStringLiteral("abcdefghijklmnopqrstuvwxy");
         f.session->curUserName = QStringLiteral("张三");
-        f.session->curPassword = QStringLiteral("abc");
+        f.session->curUserCode = QStringLiteral("E00001");
         qv::ChangePasswordDialog change(f.messenger, *f.session);
         change.show();
         part<QLineEdit>(&change, "edtOldPWD")->setText(QStringLiteral("abc"));
         part<QLineEdit>(&change, "edtNewPWD")->setText(longPassword);
         part<QLineEdit>(&change, "edtNewPWD2")->setText(longPassword);
         QTest::mouseClick(part<QPushButton>(&change, "btnSave"), Qt::LeftButton);
-        QVERIFY(f.service().login(QStringLiteral("张三"), longPassword).ok);
+        QVERIFY(f.service().login(QStringLiteral("E00001"), longPassword).ok);
 
         qv::LoginDialog dialog(f.messenger, *f.session);
         dialog.show();
@@ -376,9 +470,9 @@ private Q_SLOTS:
         if (!focus.isEmpty())
             QCOMPARE(dialog.focusWidget()->objectName(), focus);
         QVERIFY(dialog.isVisible());
-        QVERIFY(f.service().login(QStringLiteral("张三"), password).ok);
+        QVERIFY(f.service().login(QStringLiteral("E00001"), password).ok);
         if (password != QLatin1String("abc"))
-            QVERIFY(!f.service().login(QStringLiteral("张三"), QStringLiteral("abc")).ok);
+            QVERIFY(!f.service().login(QStringLiteral("E00001"), QStringLiteral("abc")).ok);
     }
 
     // Enter in the name moves to the answer and the operator's question is looked up; Enter in the answer
@@ -454,6 +548,7 @@ private Q_SLOTS:
 
         Fixture f;
         f.session->curUserName = user;
+        f.session->curUserCode = user.isEmpty() ? QString() : QStringLiteral("E00001");
         qv::PasswordHintDialog dialog(f.messenger, *f.session);
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("修改当前操作员的密码提示问题"));
@@ -477,11 +572,11 @@ private Q_SLOTS:
         QCOMPARE(dialog.isVisible(), !changed);
         auto service = f.service();
         if (changed) {
-            QCOMPARE(service.hintQuestion(QStringLiteral("张三")), newQuestion);
+            QCOMPARE(service.hintQuestion(QStringLiteral("E00001")), newQuestion);
             QVERIFY(service.verifyHint(QStringLiteral("张三"), newQuestion, newAnswer));
             QVERIFY(!service.verifyHint(QStringLiteral("张三"), newQuestion, QStringLiteral("0101")));
         } else {
-            QCOMPARE(service.hintQuestion(QStringLiteral("张三")), kQuestion);
+            QCOMPARE(service.hintQuestion(QStringLiteral("E00001")), kQuestion);
             QVERIFY(service.verifyHint(QStringLiteral("张三"), kQuestion, QStringLiteral("0101")));
         }
     }
@@ -535,7 +630,7 @@ private Q_SLOTS:
 
         Fixture f;
         f.session->curUserName = user;
-        f.session->curPassword = QStringLiteral("abc");
+        f.session->curUserCode = user.isEmpty() ? QString() : QStringLiteral("E00001");
         qv::ChangePasswordDialog dialog(f.messenger, *f.session);
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("修改当前用户密码"));
@@ -554,10 +649,9 @@ private Q_SLOTS:
         if (focus == QLatin1String("edtNewPWD2"))
             QVERIFY(wholeTextSelected(part<QLineEdit>(&dialog, "edtNewPWD2")));
         const QString works = changed ? newPassword.trimmed() : QStringLiteral("abc");
-        QCOMPARE(f.session->curPassword, works);
-        QVERIFY(f.service().login(QStringLiteral("张三"), works).ok);
+        QVERIFY(f.service().login(QStringLiteral("E00001"), works).ok);
         if (changed)
-            QVERIFY(!f.service().login(QStringLiteral("张三"), QStringLiteral("abc")).ok);
+            QVERIFY(!f.service().login(QStringLiteral("E00001"), QStringLiteral("abc")).ok);
     }
 
     // After a change, a second change in the same run wants the new password, and so does the lock.
@@ -565,7 +659,7 @@ private Q_SLOTS:
     {
         Fixture f;
         f.session->curUserName = QStringLiteral("张三");
-        f.session->curPassword = QStringLiteral("abc");
+        f.session->curUserCode = QStringLiteral("E00001");
         auto change = [&](const QString& oldPassword, const QString& newPassword) {
             qv::ChangePasswordDialog dialog(f.messenger, *f.session);
             dialog.show();
@@ -587,9 +681,12 @@ private Q_SLOTS:
             return lock.ifLocal();
         };
         QVERIFY(!unlock("xyz1"));
-        QVERIFY(unlock("Q2"));
+        QVERIFY(!unlock("Q2")); // case matters, as at login
+        QVERIFY(unlock("q2"));
     }
 
+    // The lock checks the stored password of the logged-in operator as the login does: trimmed, case
+    // matters.
     void unlock_data()
     {
         QTest::addColumn<QString>("typed");
@@ -599,11 +696,9 @@ private Q_SLOTS:
         QTest::newRow("same") << "abc"
                               << "abc" << true;
         QTest::newRow("other case") << "ABC"
-                                    << "abc" << true;
-        QTest::newRow("mixed case both ways") << "aBc"
-                                              << "AbC" << true;
-        QTest::newRow("not trimmed") << " abc"
-                                     << "abc" << false;
+                                    << "abc" << false;
+        QTest::newRow("trimmed") << " abc"
+                                 << "abc" << true;
         QTest::newRow("wrong") << "abd"
                                << "abc" << false;
         QTest::newRow("empty password") << ""
@@ -620,7 +715,9 @@ private Q_SLOTS:
         QFETCH(bool, opens);
 
         Fixture f;
-        f.session->curPassword = password;
+        f.session->curUserCode = QStringLiteral("E00001");
+        f.session->connection().exec("UPDATE ZLUSERINFO SET USERPASSWORD=? WHERE USERCODE='E00001'",
+                                     {qv::PasswordHash::hash(password)});
         qv::ScreenLockDialog lock(f.messenger, *f.session);
         QVERIFY(!lock.ifLocal());
         lock.show();
@@ -647,7 +744,7 @@ private Q_SLOTS:
     void lockRefusesClosing()
     {
         Fixture f;
-        f.session->curPassword = QStringLiteral("abc");
+        f.session->curUserCode = QStringLiteral("E00001");
         qv::ScreenLockDialog lock(f.messenger, *f.session);
         showActive(&lock);
         QVERIFY(!lock.close());
@@ -680,7 +777,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, answer);
         Fixture f;
-        f.session->curPassword = QStringLiteral("abc");
+        f.session->curUserCode = QStringLiteral("E00001");
         QVERIFY(f.session->connection().isOpen());
         f.messenger.answers.enqueue(answer);
         qv::ScreenLockDialog lock(f.messenger, *f.session);

@@ -535,6 +535,19 @@ private Q_SLOTS:
         QVERIFY(adminMain.menuEntry(QStringLiteral("mmSXCH"))->isEnabled());
         home()->findChild<qv::PictureButton*>(QStringLiteral("btnSXCH"))->click();
         QVERIFY(host()->module(QStringLiteral("TfrmSXCH")));
+
+        // An operator without any rights row has no right: no row is no right.
+        m_main.reset();
+        useOperator(QStringLiteral("E00077"));
+        MainWindow& bare = openMain();
+        QVERIFY(!bare.menuEntry(QStringLiteral("mmCKJH"))->isEnabled());
+        QVERIFY(!bare.menuEntry(QStringLiteral("mmViewStock"))->isEnabled());
+        m_messenger.clear();
+        home()->findChild<qv::PictureButton*>(QStringLiteral("btnCKJH"))->click();
+        QCOMPARE(m_messenger.last(), kNoRight);
+        QVERIFY(!host()->module(QStringLiteral("TfrmCKJH")));
+        m_main.reset();
+        useOperator(QStringLiteral("admin"));
     }
 
     void homePageChoice_data()
