@@ -56,6 +56,7 @@ class TestLanServer : public QObject
     std::unique_ptr<qvtest::PortLease> m_fbPort;
     std::unique_ptr<qvtest::PortLease> m_servicePort;
     QString m_password;
+    QString m_certificate; // SHA-256 of the service's certificate, as the setup showed it
     bool m_started = false;
 
     QString script() const
@@ -152,6 +153,26 @@ class TestLanServer : public QObject
         return s;
     }
 
+    // The local addresses (hex, as /proc/net shows them) that listen on TCP `port`.
+    static QStringList listeningAddresses(quint16 port)
+    {
+        QStringList out;
+        for (const QString& table : {QStringLiteral("/proc/net/tcp"), QStringLiteral("/proc/net/tcp6")}) {
+            QFile f(table);
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray& line : f.readAll().split('\n')) {
+                const QList<QByteArray> fields = line.simplified().split(' ');
+                if (fields.size() < 4 || fields.at(3) != "0A") // 0A: listening
+                    continue;
+                const QList<QByteArray> local = fields.at(1).split(':');
+                if (local.size() == 2 && local.at(1).toUInt(nullptr, 16) == port)
+                    out << QString::fromLatin1(local.at(0));
+            }
+        }
+        return out;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -175,6 +196,10 @@ private Q_SLOTS:
         QVERIFY(!o.err.contains(m_password));
         QVERIFY(o.out.contains(QStringLiteral("服务器端口号：")));
         QVERIFY(o.out.contains(QString::number(m_fbPort->port())));
+        const QRegularExpressionMatch digest =
+            QRegularExpression(QStringLiteral("Service certificate:\\s+SHA-256 ([0-9a-f]{64})")).match(o.out);
+        QVERIFY2(digest.hasMatch(), qPrintable(o.out));
+        m_certificate = digest.captured(1);
 
         // The counter is pointed at the server as "服务器配置程序" would do it.
         Settings::writeValue(m_counter.path(), "Servercfg", "ServerIP", "127.0.0.1");
@@ -210,6 +235,11 @@ private Q_SLOTS:
              {QStringLiteral("log/firebird.out"), QStringLiteral("log/accountd.log"),
               QStringLiteral("systemd/quorvane-accountd.service"), QStringLiteral("firebird/firebird.conf")})
             QVERIFY2(!readFile(prefixFile(f)).contains(m_password), qPrintable(f));
+        // The service's key is the owner's alone; its certificate's digest is the one shown.
+        QCOMPARE(QFileInfo(prefixFile("etc/accountd.key")).permissions() &
+                     (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                 QFileDevice::Permissions());
+        QCOMPARE(AccountServiceClient::certificateFileDigest(prefixFile("etc/accountd.crt")), m_certificate);
         const QString unit = readFile(prefixFile("systemd/quorvane-accountd.service"));
         QVERIFY(unit.contains(QStringLiteral("Restart=on-failure")));
         QVERIFY(unit.contains(QStringLiteral("--allow 127.0.0.1 ")));
@@ -236,6 +266,14 @@ private Q_SLOTS:
         }
         const QString fbConf = readFile(prefixFile("firebird/firebird.conf"));
         QVERIFY(fbConf.contains(QStringLiteral("RemoteServicePort = %1").arg(m_fbPort->port())));
+        // The private server listens on the loopback address only (a port given on its command line would
+        // have it listen on every interface).
+        const QStringList listening = listeningAddresses(m_fbPort->port());
+        QVERIFY(!listening.isEmpty());
+        for (const QString& address : listening)
+            QVERIFY2(address == QLatin1String("0100007F") ||
+                         address == QLatin1String("0000000000000000FFFF00000100007F"),
+                     qPrintable(listening.join(' ')));
         QVERIFY(
             fbConf.contains(QStringLiteral("SecurityDatabase = ") + prefixFile("firebird/security3.fdb")));
     }
@@ -324,6 +362,8 @@ private Q_SLOTS:
         QVERIFY2(answer.startsWith(lead), qPrintable(answer));
         const QString file = answer.mid(lead.size());
         QCOMPARE(QFileInfo(file).absolutePath(), QDir(dataDir() + "/Backup").absolutePath());
+        // It went over TLS: the counter noted the service's certificate.
+        QCOMPARE(Settings::read(m_counter.path()).serviceCert, m_certificate);
         QFile archive(file);
         QVERIFY(archive.open(QIODevice::ReadOnly));
         const QByteArray restored = BackupArchive::decompress(archive.readAll());
