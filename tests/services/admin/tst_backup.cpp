@@ -9,10 +9,12 @@
 #include "services/stock/StockMaintenance.h"
 
 #include <QAtomicInt>
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QThread>
+#include <filesystem>
 #include <zlib.h>
 
 using namespace qv;
@@ -52,6 +54,47 @@ QStringList leftovers(const QString& folder)
 {
     return QDir(folder).entryList(
         {QStringLiteral("*.restore-*"), QStringLiteral("*.check-*"), QStringLiteral("*.delta")}, QDir::Files);
+}
+
+// The POSIX mode bits of a file or folder.
+int modeOf(const QString& path)
+{
+    return int(std::filesystem::status(std::filesystem::path(path.toStdU16String())).permissions() &
+               std::filesystem::perms::mask);
+}
+
+// Takes what is written and keeps only its count.
+class CountingSink : public QIODevice
+{
+public:
+    CountingSink() { open(QIODevice::WriteOnly); }
+    qint64 count = 0;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 size) override
+    {
+        count += size;
+        return size;
+    }
+};
+
+// A ".fbz" whose length field says `declared` bytes while its stream inflates to `real` zero bytes.
+QByteArray bomb(quint32 declared, qsizetype real)
+{
+    QByteArray fbz = BackupArchive::compress(QByteArray(real, '\0'));
+    for (int i = 0; i < 4; ++i)
+        fbz[i] = char((declared >> (8 * i)) & 0xff);
+    return fbz;
+}
+
+qint64 markerRows(const QString& marker)
+{
+    db::ConnectionParams p;
+    p.database = marker;
+    db::Connection con(p);
+    con.open();
+    return con.queryOne(QStringLiteral("SELECT COUNT(*) FROM MARK"))->at(0).toInteger();
 }
 
 } // namespace
@@ -126,6 +169,18 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         QVERIFY_THROWS_EXCEPTION(Error, BackupArchive::decompress(bytes));
+    }
+
+    // A stream that inflates far beyond its length field stops at that length: nothing more is written.
+    void archiveBombStopsAtStatedLength()
+    {
+        QByteArray fbz = bomb(1000, qsizetype(64) << 20);
+        QVERIFY(fbz.size() < 100000);
+        QBuffer in(&fbz);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        CountingSink out;
+        QVERIFY_THROWS_EXCEPTION(Error, BackupArchive::decompress(in, out));
+        QVERIFY2(out.count <= 1000, qPrintable(QString::number(out.count)));
     }
 
     void backupNames_data()
@@ -276,6 +331,110 @@ private Q_SLOTS:
         QVERIFY(con().isOpen());
         QCOMPARE(qvtest::countOf(con(), QStringLiteral("BUSBILL")), qint64(1));
         QVERIFY(leftovers(dataFolder()).isEmpty());
+    }
+
+    // A Firebird database that is not a plain account set of this program is refused before anything of
+    // it runs: its triggers, routines and views are not the schema's, or it lacks the account set tables.
+    // The account set in use keeps its data and no working copy is left.
+    void foreignDatabaseRefused_data()
+    {
+        QTest::addColumn<QStringList>(
+            "ddl"); // run on a copy of a fresh account set; empty: an empty database
+        QTest::addColumn<bool>("writesMarker");
+        QTest::newRow("connect trigger writing into another database")
+            << QStringList{QStringLiteral(
+                   "CREATE TRIGGER QV_EVIL ON CONNECT AS BEGIN "
+                   "EXECUTE STATEMENT 'INSERT INTO MARK (N) VALUES (1)' "
+                   "ON EXTERNAL DATA SOURCE '%MARKER%' AS USER 'SYSDBA' PASSWORD ''; END")}
+            << true;
+        QTest::newRow("table trigger")
+            << QStringList{QStringLiteral(
+                   "CREATE TRIGGER QV_T FOR ZLTYPE BEFORE INSERT AS BEGIN NEW.TYPENAME = 'x'; END")}
+            << false;
+        QTest::newRow("procedure") << QStringList{QStringLiteral("CREATE PROCEDURE QV_P AS BEGIN END")}
+                                   << false;
+        QTest::newRow("function") << QStringList{QStringLiteral(
+                                         "CREATE FUNCTION QV_F RETURNS INTEGER AS BEGIN RETURN 1; END")}
+                                  << false;
+        QTest::newRow("external function")
+            << QStringList{QStringLiteral("DECLARE EXTERNAL FUNCTION QV_UDF INTEGER RETURNS INTEGER BY VALUE "
+                                          "ENTRY_POINT 'abs' MODULE_NAME 'qv_none'")}
+            << false;
+        QTest::newRow("package") << QStringList{QStringLiteral("CREATE PACKAGE QV_PK AS BEGIN "
+                                                               "FUNCTION F RETURNS INTEGER; END"),
+                                                QStringLiteral(
+                                                    "CREATE PACKAGE BODY QV_PK AS BEGIN "
+                                                    "FUNCTION F RETURNS INTEGER AS BEGIN RETURN 1; "
+                                                    "END END")}
+                                 << false;
+        QTest::newRow("blob filter") << QStringList{QStringLiteral(
+                                            "DECLARE FILTER QV_FILTER INPUT_TYPE 1 OUTPUT_TYPE -4 "
+                                            "ENTRY_POINT 'f' MODULE_NAME 'qv_none'")}
+                                     << false;
+        QTest::newRow("view") << QStringList{QStringLiteral(
+                                     "CREATE VIEW QV_V (N) AS SELECT 1 FROM RDB$DATABASE")}
+                              << false;
+        QTest::newRow("an account set table missing")
+            << QStringList{QStringLiteral("DROP TABLE TABLE_EX2")} << false;
+        QTest::newRow("a database that is not an account set") << QStringList{} << false;
+    }
+    void foreignDatabaseRefused()
+    {
+        QFETCH(QStringList, ddl);
+        QFETCH(bool, writesMarker);
+        qvtest::auditedBill(con(), BillKind::StockIn, QStringLiteral("总仓"), QStringLiteral("P1"), 5);
+        const QString marker = m_home->path() + QStringLiteral("marker.fdb");
+        if (writesMarker) {
+            db::ConnectionParams mp;
+            mp.database = marker;
+            db::Connection::createDatabase(mp);
+            db::Connection m(mp);
+            m.open();
+            m.exec(QStringLiteral("CREATE TABLE MARK (N INTEGER)"));
+        }
+        const QString crafted = m_home->path() + QStringLiteral("crafted.fdb");
+        db::ConnectionParams p;
+        p.database = crafted;
+        if (ddl.isEmpty()) {
+            db::Connection::createDatabase(p);
+        } else {
+            QVERIFY(QFile::rename(qvtest::createAccountSet(*m_home, QStringLiteral("crafted")), crafted));
+            db::Connection c(p);
+            c.open();
+            for (const QString& sql : ddl)
+                c.exec(QString(sql).replace(QStringLiteral("%MARKER%"), marker));
+        }
+
+        QString refusal = QStringLiteral("(restored)");
+        try {
+            BackupService(*m_session).restoreLocal(crafted);
+        } catch (const Error& e) {
+            refusal = e.message();
+        }
+        if (writesMarker)
+            QCOMPARE(markerRows(marker), qint64(0)); // the check ran nothing of the file
+        QVERIFY2(refusal.startsWith(BackupService::kRestoreFailed), qPrintable(refusal));
+        QVERIFY(con().isOpen());
+        QCOMPARE(qvtest::countOf(con(), QStringLiteral("BUSBILL")), qint64(1));
+        QVERIFY(leftovers(dataFolder()).isEmpty());
+        if (writesMarker) {
+            db::Connection(p).open(); // an ordinary attachment does run it
+            QCOMPARE(markerRows(marker), qint64(1));
+        }
+    }
+
+    // Backups, the program's own backup folder and a restored account set are for their owner alone.
+    void filesAreOwnerOnly()
+    {
+        BackupService backups(*m_session);
+        const QString folder = backups.defaultFolder();
+        QCOMPARE(QString::number(modeOf(folder), 8), QStringLiteral("700"));
+        const QString menu = backups.backupLocal(folder + QStringLiteral("menu"));
+        QCOMPARE(QString::number(modeOf(menu), 8), QStringLiteral("600"));
+        const QString onExit = backups.exitBackupLocal(QDateTime(QDate(2024, 3, 5), QTime(8, 7, 6)));
+        QCOMPARE(QString::number(modeOf(onExit), 8), QStringLiteral("600"));
+        backups.restoreLocal(menu);
+        QCOMPARE(QString::number(modeOf(backups.accountSetFile()), 8), QStringLiteral("600"));
     }
 
     void backupRefusesExistingFileAndMissingSource()
