@@ -28,6 +28,8 @@ IXpbBuilder* dpbFor(fb::Status& st, const ConnectionParams& p)
         dpb->insertInt(&st, isc_dpb_force_write, p.forcedWrites);
     if (p.pageBuffers > 0)
         dpb->insertInt(&st, isc_dpb_set_page_buffers, p.pageBuffers);
+    if (p.noDatabaseTriggers)
+        dpb->insertInt(&st, isc_dpb_no_db_triggers, 1);
     if (st.failed()) {
         const qv::Error e = st.toError();
         dpb->dispose();

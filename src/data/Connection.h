@@ -30,6 +30,10 @@ struct ConnectionParams
     QString password;  // never logged or shown
     int forcedWrites = -1; // -1: leave the database's own setting; 0/1: switch synchronous writes off/on
     int pageBuffers = 0;   // > 0: store this page cache size in the database
+    // Attach without running the database's own triggers (on connect, on transaction start and end): for
+    // a file from outside that is looked at before it is trusted. The engine allows it to SYSDBA and the
+    // database's owner.
+    bool noDatabaseTriggers = false;
 
     bool isRemote() const { return !host.trimmed().isEmpty(); }
     QString connectString() const;  // "host/port:path" or the path
