@@ -487,16 +487,20 @@ private Q_SLOTS:
     }
 
     // A restore needs room for two copies of the account set beside it: without it, it is refused before
-    // anything is written, and a bomb is refused, not written out.
+    // anything is written. A bomb is refused as damaged, and leaves nothing behind.
     void restoreNeedsRoomAndStopsAtTheLength()
     {
         const QString good =
             BackupService(*m_session).backupLocal(m_home->path() + QStringLiteral("Backup/g"));
-        const qint64 size = BackupArchive::decompress(readFile(good)).size();
+        const QByteArray image = BackupArchive::decompress(readFile(good));
+        const qint64 size = image.size();
+        const QString plain = m_home->path() + QStringLiteral("Backup/plain.fdb");
+        writeFile(plain, image);
         const QString target = m_home->path() + QStringLiteral("placed.FDB");
         writeFile(target, "old");
         const QString bombFile = m_home->path() + QStringLiteral("Backup/bomb.fbz");
         writeFile(bombFile, bomb(quint32(size), qsizetype(64) << 20));
+        const QString noRoom = BackupService::kRestoreFailed + QStringLiteral("磁盘空间不足：恢复需要约");
         struct Case
         {
             QString source;
@@ -505,9 +509,9 @@ private Q_SLOTS:
             QString begins;
         };
         const QList<Case> cases{
-            {good, 2 * size, Error::Kind::Invalid,
-             BackupService::kRestoreFailed + QStringLiteral("磁盘空间不足")},
-            {bombFile, qint64(1) << 40, Error::Kind::Parse, BackupService::kRestoreFailed}};
+            {good, 2 * size, Error::Kind::Invalid, noRoom},
+            {plain, 2 * size, Error::Kind::Invalid, noRoom},
+            {bombFile, 2 * size + (qint64(40) << 20), Error::Kind::Parse, BackupService::kRestoreFailed}};
         for (const Case& c : cases) {
             try {
                 BackupService::installVerified(c.source, target, c.room);
@@ -519,7 +523,7 @@ private Q_SLOTS:
             QVERIFY(leftovers(m_home->path()).isEmpty());
         }
         BackupService::installVerified(good, target, 2 * size + (qint64(64) << 20));
-        QCOMPARE(readFile(target).size(), size);
+        QCOMPARE(readFile(target), image);
     }
 
     // What the check accepts is what the schema makes: a fresh account set holds exactly the schema's
