@@ -30,6 +30,8 @@ IXpbBuilder* dpbFor(fb::Status& st, const ConnectionParams& p)
         dpb->insertInt(&st, isc_dpb_set_page_buffers, p.pageBuffers);
     if (p.requireWireCrypt)
         dpb->insertString(&st, isc_dpb_config, "WireCrypt = Required");
+    if (p.noDatabaseTriggers)
+        dpb->insertInt(&st, isc_dpb_no_db_triggers, 1);
     if (st.failed()) {
         const qv::Error e = st.toError();
         dpb->dispose();

@@ -33,6 +33,10 @@ struct ConnectionParams
     // The attachment must be encrypted on the wire: a server that does not encrypt (or someone in between
     // who strips it) is refused instead of being talked to in the clear.
     bool requireWireCrypt = false;
+    // Attach without running the database's own triggers (on connect, on transaction start and end): for
+    // a file from outside that is looked at before it is trusted. The engine allows it to SYSDBA and the
+    // database's owner.
+    bool noDatabaseTriggers = false;
 
     bool isRemote() const { return !host.trimmed().isEmpty(); }
     QString connectString() const;  // "host/port:path" or the path

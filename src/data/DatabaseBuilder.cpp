@@ -75,7 +75,7 @@ void build(const ConnectionParams& params, const std::function<void(Connection&)
 void DatabaseBuilder::createAccountSet(const ConnectionParams& params)
 {
     build(params, [](Connection& con) {
-        runDdl(con, Schema::ddl(Schema::accountSetTables()));
+        runDdl(con, Schema::accountSetDdl());
         seedAccountSet(con);
         print::ReadyTemplates::ensure(con);
     });

@@ -229,6 +229,20 @@ const TableDef* Schema::accountSetTable(const QString& name)
     return nullptr;
 }
 
+const QList<SchemaObjectDef>& Schema::accountSetObjects()
+{
+    static const QList<SchemaObjectDef> objects;
+    return objects;
+}
+
+QStringList Schema::accountSetDdl()
+{
+    QStringList out = ddl(accountSetTables());
+    for (const SchemaObjectDef& o : accountSetObjects())
+        out << o.sql;
+    return out;
+}
+
 QList<TableDef> Schema::registryTables(bool cloud)
 {
     QList<TableDef> t;

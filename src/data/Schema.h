@@ -32,6 +32,16 @@ struct TableDef
     QStringList constraintAndIndexSql() const;
 };
 
+// An object of a database other than a table: code stored in it (a trigger of any kind, a procedure, a
+// function, a package, a blob filter), a view or an external table, with the DDL that makes it.
+struct SchemaObjectDef
+{
+    enum class Kind { Trigger, Procedure, Function, Package, Filter, View, ExternalTable };
+    Kind kind;
+    QString name;
+    QString sql;
+};
+
 class Schema
 {
 public:
@@ -40,6 +50,11 @@ public:
     // The registry of account sets; the cloud variant adds the owning customer and the customer table.
     static QList<TableDef> registryTables(bool cloud);
     static const TableDef* accountSetTable(const QString& name);
+    // Every object of an account set beside its tables, made after them. None so far: an account set
+    // holds no code. A restored file must hold exactly these (AccountSetCheck).
+    static const QList<SchemaObjectDef>& accountSetObjects();
+    // The DDL of a new account set: its tables with their keys and indexes, then its other objects.
+    static QStringList accountSetDdl();
 
     // Runs the DDL of `tables` on an empty database (one transaction per statement; DDL must be committed
     // before the next statement can use the new objects).

@@ -63,6 +63,17 @@ private Q_SLOTS:
         QVERIFY2(taken.err.contains(QStringLiteral("已被操作员 admin 使用")), qPrintable(taken.err));
     }
 
+    // A name given with ".fbz" is the name written (any other name gets ".fbz" as in the program).
+    void backupKeepsAnFbzName()
+    {
+        const QString named = m_home.path() + QStringLiteral("named.fbz");
+        const Outcome b = run({"backup", "--out", named});
+        QVERIFY2(b.status == 0, qPrintable(b.err));
+        QVERIFY(QFileInfo::exists(named));
+        QVERIFY(!QFileInfo::exists(named + QStringLiteral(".fbz")));
+        QVERIFY(b.out.contains(named));
+    }
+
     void backupRestoreClearAndSql()
     {
         const QString fbz = m_home.path() + QStringLiteral("saved.fbz");

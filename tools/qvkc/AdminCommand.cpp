@@ -39,8 +39,8 @@ int backup(CommandContext& context)
     localOnly(base);
     base.session->curUserCode = QStringLiteral("admin");
     BackupService backups(*base.session);
-    const QString path =
-        out ? backups.backupLocal(*out) : backups.exitBackupLocal(QDateTime::currentDateTime());
+    const QString path = out ? backups.backupLocalAs(BackupService::commandLineBackupName(*out))
+                             : backups.exitBackupLocal(QDateTime::currentDateTime());
     context.print(QStringLiteral("已成功备份当前账套：%1").arg(path));
     return 0;
 }

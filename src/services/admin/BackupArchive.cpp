@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QIODevice>
+#include <limits>
 #include <zlib.h>
 
 namespace qv {
@@ -72,14 +73,45 @@ void BackupArchive::compress(QIODevice& in, qint64 size, QIODevice& out, const F
     deflateEnd(&z);
 }
 
-qint64 BackupArchive::decompress(QIODevice& in, QIODevice& out, const Progress& progress)
+qint64 BackupArchive::storedLength(QIODevice& in)
 {
-    const QByteArray header = in.read(4);
+    const QByteArray header = in.peek(4);
     if (header.size() != 4)
+        return -1;
+    return qint64(quint32(quint8(header[0])) | quint32(quint8(header[1])) << 8 |
+                  quint32(quint8(header[2])) << 16 | quint32(quint8(header[3])) << 24);
+}
+
+qint64 BackupArchive::largestSize(quint32 stored, qint64 streamBytes, qint64 limit)
+{
+    qint64 bound = limit;
+    if (streamBytes >= 0 && streamBytes < bound / kMaxInflation)
+        bound = (streamBytes + 1) * kMaxInflation;
+    if (qint64(stored) > bound)
+        return -1;
+    return qint64(stored) + ((bound - qint64(stored)) >> 32 << 32);
+}
+
+qint64 BackupArchive::decompress(QIODevice& in, QIODevice& out, const Progress& progress, qint64 limit)
+{
+    const qint64 storedField = storedLength(in);
+    if (storedField < 0 || in.skip(4) != 4)
         throw damaged(QStringLiteral("文件太短。"));
-    const quint32 stored = quint32(quint8(header[0])) | quint32(quint8(header[1])) << 8 |
-                           quint32(quint8(header[2])) << 16 | quint32(quint8(header[3])) << 24;
+    const quint32 stored = quint32(storedField);
     const qint64 total = in.isSequential() ? 0 : in.size();
+    const qint64 streamBytes = in.isSequential() ? -1 : in.size() - in.pos();
+    // What the data may come to: beyond `most` it cannot be right (longer than its stream can give) or
+    // is more than the caller allows.
+    const qint64 most = largestSize(stored, streamBytes, limit);
+    const qint64 mostPossible = largestSize(stored, streamBytes, std::numeric_limits<qint64>::max());
+    const auto tooLong = [&] {
+        if (mostPossible > most)
+            return Error(QStringLiteral("解压后的文件超过允许的 %1 字节。").arg(limit),
+                         Error::Kind::Overflow);
+        return damaged(QStringLiteral("解压后的长度与文件头不符。"));
+    };
+    if (most < 0)
+        throw tooLong();
 
     z_stream z{};
     if (inflateInit(&z) != Z_OK)
@@ -95,12 +127,17 @@ qint64 BackupArchive::decompress(QIODevice& in, QIODevice& out, const Progress& 
             z.next_in = reinterpret_cast<Bytef*>(block.data());
             z.avail_in = uInt(block.size());
             while (z.avail_in > 0 && rc != Z_STREAM_END) {
+                // One byte more than may come out: when it comes, the data is too long and nothing of
+                // that output is written.
+                const qint64 room = qMin(qint64(output.size()), most - written + 1);
                 z.next_out = reinterpret_cast<Bytef*>(output.data());
-                z.avail_out = uInt(output.size());
+                z.avail_out = uInt(room);
                 rc = inflate(&z, Z_NO_FLUSH);
                 if (rc == Z_NEED_DICT || rc == Z_DATA_ERROR || rc == Z_MEM_ERROR || rc == Z_STREAM_ERROR)
                     throw damaged(QString::fromLatin1(z.msg ? z.msg : "zlib"));
-                const qint64 n = output.size() - z.avail_out;
+                const qint64 n = room - z.avail_out;
+                if (written + n > most)
+                    throw tooLong();
                 writeAll(out, output.constData(), n);
                 written += n;
                 if (rc == Z_BUF_ERROR && z.avail_in > 0 && n == 0)

@@ -1,6 +1,8 @@
 #include "services/admin/BackupService.h"
 
 #include "core/Error.h"
+#include "core/OwnerOnlyAccess.h"
+#include "data/AccountSetCheck.h"
 #include "data/Connection.h"
 #include "services/accountsets/AccountServiceClient.h"
 #include "services/accountsets/RemoteAccountSets.h"
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStorageInfo>
 #include <QTemporaryFile>
 #include <filesystem>
 
@@ -21,9 +24,24 @@ namespace qv {
 
 namespace {
 
-const char* const kAccountSetTables[] = {"ZLSPINFO",  "ZLCUSTOM",   "ZLEMPLOYEE",  "ZLCKINFO",
-                                         "BUSBILL",   "BUSBILL_2",  "DBBILL",      "PDBILL",
-                                         "STOCKINFO", "ZLUSERINFO", "ZLFUNMODULE", "ZLUSERMODULE"};
+const QString kOccupied = QStringLiteral("数据恢复失败，可能数据文件已经被占用，请稍后再试。");
+
+// Room kept free beyond the two copies of a restore, for the engine and everything else on the disk.
+constexpr qint64 kSpareRoom = qint64(32) << 20;
+
+QString megabytes(qint64 bytes)
+{
+    return QString::number((bytes + (1 << 20) - 1) >> 20);
+}
+
+Error noRoom(const QString& folder, qint64 needed, qint64 available, bool atLeast)
+{
+    return Error(BackupService::kRestoreFailed +
+                     QStringLiteral("磁盘空间不足：恢复需要%1 %2 MB，“%3”所在的磁盘只有 %4 MB 可用。")
+                         .arg(atLeast ? QStringLiteral("至少") : QStringLiteral("约"), megabytes(needed),
+                              QDir::toNativeSeparators(folder), megabytes(available)),
+                 Error::Kind::Invalid);
+}
 
 bool isArchiveName(const QString& file)
 {
@@ -56,6 +74,12 @@ QString BackupService::backupNameFor(const QString& chosen)
     return copy.left(copy.size() - 4) + QStringLiteral(".fbz");
 }
 
+QString BackupService::commandLineBackupName(const QString& given)
+{
+    const QString name = given.trimmed();
+    return name.endsWith(QLatin1String(".fbz"), Qt::CaseInsensitive) ? name : backupNameFor(name);
+}
+
 QString BackupService::localExitName(const QDateTime& now)
 {
     return now.toString(QStringLiteral("yyyy-MM-dd hh_mm_ss")) + QStringLiteral(".fbz");
@@ -70,7 +94,7 @@ QString BackupService::cloudExitName(const QString& accountSet, const QDateTime&
 QString BackupService::defaultFolder() const
 {
     const QString folder = m_session.programFolder() + QStringLiteral("Backup/");
-    QDir().mkpath(folder);
+    OwnerOnlyAccess::makeFolder(folder);
     return folder;
 }
 
@@ -82,7 +106,11 @@ QString BackupService::accountSetFile() const
 
 QString BackupService::backupLocal(const QString& chosenName, const BackupArchive::Progress& progress)
 {
-    const QString target = backupNameFor(chosenName);
+    return backupLocalAs(backupNameFor(chosenName), progress);
+}
+
+QString BackupService::backupLocalAs(const QString& target, const BackupArchive::Progress& progress)
+{
     try {
         DatabaseImage::writeBackup(m_session.connection(), accountSetFile(), target, progress);
     } catch (const Error& e) {
@@ -167,6 +195,7 @@ QString BackupService::cloudDownload(const QDateTime& now,
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))
         throw Error(QStringLiteral("不能写入备份文件：") + out.errorString(), Error::Kind::Io);
+    OwnerOnlyAccess::restrict(out); // where the file system keeps modes at all
     const ServiceAccess access = serviceAccess();
     QString seen;
     AccountServiceClient::download(host, servicePort, m_session.curDBName, access, out, progress, &seen);
@@ -180,30 +209,44 @@ void BackupService::verifyAccountSet(const QString& file)
 {
     db::ConnectionParams p;
     p.database = file;
+    p.noDatabaseTriggers = true; // nothing of a file from outside runs before it is judged
     db::Connection con(p);
     con.open();
-    for (const char* table : kAccountSetTables)
-        if (!con.queryOne(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"),
-                          {QString::fromLatin1(table)}))
-            throw Error(QStringLiteral("文件中没有账套的数据表 %1。").arg(QString::fromLatin1(table)),
-                        Error::Kind::Parse);
+    const db::AccountSetCheck::Findings findings = db::AccountSetCheck::inspect(con);
     con.close();
+    if (!findings.passed())
+        throw Error(findings.describe(), Error::Kind::Parse);
 }
 
-void BackupService::installVerified(const QString& source, const QString& target)
+void BackupService::installVerified(const QString& source, const QString& target,
+                                    std::optional<qint64> freeSpace)
 {
     const QString folder = QFileInfo(target).absolutePath() + '/';
     const QString base = QFileInfo(target).fileName();
     removeStaleRestoreCopies(folder, base);
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("源文件不存在。"), Error::Kind::NotFound);
+    const bool archive = isArchiveName(source);
+
+    // Two copies are written: room for both, with the smallest size the account set can have (an archive's
+    // length field holds the low 32 bits of its size), before anything is written; a larger archive stops
+    // where the room ends.
+    const qint64 least = archive ? BackupArchive::storedLength(in) : in.size();
+    if (least < 0)
+        throw Error(kRestoreFailed, Error::Kind::Parse);
+    const qint64 available = freeSpace ? *freeSpace : QStorageInfo(folder).bytesAvailable();
+    if (available >= 0 && 2 * least + kSpareRoom > available)
+        throw noRoom(folder, 2 * least + kSpareRoom, available, false);
+    const qint64 limit = available >= 0 ? qMin(BackupArchive::kMaxImageSize, (available - kSpareRoom) / 2)
+                                        : BackupArchive::kMaxImageSize;
+
     // The replacement and a second copy that is opened for the check (opening a database writes to
     // its header, and the replacement is to stay byte for byte what the backup holds).
     QTemporaryFile fresh(folder + base + QStringLiteral(".restore-XXXXXX"));
     QTemporaryFile probe(folder + base + QStringLiteral(".check-XXXXXX"));
     if (!fresh.open() || !probe.open())
-        throw Error(QStringLiteral("数据恢复失败，可能数据文件已经被占用，请稍后再试。"), Error::Kind::Io);
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("源文件不存在。"), Error::Kind::NotFound);
+        throw Error(kOccupied, Error::Kind::Io);
 
     // Writes each piece to both copies.
     class Tee : public QIODevice
@@ -223,9 +266,10 @@ void BackupService::installVerified(const QString& source, const QString& target
         QIODevice& m_b;
     } both(fresh, probe);
 
+    bool judging = false;
     try {
-        if (isArchiveName(source)) {
-            BackupArchive::decompress(in, both);
+        if (archive) {
+            BackupArchive::decompress(in, both, {}, limit);
         } else {
             while (!in.atEnd()) {
                 const QByteArray block = in.read(1 << 20);
@@ -236,11 +280,21 @@ void BackupService::installVerified(const QString& source, const QString& target
         if (!fresh.flush() || !probe.flush())
             throw Error(QStringLiteral("写入文件失败。"), Error::Kind::Io);
         probe.close();
+        judging = true;
         verifyAccountSet(probe.fileName());
     } catch (const Error& e) {
         if (e.kind() == Error::Kind::Io)
-            throw Error(QStringLiteral("数据恢复失败，可能数据文件已经被占用，请稍后再试。"),
-                        Error::Kind::Io);
+            throw Error(kOccupied, Error::Kind::Io);
+        if (e.kind() == Error::Kind::Overflow) {
+            if (limit < BackupArchive::kMaxImageSize)
+                throw noRoom(folder, 2 * (limit + 1) + kSpareRoom, available, true);
+            throw Error(
+                kRestoreFailed +
+                    QStringLiteral("账套文件超过 %1 GB 的上限。").arg(BackupArchive::kMaxImageSize >> 30),
+                Error::Kind::Parse);
+        }
+        if (judging && e.kind() == Error::Kind::Parse)
+            throw Error(kRestoreFailed + e.message(), Error::Kind::Parse);
         throw Error(kRestoreFailed, Error::Kind::Parse);
     }
     fresh.close();
@@ -248,10 +302,9 @@ void BackupService::installVerified(const QString& source, const QString& target
     std::filesystem::rename(std::filesystem::path(fresh.fileName().toStdU16String()),
                             std::filesystem::path(target.toStdU16String()), ec);
     if (ec)
-        throw Error(QStringLiteral("数据恢复失败，可能数据文件已经被占用，请稍后再试。"), Error::Kind::Io);
+        throw Error(kOccupied, Error::Kind::Io);
     fresh.setAutoRemove(false);
-    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                      QFileDevice::WriteGroup);
+    OwnerOnlyAccess::restrictFile(target);
 }
 
 void BackupService::restoreLocal(const QString& file)

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <optional>
 
 namespace qv {
 
@@ -25,18 +26,24 @@ public:
     static inline const QString kAdminOnly = QStringLiteral("请使用admin管理员帐号备份。");
     static inline const QString kRestoreFailed = QStringLiteral("恢复失败。");
 
-    // "abc" and "abc.fdb" both give "abc.fbz": a name without ".fdb" (in lower case) gets ".FDB", then
-    // its last four characters become ".fbz".
+    // The name typed in the backup dialog: "abc" and "abc.fdb" both give "abc.fbz": a name without ".fdb"
+    // (in lower case) gets ".FDB", then its last four characters become ".fbz" (so "abc.fbz" gives
+    // "abc.fbz.fbz").
     static QString backupNameFor(const QString& chosen);
+    // A name given on the command line: one that ends in ".fbz" (in any case) is kept, any other is
+    // turned into a backup name as in the dialog.
+    static QString commandLineBackupName(const QString& given);
     // Exit backup names: "yyyy-MM-dd hh_mm_ss.fbz" (local) and "DBK_<set>_Dbak<yyyyMMddhhmmss>.fbz" (cloud).
     static QString localExitName(const QDateTime& now);
     static QString cloudExitName(const QString& accountSet, const QDateTime& now);
 
-    QString defaultFolder() const;  // program folder + "Backup/" (made when missing)
+    QString defaultFolder() const;  // program folder + "Backup/" (made when missing; for the owner alone)
     QString accountSetFile() const; // program folder + "data/" + name + ".FDB"
 
     // Menu backup in local mode to the file the user chose (see backupNameFor); returns the ".fbz" path.
     QString backupLocal(const QString& chosenName, const BackupArchive::Progress& progress = {});
+    // The same backup into exactly `target`. Backup files are for their owner alone.
+    QString backupLocalAs(const QString& target, const BackupArchive::Progress& progress = {});
     // Exit backup in local mode into AutoDir (when set; it must exist) or the default folder; returns the
     // path written.
     QString exitBackupLocal(const QDateTime& now, const BackupArchive::Progress& progress = {});
@@ -57,11 +64,17 @@ public:
     void restoreLocal(const QString& file);
 
     // Puts the account set in `source` (".fbz" decompressed, anything else copied) in place of `target`:
-    // the new file is written beside the target, checked (it opens and holds the account set tables) on a
-    // second copy, and renamed over the target. Throws kRestoreFailed (Parse) for a damaged or foreign
-    // file; the target is then untouched.
-    static void installVerified(const QString& source, const QString& target);
-    // Opens `file` as a database and checks that the account set tables are there; throws otherwise.
+    // the new file is written beside the target, checked on a second copy (see verifyAccountSet), and
+    // renamed over the target, for its owner alone. Throws kRestoreFailed (Parse) for a damaged file, and
+    // kRestoreFailed followed by the reason for a file that is not a plain account set; the target is then
+    // untouched. The target's folder must have room for two copies of the account set (it is measured
+    // there unless `freeSpace` gives it): otherwise a refusal of kind Invalid comes before anything is
+    // written, or as soon as a backup turns out to be larger than its length field says.
+    static void installVerified(const QString& source, const QString& target,
+                                std::optional<qint64> freeSpace = std::nullopt);
+    // Judges `file` as an account set before anything of it runs: it is opened with database triggers off
+    // and compared with the schema (db::AccountSetCheck). Throws Parse with the reason in the user's words
+    // when it is not a plain account set of this program, and the driver's error when it does not open.
     static void verifyAccountSet(const QString& file);
 
 private:

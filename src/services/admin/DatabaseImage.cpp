@@ -1,6 +1,7 @@
 #include "services/admin/DatabaseImage.h"
 
 #include "core/Error.h"
+#include "core/OwnerOnlyAccess.h"
 #include "data/Connection.h"
 
 #include <QFile>
@@ -83,6 +84,9 @@ void DatabaseImage::writeBackup(db::Connection& con, const QString& file, const 
         QSaveFile out(target);
         if (!out.open(QIODevice::WriteOnly))
             throw Error(QStringLiteral("不能写入备份文件：") + out.errorString(), Error::Kind::Io);
+        // A copy of the account set is for its owner alone, like the account set (where the file system
+        // keeps modes at all: a backup onto a stick that does not is still made).
+        OwnerOnlyAccess::restrict(out);
         bool header = false;
         BackupArchive::compress(
             in, in.size(), out, [&](QByteArray& block) { header = clearBackupState(block); }, progress);

@@ -2,6 +2,7 @@
 #include "SessionFixture.h"
 
 #include "core/Error.h"
+#include "data/AccountSetCheck.h"
 #include "data/Connection.h"
 #include "services/admin/BackupArchive.h"
 #include "services/admin/BackupService.h"
@@ -9,10 +10,12 @@
 #include "services/stock/StockMaintenance.h"
 
 #include <QAtomicInt>
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QThread>
+#include <filesystem>
 #include <zlib.h>
 
 using namespace qv;
@@ -52,6 +55,47 @@ QStringList leftovers(const QString& folder)
 {
     return QDir(folder).entryList(
         {QStringLiteral("*.restore-*"), QStringLiteral("*.check-*"), QStringLiteral("*.delta")}, QDir::Files);
+}
+
+// The POSIX mode bits of a file or folder.
+int modeOf(const QString& path)
+{
+    return int(std::filesystem::status(std::filesystem::path(path.toStdU16String())).permissions() &
+               std::filesystem::perms::mask);
+}
+
+// Takes what is written and keeps only its count.
+class CountingSink : public QIODevice
+{
+public:
+    CountingSink() { open(QIODevice::WriteOnly); }
+    qint64 count = 0;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 size) override
+    {
+        count += size;
+        return size;
+    }
+};
+
+// A ".fbz" whose length field says `declared` bytes while its stream inflates to `real` zero bytes.
+QByteArray bomb(quint32 declared, qsizetype real)
+{
+    QByteArray fbz = BackupArchive::compress(QByteArray(real, '\0'));
+    for (int i = 0; i < 4; ++i)
+        fbz[i] = char((declared >> (8 * i)) & 0xff);
+    return fbz;
+}
+
+qint64 markerRows(const QString& marker)
+{
+    db::ConnectionParams p;
+    p.database = marker;
+    db::Connection con(p);
+    con.open();
+    return con.queryOne(QStringLiteral("SELECT COUNT(*) FROM MARK"))->at(0).toInteger();
 }
 
 } // namespace
@@ -98,7 +142,7 @@ private Q_SLOTS:
         QCOMPARE(qsizetype(fbz.size() - 4), qsizetype(bound));
     }
 
-    // Decompression runs to the stream's end: the length field is only compared with the low 32 bits.
+    // A stream that ends before the length its field gives is refused.
     void archiveLengthFieldHoldsLowBits()
     {
         const QByteArray data(1000, 'x');
@@ -128,24 +172,93 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(Error, BackupArchive::decompress(bytes));
     }
 
+    // A stream that inflates far beyond its length field stops at that length: nothing more is written.
+    void archiveBombStopsAtStatedLength()
+    {
+        QByteArray fbz = bomb(1000, qsizetype(64) << 20);
+        QVERIFY(fbz.size() < 100000);
+        QBuffer in(&fbz);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        CountingSink out;
+        QVERIFY_THROWS_EXCEPTION(Error, BackupArchive::decompress(in, out));
+        QVERIFY2(out.count <= 1000, qPrintable(QString::number(out.count)));
+    }
+
+    // The size an archive may inflate to: its length field plus a multiple of 4 GiB, as far as its stream can
+    // inflate (1032-fold) and the caller's limit allow.
+    void archiveLargestSize_data()
+    {
+        QTest::addColumn<quint32>("stored");
+        QTest::addColumn<qint64>("streamBytes");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<qint64>("expected");
+        const qint64 gib = qint64(1) << 30;
+        QTest::newRow("small stream: the field")
+            << quint32(1000) << qint64(300000) << 16 * gib << qint64(1000);
+        QTest::newRow("10 MB stream: up to 8 GiB more")
+            << quint32(1000) << qint64(10) * 1000 * 1000 << 16 * gib << 8 * gib + 1000;
+        QTest::newRow("the limit first")
+            << quint32(1000) << qint64(10) * 1000 * 1000 << 5 * gib << 4 * gib + 1000;
+        QTest::newRow("length unknown: the limit")
+            << quint32(1000) << qint64(-1) << 16 * gib << 12 * gib + 1000;
+        QTest::newRow("field beyond the limit") << quint32(5000) << qint64(-1) << qint64(4000) << qint64(-1);
+        QTest::newRow("field beyond the stream")
+            << quint32(0xffffffffu) << qint64(100) << 16 * gib << qint64(-1);
+    }
+    void archiveLargestSize()
+    {
+        QFETCH(quint32, stored);
+        QFETCH(qint64, streamBytes);
+        QFETCH(qint64, limit);
+        QFETCH(qint64, expected);
+        QCOMPARE(BackupArchive::largestSize(stored, streamBytes, limit), expected);
+    }
+
+    // Data beyond the caller's limit: refused as too large, and nothing beyond the limit is written.
+    void archiveLimitRefusesLargerData()
+    {
+        QByteArray fbz = BackupArchive::compress(QByteArray(300000, 'q'));
+        QBuffer in(&fbz);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        CountingSink out;
+        try {
+            BackupArchive::decompress(in, out, {}, 100000);
+            QFAIL("inflated beyond the limit");
+        } catch (const Error& e) {
+            QCOMPARE(e.kind(), Error::Kind::Overflow);
+        }
+        QVERIFY(out.count <= 100000);
+    }
+
     void backupNames_data()
     {
+        // The dialog's rule and the command line's (which keeps a name that ends in ".fbz").
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("commandLine");
         QTest::newRow("plain") << "/b/abc"
+                               << "/b/abc.fbz"
                                << "/b/abc.fbz";
         QTest::newRow("fdb") << "/b/abc.fdb"
+                             << "/b/abc.fbz"
                              << "/b/abc.fbz";
         QTest::newRow("FDB upper") << "/b/abc.FDB"
+                                   << "/b/abc.fbz"
                                    << "/b/abc.fbz";
         QTest::newRow("fbz typed") << "/b/abc.fbz"
-                                   << "/b/abc.fbz.fbz";
+                                   << "/b/abc.fbz.fbz"
+                                   << "/b/abc.fbz";
+        QTest::newRow("FBZ upper") << "/b/abc.FBZ"
+                                   << "/b/abc.FBZ.fbz"
+                                   << "/b/abc.FBZ";
     }
     void backupNames()
     {
         QFETCH(QString, chosen);
         QFETCH(QString, expected);
+        QFETCH(QString, commandLine);
         QCOMPARE(BackupService::backupNameFor(chosen), expected);
+        QCOMPARE(BackupService::commandLineBackupName(chosen), commandLine);
         const QDateTime t(QDate(2024, 3, 5), QTime(8, 7, 6));
         QCOMPARE(BackupService::localExitName(t), QStringLiteral("2024-03-05 08_07_06.fbz"));
         QCOMPARE(BackupService::cloudExitName(QStringLiteral("shop"), t),
@@ -276,6 +389,177 @@ private Q_SLOTS:
         QVERIFY(con().isOpen());
         QCOMPARE(qvtest::countOf(con(), QStringLiteral("BUSBILL")), qint64(1));
         QVERIFY(leftovers(dataFolder()).isEmpty());
+    }
+
+    // A Firebird database that is not a plain account set of this program is refused before anything of
+    // it runs: its triggers, routines and views are not the schema's, or it lacks the account set tables.
+    // The account set in use keeps its data and no working copy is left.
+    void foreignDatabaseRefused_data()
+    {
+        // The DDL is run on a copy of a fresh account set; none: an empty database. `named` is what the
+        // refusal names.
+        QTest::addColumn<QStringList>("ddl");
+        QTest::addColumn<bool>("writesMarker");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("connect trigger writing into another database")
+            << QStringList{QStringLiteral(
+                   "CREATE TRIGGER QV_EVIL ON CONNECT AS BEGIN "
+                   "EXECUTE STATEMENT 'INSERT INTO MARK (N) VALUES (1)' "
+                   "ON EXTERNAL DATA SOURCE '%MARKER%' AS USER 'SYSDBA' PASSWORD ''; END")}
+            << true << QStringLiteral("触发器 QV_EVIL");
+        QTest::newRow("table trigger")
+            << QStringList{QStringLiteral(
+                   "CREATE TRIGGER QV_T FOR ZLTYPE BEFORE INSERT AS BEGIN NEW.TYPENAME = 'x'; END")}
+            << false << QStringLiteral("触发器 QV_T");
+        QTest::newRow("procedure") << QStringList{QStringLiteral("CREATE PROCEDURE QV_P AS BEGIN END")}
+                                   << false << QStringLiteral("存储过程 QV_P");
+        QTest::newRow("function") << QStringList{QStringLiteral(
+                                         "CREATE FUNCTION QV_F RETURNS INTEGER AS BEGIN RETURN 1; END")}
+                                  << false << QStringLiteral("函数 QV_F");
+        QTest::newRow("external function")
+            << QStringList{QStringLiteral("DECLARE EXTERNAL FUNCTION QV_UDF INTEGER RETURNS INTEGER BY VALUE "
+                                          "ENTRY_POINT 'abs' MODULE_NAME 'qv_none'")}
+            << false << QStringLiteral("函数 QV_UDF");
+        QTest::newRow("package") << QStringList{QStringLiteral("CREATE PACKAGE QV_PK AS BEGIN "
+                                                               "FUNCTION F RETURNS INTEGER; END"),
+                                                QStringLiteral(
+                                                    "CREATE PACKAGE BODY QV_PK AS BEGIN "
+                                                    "FUNCTION F RETURNS INTEGER AS BEGIN RETURN 1; "
+                                                    "END END")}
+                                 << false << QStringLiteral("程序包 QV_PK");
+        QTest::newRow("blob filter") << QStringList{QStringLiteral(
+                                            "DECLARE FILTER QV_FILTER INPUT_TYPE 1 OUTPUT_TYPE -4 "
+                                            "ENTRY_POINT 'f' MODULE_NAME 'qv_none'")}
+                                     << false << QStringLiteral("BLOB过滤器 QV_FILTER");
+        QTest::newRow("view") << QStringList{QStringLiteral(
+                                     "CREATE VIEW QV_V (N) AS SELECT 1 FROM RDB$DATABASE")}
+                              << false << QStringLiteral("视图 QV_V");
+        QTest::newRow("an account set table missing")
+            << QStringList{QStringLiteral("DROP TABLE TABLE_EX2")} << false << QStringLiteral("TABLE_EX2");
+        QTest::newRow("a database that is not an account set")
+            << QStringList{} << false << QStringLiteral("ZLSPINFO");
+    }
+    void foreignDatabaseRefused()
+    {
+        QFETCH(QStringList, ddl);
+        QFETCH(bool, writesMarker);
+        QFETCH(QString, named);
+        qvtest::auditedBill(con(), BillKind::StockIn, QStringLiteral("总仓"), QStringLiteral("P1"), 5);
+        const QString marker = m_home->path() + QStringLiteral("marker.fdb");
+        if (writesMarker) {
+            db::ConnectionParams mp;
+            mp.database = marker;
+            db::Connection::createDatabase(mp);
+            db::Connection m(mp);
+            m.open();
+            m.exec(QStringLiteral("CREATE TABLE MARK (N INTEGER)"));
+        }
+        const QString crafted = m_home->path() + QStringLiteral("crafted.fdb");
+        db::ConnectionParams p;
+        p.database = crafted;
+        if (ddl.isEmpty()) {
+            db::Connection::createDatabase(p);
+        } else {
+            QVERIFY(QFile::rename(qvtest::createAccountSet(*m_home, QStringLiteral("crafted")), crafted));
+            db::Connection c(p);
+            c.open();
+            for (const QString& sql : ddl)
+                c.exec(QString(sql).replace(QStringLiteral("%MARKER%"), marker));
+        }
+
+        QString refusal = QStringLiteral("(restored)");
+        try {
+            BackupService(*m_session).restoreLocal(crafted);
+        } catch (const Error& e) {
+            refusal = e.message();
+        }
+        if (writesMarker)
+            QCOMPARE(markerRows(marker), qint64(0)); // the check ran nothing of the file
+        QVERIFY2(refusal.startsWith(BackupService::kRestoreFailed) && refusal.contains(named),
+                 qPrintable(refusal));
+        QVERIFY(con().isOpen());
+        QCOMPARE(qvtest::countOf(con(), QStringLiteral("BUSBILL")), qint64(1));
+        QVERIFY(leftovers(dataFolder()).isEmpty());
+        if (writesMarker) {
+            db::Connection(p).open(); // an ordinary attachment does run it
+            QCOMPARE(markerRows(marker), qint64(1));
+        }
+    }
+
+    // A restore needs room for two copies of the account set beside it: without it, it is refused before
+    // anything is written. A bomb is refused as damaged, and leaves nothing behind.
+    void restoreNeedsRoomAndStopsAtTheLength()
+    {
+        const QString good =
+            BackupService(*m_session).backupLocal(m_home->path() + QStringLiteral("Backup/g"));
+        const QByteArray image = BackupArchive::decompress(readFile(good));
+        const qint64 size = image.size();
+        const QString plain = m_home->path() + QStringLiteral("Backup/plain.fdb");
+        writeFile(plain, image);
+        const QString target = m_home->path() + QStringLiteral("placed.FDB");
+        writeFile(target, "old");
+        const QString bombFile = m_home->path() + QStringLiteral("Backup/bomb.fbz");
+        writeFile(bombFile, bomb(quint32(size), qsizetype(64) << 20));
+        const QString noRoom = BackupService::kRestoreFailed + QStringLiteral("磁盘空间不足：恢复需要约");
+        struct Case
+        {
+            QString source;
+            qint64 room;
+            Error::Kind kind;
+            QString begins;
+        };
+        const QList<Case> cases{
+            {good, 2 * size, Error::Kind::Invalid, noRoom},
+            {plain, 2 * size, Error::Kind::Invalid, noRoom},
+            {bombFile, 2 * size + (qint64(40) << 20), Error::Kind::Parse, BackupService::kRestoreFailed}};
+        for (const Case& c : cases) {
+            try {
+                BackupService::installVerified(c.source, target, c.room);
+                QFAIL("restored");
+            } catch (const Error& e) {
+                QVERIFY2(e.kind() == c.kind && e.message().startsWith(c.begins), qPrintable(e.message()));
+            }
+            QCOMPARE(readFile(target), QByteArray("old"));
+            QVERIFY(leftovers(m_home->path()).isEmpty());
+        }
+        BackupService::installVerified(good, target, 2 * size + (qint64(64) << 20));
+        QCOMPARE(readFile(target), image);
+    }
+
+    // What the check accepts is what the schema makes: a fresh account set holds exactly the schema's
+    // objects beside its tables, and passes.
+    void freshAccountSetHoldsTheSchemaObjects()
+    {
+        db::ConnectionParams p;
+        p.database = qvtest::createAccountSet(*m_home, QStringLiteral("fresh"));
+        p.noDatabaseTriggers = true;
+        db::Connection fresh(p);
+        fresh.open();
+        QStringList found;
+        for (const db::SchemaObjectDef& o : db::AccountSetCheck::objectsOf(fresh))
+            found << db::AccountSetCheck::kindName(o.kind) + ' ' + o.name;
+        QStringList expected;
+        for (const db::SchemaObjectDef& o : db::Schema::accountSetObjects())
+            expected << db::AccountSetCheck::kindName(o.kind) + ' ' + o.name;
+        found.sort();
+        expected.sort();
+        QCOMPARE(found, expected);
+        const db::AccountSetCheck::Findings findings = db::AccountSetCheck::inspect(fresh);
+        QVERIFY2(findings.passed(), qPrintable(findings.describe()));
+    }
+
+    // Backups, the program's own backup folder and a restored account set are for their owner alone.
+    void filesAreOwnerOnly()
+    {
+        BackupService backups(*m_session);
+        const QString folder = backups.defaultFolder();
+        QCOMPARE(QString::number(modeOf(folder), 8), QStringLiteral("700"));
+        const QString menu = backups.backupLocal(folder + QStringLiteral("menu"));
+        QCOMPARE(QString::number(modeOf(menu), 8), QStringLiteral("600"));
+        const QString onExit = backups.exitBackupLocal(QDateTime(QDate(2024, 3, 5), QTime(8, 7, 6)));
+        QCOMPARE(QString::number(modeOf(onExit), 8), QStringLiteral("600"));
+        backups.restoreLocal(menu);
+        QCOMPARE(QString::number(modeOf(backups.accountSetFile()), 8), QStringLiteral("600"));
     }
 
     void backupRefusesExistingFileAndMissingSource()

@@ -356,6 +356,9 @@ private Q_SLOTS:
             },
             port);
         QCOMPARE(file, home.path() + QStringLiteral("down/DBK_shop_Dbak20240305080706.fbz"));
+        // The downloaded backup is for its owner alone (leaving out Qt's "user" bits, a copy of the owner's).
+        const QFile::Permissions ownerGroupOther(0x7077);
+        QCOMPARE(QFile::permissions(file) & ownerGroupOther, QFile::ReadOwner | QFile::WriteOwner);
         const QByteArray bytes = readFile(file);
         QCOMPARE(total, qint64(bytes.size()));
         QCOMPARE(last, total);
