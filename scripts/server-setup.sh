@@ -415,7 +415,8 @@ if [[ ! -d $data_dir ]]; then
 fi
 [[ -e $data_dir/$marker ]] || printf 'Quorvane server data folder\n' >"$data_dir/$marker"
 chown "$fb_user:$(id -gn "$fb_user")" "$data_dir" "$data_dir/$marker"
-install -d -m 0750 -o "$fb_user" -g "$(id -gn "$fb_user")" "$data_dir/Backup"
+install -d -m 0700 -o "$fb_user" -g "$(id -gn "$fb_user")" "$data_dir/Backup"
+chmod 0700 "$data_dir/Backup"
 
 cloud_option=no
 ((cloud)) && cloud_option=yes

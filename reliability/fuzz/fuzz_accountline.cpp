@@ -63,15 +63,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const QString& request : requests) {
         if (request.contains(QLatin1Char('\n')) || request.contains(QLatin1Char('\r')))
             __builtin_trap();
+        // A credentials line either parses into a user without line ends or is refused.
+        if (const auto access = qv::AccountServiceHandler::parseAuthLine(request))
+            if (access->user.isEmpty() || access->user.contains(QLatin1Char('\n')) ||
+                access->user.contains(QChar(0)))
+                __builtin_trap();
+        const qv::AccountServiceHandler::Credentials someone{QStringLiteral("SYSDBA"), QStringLiteral("x")};
         for (bool mayBackUp : {true, false}) {
-            const QString answer = handler->answer(request, mayBackUp);
+            const QString answer =
+                handler->answer(request, mayBackUp, mayBackUp ? std::optional(someone) : std::nullopt);
             if (answer.isEmpty() || answer.contains(QLatin1Char('\n')) || answer.contains(QLatin1Char('\r')))
                 __builtin_trap();
         }
         const QString name = request.mid(3);
         if (handler->holds(name)) {
-            const QString file = QFileInfo(dataFolder + name.trimmed() + QStringLiteral(".FDB")).canonicalFilePath();
-            if (!file.startsWith(canonicalFolder) || file.mid(canonicalFolder.size()).contains(QLatin1Char('/')))
+            const QString file =
+                QFileInfo(dataFolder + name.trimmed() + QStringLiteral(".FDB")).canonicalFilePath();
+            if (!file.startsWith(canonicalFolder) ||
+                file.mid(canonicalFolder.size()).contains(QLatin1Char('/')))
                 __builtin_trap();
         }
     }

@@ -266,6 +266,14 @@ private Q_SLOTS:
             QFAIL(e.what());
         }
         db::DatabaseBuilder::createAccountSet(server.params("shop.FDB"));
+        {
+            // The account-set service backs up only account sets that the registry lists.
+            db::DatabaseBuilder::createRegistry(server.params("Mutildb.FDB"));
+            db::Connection reg(server.params("Mutildb.FDB"));
+            reg.open();
+            reg.exec("INSERT INTO MUTILDBTABLE (DBNAME, DBDATE, DBPWD, DBNOTE) VALUES (?, ?, ?, ?)",
+                     {"shop", QDate(2024, 5, 6), "", "门店"});
+        }
         session = std::make_unique<Session>(home.path());
         session->openRemote(server.params("shop.FDB"), QStringLiteral("shop"));
         session->initVar();

@@ -1,6 +1,7 @@
 #include "services/accountsets/AccountServiceHandler.h"
 
 #include "core/Error.h"
+#include "core/OwnerOnlyAccess.h"
 #include "services/accountsets/LocalAccountSets.h"
 #include "services/accountsets/ServerAccountSets.h"
 #include "services/admin/DatabaseImage.h"
@@ -52,6 +53,9 @@ std::optional<AccountServiceHandler::Credentials> AccountServiceHandler::parseAu
         c.user.size() > 63 || c.password.size() > 255)
         return std::nullopt;
     c.user = c.user.trimmed();
+    if (std::any_of(c.user.begin(), c.user.end(),
+                    [](QChar ch) { return ch.category() == QChar::Other_Control; }))
+        return std::nullopt;
     return c;
 }
 
@@ -121,7 +125,7 @@ QString AccountServiceHandler::makeBackup(const QString& name, const QString& ta
 {
     if (!m_hasServer)
         throw Error(kNoServer);
-    if (!QDir().mkpath(backupFolder()))
+    if (!OwnerOnlyAccess::makeFolder(backupFolder()))
         throw Error(QStringLiteral("不能建立备份目录：") + backupFolder(), Error::Kind::Io);
     db::ConnectionParams p = m_server;
     p.database = m_folder + name.trimmed() + QStringLiteral(".FDB");

@@ -174,6 +174,9 @@ private Q_SLOTS:
             << QStringLiteral("AUTH ") + QString::fromLatin1(QByteArray("SYS\0DBA", 7).toBase64()) +
                    QStringLiteral(" ") + b64("x")
             << QStringLiteral("") << QStringLiteral("");
+        QTest::newRow("line end in the user")
+            << QStringLiteral("AUTH ") + b64("SYS\nDBA") + QStringLiteral(" ") + b64("x") << QString()
+            << QString();
         QTest::newRow("too long a user")
             << QStringLiteral("AUTH ") + b64(QByteArray(64, 'u').constData()) + QStringLiteral(" ") + b64("x")
             << QStringLiteral("") << QStringLiteral("");
