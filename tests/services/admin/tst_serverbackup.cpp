@@ -201,6 +201,8 @@ private Q_SLOTS:
         QVERIFY2(line.startsWith(AccountServiceHandler::kBackupDone), qPrintable(line));
         QCOMPARE(session->settings().serviceCert, certificate);
         QCOMPARE(Settings::read(home.path()).serviceCert, certificate);
+        // Backups are named by the second: this one goes, so that the next case's name is free.
+        QVERIFY(QFile::remove(line.mid(AccountServiceHandler::kBackupDone.size())));
 
         const QStringList before = backupFiles();
         session->settings().serviceCert = QString(64, QLatin1Char('a'));
