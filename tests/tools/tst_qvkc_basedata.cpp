@@ -346,7 +346,7 @@ void TestQvkcBaseData::refusals_data()
     QTest::newRow("employee without sex")
         << QStringList{"employee", "add", "新员工", "--code", "R1", "--class", ec} << "请选择性别。";
     QTest::newRow("employee without class")
-        << QStringList{"employee", "add", "新员工", "--code", "R1", "--sex", "男性"} << "请选择所属分类。";
+        << QStringList{"employee", "add", "新员工", "--code", "R1", "--sex", "男性"} << "请选择所属部门。";
     QTest::newRow("product in a missing class")
         << QStringList{"product", "add", "新商品", "--code", "R1", "--class", "99"}
         << "该商品所属类别不存在，请重新选择。";

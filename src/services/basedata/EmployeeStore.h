@@ -53,7 +53,7 @@ public:
     static inline const QString kCodeBlank = QStringLiteral("工号不能为空。");
     static inline const QString kNameBlank = QStringLiteral("姓名不能为空。");
     static inline const QString kSexBlank = QStringLiteral("请选择性别。");
-    static inline const QString kClassBlank = QStringLiteral("请选择所属分类。");
+    static inline const QString kClassBlank = QStringLiteral("请选择所属部门。"); // the field reads 所属部门
     static inline const QString kClassMissing = QStringLiteral("所属分类不存在，请重新选择。");
     static inline const QString kCodeTaken = QStringLiteral("系统已存在相同的工号。");
     static inline const QString kCodeTakenOnEdit = QStringLiteral("系统已存在相同工号，请重新输入。");

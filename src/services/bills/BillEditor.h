@@ -49,6 +49,10 @@ public:
     static inline const QString kSaving = QStringLiteral("正在存入数据，请稍后...");
     static inline const QString kSaveFailed = QStringLiteral("保存失败");
     static inline const QString kSaved = QStringLiteral("单据保存成功。");
+    // Closing a bill whose lines were typed and not saved: save first? If not: really drop them?
+    static inline const QString kAskSaveOnClose = QStringLiteral("本单据录入的内容还没有保存，是否保存？");
+    static inline const QString kAskDiscardOnClose =
+        QStringLiteral("不保存就关闭，本单据录入的内容将全部丢失。确定不保存关闭吗？");
     static inline const QString kAskAudit = QStringLiteral("单据保存成功，审核后单据正式生效，是否审核？");
     static inline const QString kSavedAndAudited = QStringLiteral("单据信息已保存并审核入账成功。");
     static inline const QString kAuditedAfterSave = QStringLiteral("单据信息已审核入账成功。");

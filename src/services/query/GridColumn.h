@@ -9,15 +9,16 @@ namespace qv {
 struct GridColumn
 {
     // How the value is shown: the three number kinds use the display patterns of the settings
-    // (Quantity: countSet, Price: priceSet, Money: moneySet).
-    enum class Kind { Text, Quantity, Price, Money, Integer, Date, Boolean };
+    // (Quantity: countSet, Price: priceSet, Money: moneySet). A Ratio (a discount) shows its exact value
+    // without trailing zeros ("0.9", "0.85", "1"), as it was typed.
+    enum class Kind { Text, Quantity, Price, Money, Integer, Date, Boolean, Ratio };
 
     QString field;   // column name of the select, matched without regard to case
     QString caption; // header text
     Kind kind = Kind::Text;
     bool visible = true;
     int width = 100;
-    bool footerSum = false;                  // the footer row shows the exact sum of the column
+    bool footerSum = false; // the footer row shows the exact sum of the column
     // The fields that name what the value belongs to when several rows repeat it (the current stock of
     // one warehouse and product on the rows of its variants): the footer counts it once per key. Empty:
     // every row counts.
@@ -47,7 +48,8 @@ struct GridColumn
 
     bool isNumber() const
     {
-        return kind == Kind::Quantity || kind == Kind::Price || kind == Kind::Money || kind == Kind::Integer;
+        return kind == Kind::Quantity || kind == Kind::Price || kind == Kind::Money ||
+               kind == Kind::Integer || kind == Kind::Ratio;
     }
 };
 

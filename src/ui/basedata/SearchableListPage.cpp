@@ -89,6 +89,14 @@ void SearchableListPage::reloadClassTree()
         m_tree->reload(session().connection(), messenger());
 }
 
+void SearchableListPage::refreshClicked()
+{
+    if (m_tree)
+        reloadClassTree();
+    else
+        RefreshRecord();
+}
+
 void SearchableListPage::refreshSafely(const ListFilter& filter)
 {
     guarded(messenger(), {}, [&] { RefreshRecord(filter); });

@@ -73,6 +73,9 @@ protected:
                               const std::function<void(const QStringList&)>& regenerate);
     // RefreshRecord with a failure shown as a message box (a refusal as a warning).
     void refreshSafely(const ListFilter& filter);
+    // "刷新" reloads the class tree too: classes made elsewhere meanwhile (in a picker, on another counter)
+    // appear; reloading the tree refreshes the list.
+    void refreshClicked() override;
 
     void showEvent(QShowEvent* event) override;
     // What happens when the list is first shown: the tree (which refreshes), or a plain refresh; then the

@@ -241,6 +241,7 @@ void BillEntryDialog::buildGrid()
     columns.displayPattern = [this](int c) { return displayPattern(c); };
     m_grid = new BillLineGrid(
         columns, [this] { gridEnter(); }, this);
+    connect(m_grid->model(), &QAbstractItemModel::dataChanged, this, [this] { m_linesEdited = true; });
     m_grid->verticalHeader()->setVisible(false);
     m_grid->verticalHeader()->setDefaultSectionSize(24);
     m_grid->horizontalHeader()->setFixedHeight(35);
@@ -810,6 +811,23 @@ void BillEntryDialog::prepareAdd()
     btnSave->setEnabled(true);
     m_grid->setEnabled(true);
     btnAdd->setEnabled(false);
+    m_linesEdited = false;
+}
+
+void BillEntryDialog::reject()
+{
+    const bool unsaved =
+        m_linesEdited && m_mode != Mode::View && btnSave->isEnabled() && GetGridRowCount() > 0;
+    if (unsaved) {
+        if (m_messenger.question(BillEditor::kAskSaveOnClose)) {
+            saveClicked();
+            if (btnSave->isEnabled())
+                return; // not saved (refused or failed): the bill stays open with its lines
+        } else if (!m_messenger.question(BillEditor::kAskDiscardOnClose)) {
+            return;
+        }
+    }
+    QDialog::reject();
 }
 
 void BillEntryDialog::prepareEdit(const QString& billCode)
@@ -892,6 +910,7 @@ void BillEntryDialog::loadBill(const QString& billCode, bool copying)
         BillLineCalc::numberFrom(rows, last);
     setCells(rows);
     setStamp(!copying && h.isSh);
+    m_linesEdited = false;
 }
 
 void BillEntryDialog::replaceLines(const QList<BillLine>& lines)
@@ -991,9 +1010,11 @@ bool BillEntryDialog::AuditBill(const QString& waitText)
         m_messenger.error(e.message());
         return false;
     }
-    showNotice(m_messenger, result.notice);
-    if (!result.ok)
+    // Success is announced once, by the caller, in the words of where the audit came from.
+    if (!result.ok) {
+        showNotice(m_messenger, result.notice);
         return false;
+    }
     setStamp(true);
     btnSave->setEnabled(false);
     btnSH->setEnabled(false);
@@ -1051,6 +1072,7 @@ void BillEntryDialog::afterSaved()
     if (m_mode == Mode::New)
         btnAdd->setEnabled(true);
     m_saved = true;
+    m_linesEdited = false;
     m_changedData = true;
     const Settings& s = m_session.settings();
     bool auditFailed = false;
@@ -1106,6 +1128,7 @@ void BillEntryDialog::newClicked()
     btnSave->setEnabled(true);
     m_grid->setEnabled(true);
     btnSH->setEnabled(m_auditAllowed);
+    m_linesEdited = false;
 }
 
 void BillEntryDialog::printClicked()

@@ -55,6 +55,12 @@ public:
     bool m_saved = false;
     // "审核" was enabled at the last save; "新建" restores it from here.
     bool m_auditAllowed = false;
+    // Lines were typed or changed since the bill was prepared, loaded or saved.
+    bool m_linesEdited = false;
+
+    // "关闭", Esc and the window's close box: lines typed and not saved are not dropped without asking
+    // (save and close, close without saving, or stay).
+    void reject() override;
 
     // Each prepares the dialog and shows it modally; returns when it closes.
     void AddRecord();

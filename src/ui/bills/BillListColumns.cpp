@@ -60,7 +60,7 @@ QList<GridColumn> pricedLines()
 {
     return {col("SPQTY", QStringLiteral("数量"), K::Quantity, true),
             col("SPPRICE", QStringLiteral("单价"), K::Price),
-            col("JK", QStringLiteral("折扣"), K::Quantity),
+            col("JK", QStringLiteral("折扣"), K::Ratio),
             col("JKPRICE", QStringLiteral("折后价"), K::Price),
             col("SPMONEY", QStringLiteral("金额"), K::Money, true),
             col("SPNOTE", QStringLiteral("备注说明"))};
@@ -180,7 +180,7 @@ QList<GridColumn> BillListColumns::selectionLines()
             col("SPSN", QStringLiteral("条形码")),
             col("SPQTY", QStringLiteral("数量"), K::Quantity, true),
             col("SPPRICE", QStringLiteral("单价"), K::Price),
-            col("JK", QStringLiteral("折扣"), K::Quantity),
+            col("JK", QStringLiteral("折扣"), K::Ratio),
             col("JKPRICE", QStringLiteral("折后价"), K::Price),
             col("SPMONEY", QStringLiteral("金额"), K::Money, true),
             col("SPNOTE", QStringLiteral("备注"))};

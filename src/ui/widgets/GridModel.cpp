@@ -25,6 +25,7 @@ int compareValues(GridColumn::Kind kind, const db::Value& a, const db::Value& b)
     case GridColumn::Kind::Price:
     case GridColumn::Kind::Money:
     case GridColumn::Kind::Integer:
+    case GridColumn::Kind::Ratio:
         try {
             const Decimal x = a.toDecimal();
             const Decimal y = b.toDecimal();
@@ -308,6 +309,8 @@ QString GridModel::patternFor(const GridColumn& column) const
         return m_countPattern;
     case GridColumn::Kind::Price:
         return m_pricePattern;
+    case GridColumn::Kind::Ratio:
+        return QString(); // exact, without trailing zeros
     default:
         return m_moneyPattern;
     }
@@ -322,6 +325,7 @@ QString GridModel::displayText(const GridColumn& column, const db::Value& value)
         case GridColumn::Kind::Quantity:
         case GridColumn::Kind::Price:
         case GridColumn::Kind::Money:
+        case GridColumn::Kind::Ratio:
             return value.toDecimal().format(patternFor(column));
         case GridColumn::Kind::Integer:
             return QString::number(value.toInteger());
@@ -349,6 +353,7 @@ QVariant GridModel::exactValue(const GridColumn& column, const db::Value& value)
         case GridColumn::Kind::Quantity:
         case GridColumn::Kind::Price:
         case GridColumn::Kind::Money:
+        case GridColumn::Kind::Ratio:
             return QVariant::fromValue(value.toDecimal());
         case GridColumn::Kind::Integer:
             return value.toInteger();

@@ -1,8 +1,8 @@
 #include "ui/widgets/ListPage.h"
 
 #include "core/Error.h"
-#include "services/export/SpreadsheetExport.h"
 #include "core/Messenger.h"
+#include "services/export/SpreadsheetExport.h"
 #include "services/query/PagedQuery.h"
 #include "services/session/Session.h"
 #include "services/session/Settings.h"
@@ -54,7 +54,7 @@ ListPage::ListPage(Session& session, Messenger& messenger, QWidget* parent)
     onClick(addButton(QStringLiteral("btnMod"), QStringLiteral("修改")), [this] { EditRecord(); });
     onClick(addButton(QStringLiteral("btnDel"), QStringLiteral("删除")), [this] { DelRecord(); });
     onClick(addButton(QStringLiteral("btnView"), QStringLiteral("查看")), [this] { ViewRecord(); })->hide();
-    onClick(addButton(QStringLiteral("btnRefresh"), QStringLiteral("刷新")), [this] { RefreshRecord(); });
+    onClick(addButton(QStringLiteral("btnRefresh"), QStringLiteral("刷新")), [this] { refreshClicked(); });
     onClick(addButton(QStringLiteral("btnExcel"), QStringLiteral("导出")),
             [this] { ToExcel(m_grid, windowTitle().trimmed()); });
     QToolButton* print =

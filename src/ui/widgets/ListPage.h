@@ -50,6 +50,8 @@ public:
     // Shows the first page of what `filter` selects through the list's source; an empty filter shows the
     // whole list. A list without a source shows nothing.
     virtual void RefreshRecord(const ListFilter& filter = {});
+    // "刷新" of the tool bar: the whole list again (a list with a class tree reloads the tree as well).
+    virtual void refreshClicked() { RefreshRecord(); }
     virtual void PrintRecord() {}
     // The table whose stored column captions this list applies; the column settings store them under it.
     virtual QString captionTableName() const { return {}; }

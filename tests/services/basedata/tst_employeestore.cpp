@@ -82,7 +82,7 @@ private Q_SLOTS:
                                    << " " << true << QStringLiteral("请选择性别。");
         QTest::newRow("no department") << "E2"
                                        << "李四"
-                                       << "女性" << false << QStringLiteral("请选择所属分类。");
+                                       << "女性" << false << QStringLiteral("请选择所属部门。");
         QTest::newRow("number taken") << " E1 "
                                       << "李四"
                                       << "女性" << true << QStringLiteral("系统已存在相同的工号。");

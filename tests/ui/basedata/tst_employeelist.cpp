@@ -186,7 +186,7 @@ private Q_SLOTS:
             << QStringLiteral("E9") << QString() << false << QStringLiteral("姓名不能为空。")
             << QStringLiteral("edtName");
         QTest::newRow("blank department") << QStringLiteral("E9") << QStringLiteral("赵六") << false
-                                          << QStringLiteral("请选择所属分类。") << QStringLiteral("edtClass");
+                                          << QStringLiteral("请选择所属部门。") << QStringLiteral("edtClass");
         QTest::newRow("number taken")
             << QStringLiteral(" E00001") << QStringLiteral("赵六") << true
             << QStringLiteral("系统已存在相同的工号。") << QStringLiteral("edtCode");

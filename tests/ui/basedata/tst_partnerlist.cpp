@@ -199,6 +199,21 @@ private Q_SLOTS:
         QVERIFY(m_messenger.shown.isEmpty());
     }
 
+    // A class made elsewhere while the list is open (the partner form's class picker, another counter)
+    // appears with "刷新".
+    void refreshShowsClassesMadeMeanwhile()
+    {
+        addSample();
+        auto list = openList();
+        const qint64 made =
+            qv::ClassTreeService(con()).addClass(Tree::Partner, m_other, QStringLiteral("本地供应商"));
+        QVERIFY(!findNode(list->classTree(), QStringLiteral("本地供应商")));
+        list->button(QStringLiteral("btnRefresh"))->click();
+        QVERIFY(findNode(list->classTree(), QStringLiteral("本地供应商")));
+        QCOMPARE(codes(list->grid()->model()), (QStringList{"K00001", "K00002", "K00003", "K00004"}));
+        qv::ClassTreeService(con()).deleteClass(Tree::Partner, made);
+    }
+
     void search_data()
     {
         QTest::addColumn<QString>("field");

@@ -339,16 +339,14 @@ private Q_SLOTS:
         QVERIFY(form->m_saved);
         const QString question = "question:单据保存成功，审核后单据正式生效，是否审核？";
         if (answer) {
-            QCOMPARE(messages(),
-                     QStringList({question, "information:审核成功", "information:单据信息已审核入账成功。"}));
+            QCOMPARE(messages(), QStringList({question, "information:单据信息已审核入账成功。"}));
         } else {
             QCOMPARE(messages(), QStringList({question}));
             QCOMPARE(stock("总仓", "P1"), QStringLiteral("-"));
             QVERIFY(child<QLabel>(form.get(), "imgNo")->isVisibleTo(form.get()));
             m_messenger.clear();
             form->auditClicked();
-            QCOMPARE(messages(),
-                     QStringList({"information:审核成功", "information:审核成功，本单据已生效！"}));
+            QCOMPARE(messages(), QStringList({"information:审核成功，本单据已生效！"}));
         }
         for (const auto& s : m_messenger.shown)
             QVERIFY2(s.context.isEmpty(), qPrintable(s.message));
@@ -381,17 +379,52 @@ private Q_SLOTS:
         QCOMPARE(child(form.get(), "edtSumMoney")->text(), QStringLiteral("0.00"));
     }
 
+    // Closing a bill with typed lines asks: save and close, close without saving (asked again), or stay.
+    void closingAsksBeforeDroppingLines_data()
+    {
+        QTest::addColumn<QList<bool>>("answers");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<int>("saved");
+        QTest::addColumn<int>("questions");
+        QTest::newRow("save") << QList<bool>{true, false} << true << 1 << 2; // then "audit?" answered no
+        QTest::newRow("drop") << QList<bool>{false, true} << true << 0 << 2;
+        QTest::newRow("stay") << QList<bool>{false, false} << false << 0 << 2;
+    }
+    void closingAsksBeforeDroppingLines()
+    {
+        QFETCH(QList<bool>, answers);
+        QFETCH(bool, closed);
+        QFETCH(int, saved);
+        QFETCH(int, questions);
+        auto form = open<StockIn>();
+        form->show();
+        completeStockInHeader(form.get());
+        putLine(*form, 0, 1, "3", "10");
+        for (bool a : answers)
+            m_messenger.answers.enqueue(a);
+        child<QPushButton>(form.get(), "btnClose")->click();
+        QCOMPARE(m_messenger.texts("question").size(), questions);
+        QCOMPARE(m_messenger.texts("question").first(), BillEditor::kAskSaveOnClose);
+        QCOMPARE(form->isVisible(), !closed);
+        QCOMPARE(billCount("BUSBILL"), saved);
+        // Nothing typed, or all of it saved: closing asks nothing.
+        m_messenger.clear();
+        auto fresh = open<StockIn>();
+        fresh->show();
+        child<QPushButton>(fresh.get(), "btnClose")->click();
+        QVERIFY(m_messenger.texts("question").isEmpty());
+        QVERIFY(!fresh->isVisible());
+    }
+
     void saveAndAuditInOneStep_data()
     {
         QTest::addColumn<bool>("auditAllowed");
         QTest::addColumn<bool>("popPrint");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("save and audit")
-            << true << false
-            << QStringList({"information:审核成功", "information:单据信息已保存并审核入账成功。"});
+            << true << false << QStringList({"information:单据信息已保存并审核入账成功。"});
         QTest::newRow("then print") // the print template manager opens (and is closed by the test)
-            << true << true
-            << QStringList({"information:审核成功", "information:单据信息已保存并审核入账成功。"});
+            << true << true << QStringList({"information:单据信息已保存并审核入账成功。"});
         QTest::newRow("no audit right: only saved")
             << false << false << QStringList({"information:单据保存成功。"});
     }
@@ -838,7 +871,7 @@ private Q_SLOTS:
         m_messenger.answers.enqueue(true);
         form->saveClicked();
         QCOMPARE(messages(), QStringList({"question:单据保存成功，审核后单据正式生效，是否审核？",
-                                          "information:审核成功", "information:单据信息已审核入账成功。"}));
+                                          "information:单据信息已审核入账成功。"}));
         QCOMPARE(stock("总仓", "P3"), QStringLiteral("6.0000"));
         const auto line = con().queryOne("SELECT SPSYSQTY, SPPDQTY, SPQTY FROM PDBILL_2");
         QCOMPARE(line->decimal("SPQTY").toString(), QStringLiteral("-2.0000"));

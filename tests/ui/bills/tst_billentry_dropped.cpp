@@ -173,7 +173,7 @@ private Q_SLOTS:
         const QString code = child(&form, "edtCode")->text();
         QVERIFY2(code.startsWith(QStringLiteral("RK.")), qPrintable(messages().join(" | ")));
         QVERIFY(form.m_saved);
-        QCOMPARE(messages(), QStringList({"question:" + BillEditor::kAskAudit, "information:审核成功",
+        QCOMPARE(messages(), QStringList({"question:" + BillEditor::kAskAudit,
                                           "information:" + BillEditor::kAuditedAfterSave}));
         db::Connection observer(server.params("shop.FDB"));
         observer.open();

@@ -147,6 +147,13 @@ private Q_SLOTS:
             << int(Kind::Boolean) << "" << db::Value(false) << "停用" << QVariant(false) << false;
         QTest::newRow("text") << int(Kind::Text) << "" << db::Value("扳手 A") << "扳手 A"
                               << QVariant("扳手 A") << false;
+        // A discount shows as typed, whatever the quantity pattern (which would round 0.9 to "1").
+        QTest::newRow("discount") << int(Kind::Ratio) << "0" << db::Value(dec("0.9")) << "0.9"
+                                  << QVariant::fromValue(dec("0.9")) << true;
+        QTest::newRow("discount 0.85") << int(Kind::Ratio) << "0" << db::Value(dec("0.85")) << "0.85"
+                                       << QVariant::fromValue(dec("0.85")) << true;
+        QTest::newRow("no discount") << int(Kind::Ratio) << "0.00" << db::Value(dec("1")) << "1"
+                                     << QVariant::fromValue(dec("1")) << true;
         QTest::newRow("null number") << int(Kind::Money) << "0.00" << db::Value() << "" << none << true;
     }
     void formats()
@@ -306,9 +313,10 @@ private Q_SLOTS:
         stock.sumOncePer = {"CKNAME", "SPCODE"};
         GridModel model;
         model.setColumns({column("SPCODE", Kind::Text), column("CKNAME", Kind::Text), stock});
-        model.setRows(makeRows({"SPCODE", "CKNAME", "NOWQTY"},
-                               {{"P01", "A", dec("7")}, {"P01", "A", dec("7")}, {"P01", "B", dec("10")},
-                                {"P02", "A", dec("2.5")}}));
+        model.setRows(makeRows({"SPCODE", "CKNAME", "NOWQTY"}, {{"P01", "A", dec("7")},
+                                                                {"P01", "A", dec("7")},
+                                                                {"P01", "B", dec("10")},
+                                                                {"P02", "A", dec("2.5")}}));
         QCOMPARE(model.footerSum(2)->toString(), "19.5000");
     }
 
