@@ -56,6 +56,9 @@ void setUpApplication(QApplication& app)
     QApplication::setApplicationName(QStringLiteral("Quorvane库存管理软件"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quorvane库存管理软件"));
     applyProgramFont(app);
+    // The whole program speaks Chinese, also where Qt writes for it (month and day names in the file and
+    // date dialogs, sizes, file types), whatever the machine's locale.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     installQtTranslations(app);
     // Tooltips in red; dates and times are always written with explicit "yyyy-MM-dd" / "hh:mm:ss"
     // patterns, so the system's regional settings never change what is shown.

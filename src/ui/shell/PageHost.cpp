@@ -3,6 +3,7 @@
 #include "ui/shell/ModulePage.h"
 
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -38,11 +39,20 @@ PageHost::PageHost(QWidget* parent)
     m_tabs->installEventFilter(this);
     m_stack->setObjectName(QStringLiteral("pnlPages"));
 
+    // The pages sit in a scroll area: a page wider or taller than the window (a report with many
+    // columns of search fields) scrolls instead of raising the main window's minimum size, which would
+    // push the window off a small screen.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("pnlPagesScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(m_stack);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_tabs);
-    layout->addWidget(m_stack, 1);
+    layout->addWidget(scroll, 1);
 
     connect(m_tabs, &QTabBar::currentChanged, this, &PageHost::onCurrentChanged);
     m_tabs->hide();

@@ -418,6 +418,30 @@ private Q_SLOTS:
         QVERIFY(host()->isStripShown());
     }
 
+    // A page wider than a small screen scrolls inside the window: it never raises the main window's
+    // minimum size (the in/out summary's search fields once asked for 2,019 pixels).
+    void widePagesDoNotWidenTheWindow()
+    {
+        MainWindow& main = openMain();
+        const int before = main.minimumSizeHint().width();
+        main.runMenuEntry(QStringLiteral("mmJXCSUM"));
+        QWidget* summary = host()->module(QStringLiteral("TfrmInOutSum"));
+        QVERIFY(summary);
+        QWidget* wide = host()->showModule(QStringLiteral("wide test page"), [] {
+            auto* page = new QWidget;
+            page->setMinimumSize(2500, 1500);
+            return page;
+        });
+        QVERIFY(wide);
+        QCoreApplication::processEvents();
+        QVERIFY2(main.minimumSizeHint().width() <= std::max(before, 1024),
+                 qPrintable(QString::number(main.minimumSizeHint().width())));
+        QVERIFY(main.minimumSizeHint().height() <= 768);
+        QVERIFY(main.minimumSize().width() <= 1024);
+        closeForm(wide);
+        closeForm(summary);
+    }
+
     void doubleClickClosesModulesButNotTheHomePage()
     {
         MainWindow& main = openMain();
