@@ -307,7 +307,17 @@ void BackupService::installVerified(const QString& source, const QString& target
     OwnerOnlyAccess::restrictFile(target);
 }
 
-void BackupService::restoreLocal(const QString& file)
+QString BackupService::restoreQuestion(const QString& file) const
+{
+    const QFileInfo info(file.trimmed());
+    return QStringLiteral(
+               "确定要用备份文件“%1”（%2）恢复账套“%3”吗？\n当前账套的数据将被替换；恢复前会把它自动备份到 "
+               "Backup 文件夹。")
+        .arg(info.fileName(), info.lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm")),
+             m_session.curDBName.trimmed());
+}
+
+QString BackupService::restoreLocal(const QString& file, const QDateTime& now)
 {
     if (m_session.dbType != Session::Local)
         throw Error(QStringLiteral("提示：网络版请在服务器端的帐套管理程序中恢复帐套信息。"),
@@ -321,17 +331,29 @@ void BackupService::restoreLocal(const QString& file)
         log();
         throw Error(QStringLiteral("源文件不存在。"), Error::Kind::NotFound);
     }
+    // The account set about to be replaced is kept first: a restore chosen by mistake can be undone.
+    const QString kept = defaultFolder() + QStringLiteral("恢复前自动备份_") + m_session.curDBName.trimmed() +
+                         QLatin1Char('_') + now.toString(QStringLiteral("yyyyMMdd_hhmmss")) +
+                         QStringLiteral(".fbz");
+    try {
+        DatabaseImage::writeBackup(con, accountSetFile(), kept, {});
+    } catch (const Error& e) {
+        log();
+        throw Error(QStringLiteral("恢复前不能备份当前账套，没有恢复：") + e.message(), e.kind());
+    }
     const db::ConnectionParams params = con.params();
     con.close();
     try {
         installVerified(source, accountSetFile());
     } catch (...) {
+        QFile::remove(kept); // nothing was replaced
         con.open(params);
         log();
         throw;
     }
     con.open(params);
     log();
+    return kept;
 }
 
 } // namespace qv

@@ -58,10 +58,14 @@ public:
     QString cloudDownload(const QDateTime& now, const std::function<void(qint64, qint64)>& progress = {},
                           quint16 servicePort = 9290);
 
-    // Local restore from a ".fbz" or ".fdb" file: replaces the account set file, reopens the connection
-    // and writes the log entry "执行账套恢复操作" (also after a failure). LAN and cloud mode refuse with
-    // the note that restores are made on the server.
-    void restoreLocal(const QString& file);
+    // Local restore from a ".fbz" or ".fdb" file: first backs the account set in use up into the default
+    // backup folder ("恢复前自动备份_<set>_<yyyyMMdd_hhmmss>.fbz"; without it nothing is restored), then
+    // replaces the account set file, reopens the connection and writes the log entry "执行账套恢复操作" (also
+    // after a failure). Returns the path of that backup (removed again when the restore failed). LAN and
+    // cloud mode refuse with the note that restores are made on the server.
+    QString restoreLocal(const QString& file, const QDateTime& now = QDateTime::currentDateTime());
+    // The question asked before a restore: the file, its time and the account set it replaces.
+    QString restoreQuestion(const QString& file) const;
 
     // Puts the account set in `source` (".fbz" decompressed, anything else copied) in place of `target`:
     // the new file is written beside the target, checked on a second copy (see verifyAccountSet), and

@@ -72,8 +72,12 @@ void BackupActions::menuRestore(QWidget* parent, Session& session, Messenger& me
 void BackupActions::restoreFrom(Session& session, Messenger& messenger, const QString& file)
 {
     try {
-        BackupService(session).restoreLocal(file);
-        messenger.information(QStringLiteral("数据恢复成功，请重新启动本软件。"));
+        BackupService backups(session);
+        if (!messenger.question(backups.restoreQuestion(file)))
+            return;
+        const QString kept = backups.restoreLocal(file);
+        messenger.information(QStringLiteral("数据恢复成功，请重新启动本软件。\n恢复前的账套已自动备份至：") +
+                              kept);
     } catch (const Error& e) {
         if (e.kind() == Error::Kind::Invalid)
             messenger.warning(e.message());

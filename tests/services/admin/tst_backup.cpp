@@ -314,13 +314,22 @@ private Q_SLOTS:
         }
         qvtest::auditedBill(con(), BillKind::StockIn, QStringLiteral("总仓"), QStringLiteral("P1"), 7);
         QCOMPARE(qvtest::countOf(con(), QStringLiteral("BUSBILL")), qint64(2));
-        backups.restoreLocal(file);
+        const QString kept = backups.restoreLocal(file, QDateTime(QDate(2026, 12, 13), QTime(9, 8, 7)));
         QVERIFY(con().isOpen());
         QCOMPARE(qvtest::countOf(con(), QStringLiteral("BUSBILL")), qint64(1));
         QCOMPARE(con().queryOne("SELECT SPQTY FROM STOCKINFO WHERE SPCODE='P1'")->decimal("SPQTY"),
                  Decimal::fromInt(5));
         QVERIFY(con().queryOne("SELECT FIELD04 FROM TABLE_EX2 WHERE FIELD04='执行账套恢复操作'"));
         QVERIFY(leftovers(dataFolder()).isEmpty());
+        // The replaced account set was kept first: restoring that copy brings the second bill back.
+        QCOMPARE(kept, backups.defaultFolder() + QStringLiteral("恢复前自动备份_") + m_session->curDBName +
+                           QStringLiteral("_20261213_090807.fbz"));
+        QCOMPARE(QFileInfo(kept).permissions() & (QFile::ReadGroup | QFile::ReadOther),
+                 QFileDevice::Permissions());
+        backups.restoreLocal(kept, QDateTime(QDate(2026, 12, 13), QTime(9, 9, 0)));
+        QCOMPARE(qvtest::countOf(con(), QStringLiteral("BUSBILL")), qint64(2));
+        QCOMPARE(con().queryOne("SELECT SPQTY FROM STOCKINFO WHERE SPCODE='P1'")->decimal("SPQTY"),
+                 Decimal::fromInt(12));
     }
 
     // Working copies of a restore that was cut off go with the next restore once they are old; a recent one
@@ -389,6 +398,10 @@ private Q_SLOTS:
         QVERIFY(con().isOpen());
         QCOMPARE(qvtest::countOf(con(), QStringLiteral("BUSBILL")), qint64(1));
         QVERIFY(leftovers(dataFolder()).isEmpty());
+        // The copy of the account set made before the attempt goes with the failed restore.
+        QCOMPARE(QDir(BackupService(*m_session).defaultFolder())
+                     .entryList({QStringLiteral("恢复前自动备份_*")}, QDir::Files),
+                 QStringList());
     }
 
     // A Firebird database that is not a plain account set of this program is refused before anything of

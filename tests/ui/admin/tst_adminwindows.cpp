@@ -3,6 +3,7 @@
 
 #include "data/ModuleCatalogue.h"
 #include "services/admin/BackupArchive.h"
+#include "services/admin/BackupService.h"
 #include "services/admin/DatabaseImage.h"
 #include "services/admin/OperatorStore.h"
 #include "ui/admin/BackupActions.h"
@@ -281,6 +282,34 @@ private Q_SLOTS:
     }
 
     // In LAN mode an operator other than admin is refused before anything is sent.
+    // A restore asks first, naming the file and the account set; "否" changes nothing, "是" replaces the
+    // account set and says where the replaced one was kept.
+    void restoreAsksAndKeepsTheReplacedSet()
+    {
+        BackupService backups(*m_session);
+        const QString file = backups.backupLocal(backups.defaultFolder() + QStringLiteral("before.fdb"));
+        con().exec("INSERT INTO ZLTYPE (TYPENAME, TYPE) VALUES (?, ?)", {QStringLiteral("箱"), 4});
+        const auto units = [&] {
+            return con().queryOne("SELECT COUNT(*) FROM ZLTYPE WHERE TYPENAME = '箱'")->at(0).toInteger();
+        };
+
+        m_messenger.answers.enqueue(false);
+        BackupActions::restoreFrom(*m_session, m_messenger, file);
+        QCOMPARE(m_messenger.texts("question").size(), 1);
+        QVERIFY(m_messenger.texts("question").first().contains(QStringLiteral("before.fbz")));
+        QVERIFY(m_messenger.texts("question").first().contains(m_session->curDBName));
+        QCOMPARE(units(), 1);
+
+        m_messenger.clear();
+        m_messenger.answers.enqueue(true);
+        BackupActions::restoreFrom(*m_session, m_messenger, file);
+        QCOMPARE(units(), 0);
+        const QString told = m_messenger.last();
+        QVERIFY2(told.startsWith(QStringLiteral("数据恢复成功，请重新启动本软件。")), qPrintable(told));
+        const QString kept = told.mid(told.indexOf(QStringLiteral("：")) + 1);
+        QVERIFY2(QFileInfo::exists(kept), qPrintable(kept));
+    }
+
     void lanBackupNeedsAdmin()
     {
         useOperator(QStringLiteral("E01"));
