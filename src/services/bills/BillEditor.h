@@ -49,6 +49,9 @@ public:
     static inline const QString kSaving = QStringLiteral("正在存入数据，请稍后...");
     static inline const QString kSaveFailed = QStringLiteral("保存失败");
     static inline const QString kSaved = QStringLiteral("单据保存成功。");
+    // A line priced below zero (a typing slip as a rule: it would give a negative cost or revenue).
+    static inline const QString kAskNegativePrice =
+        QStringLiteral("第 %1 行商品【%2】的单价是负数（%3），是否继续保存该单据？");
     // Closing a bill whose lines were typed and not saved: save first? If not: really drop them?
     static inline const QString kAskSaveOnClose = QStringLiteral("本单据录入的内容还没有保存，是否保存？");
     static inline const QString kAskDiscardOnClose =

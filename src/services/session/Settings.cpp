@@ -48,7 +48,7 @@ const Key kKeys[] = {
     {kSysSet, "iShowWarning", "0", nullptr, &Settings::iShowWarning},
     {kSysSet, "iDefaultUI", "1", nullptr, &Settings::iDefaultUI},
     {kSysSet, "SpState", "0", nullptr, &Settings::spState},
-    {kSysSet, "iStockTip", "0", nullptr, &Settings::iStockTip},
+    {kSysSet, "iStockTip", "1", nullptr, &Settings::iStockTip}, // new installations warn of short stock
     {kSysSet, "iOutPriceInCos", "0", nullptr, &Settings::iOutPriceInCos},
     {kSysSet, "iInPriceInCos", "0", nullptr, &Settings::iInPriceInCos},
     {kSysSet, "MultiDB", "326", nullptr, &Settings::multiDB},

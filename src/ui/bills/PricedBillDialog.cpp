@@ -263,6 +263,16 @@ bool PricedBillDialog::CheckBillInfo()
         m_messenger.warning(QStringLiteral("表格中的商品资料填写不完整。如：数量、单价等商品信息"));
         return false;
     }
+    const BillLineCalc::Cells rows = cells();
+    for (int r = 0; r < rows.size(); ++r) {
+        const QStringList& row = rows.at(r);
+        if (row.value(C::PCode).trimmed().isEmpty())
+            continue;
+        const Decimal price = cellNumber(row.value(C::PPrice), true);
+        if (price < Decimal() && !m_messenger.question(BillEditor::kAskNegativePrice.arg(r + 1).arg(
+                                     row.value(C::PCode).trimmed(), price.format(QString()))))
+            return false;
+    }
     return confirmStock();
 }
 

@@ -109,7 +109,7 @@ private Q_SLOTS:
                                              "iShowWarning=0",
                                              "iDefaultUI=1",
                                              "SpState=0",
-                                             "iStockTip=0",
+                                             "iStockTip=1", // new installations warn of short stock
                                              "iOutPriceInCos=0",
                                              "iInPriceInCos=0",
                                              "MultiDB=326",
@@ -141,6 +141,7 @@ private Q_SLOTS:
         QCOMPARE(s.pwd, QStringLiteral("888"));
         QCOMPARE(s.loginNetName, QStringLiteral("SYSDBA"));
         QCOMPARE(s.autoDir, home.path() + "Backup");
+        QCOMPARE(s.iStockTip, 1);
         QCOMPARE(fileMode(path), 0600);
     }
 

@@ -379,6 +379,24 @@ private Q_SLOTS:
         QCOMPARE(child(form.get(), "edtSumMoney")->text(), QStringLiteral("0.00"));
     }
 
+    // A negative unit price is asked about before the save: "否" keeps the bill unsaved.
+    void negativePriceIsAskedAbout()
+    {
+        auto form = open<StockIn>();
+        completeStockInHeader(form.get());
+        putLine(*form, 0, 1, "10", "-3");
+        form->saveClicked();
+        QCOMPARE(m_messenger.texts("question").size(), 1);
+        QVERIFY2(m_messenger.texts("question").first().startsWith(QStringLiteral("第 1 行商品【")) &&
+                     m_messenger.texts("question").first().contains(QStringLiteral("的单价是负数（-3）")),
+                 qPrintable(m_messenger.texts("question").first()));
+        QCOMPARE(billCount("BUSBILL"), 0);
+        m_messenger.clear();
+        m_messenger.answers.enqueue(true); // save anyway
+        form->saveClicked();
+        QCOMPARE(billCount("BUSBILL"), 1);
+    }
+
     // Closing a bill with typed lines asks: save and close, close without saving (asked again), or stay.
     void closingAsksBeforeDroppingLines_data()
     {
