@@ -57,7 +57,8 @@ declare -A SOURCES=(
     [fuzz_accountline]="reliability/fuzz/fuzz_accountline.cpp src/services/accountsets/RequestLines.cpp
         src/services/accountsets/AccountServiceHandler.cpp src/services/accountsets/LocalAccountSets.cpp"
     [fuzz_workbook]="bench/fuzz/fuzz_workbook.cpp src/services/import/SheetTable.cpp
-        src/services/import/WorkbookReader.cpp src/services/import/XlsxReader.cpp src/services/import/XlsReader.cpp"
+        src/services/import/WorkbookReader.cpp src/services/import/XlsxReader.cpp src/services/import/XlsReader.cpp
+        src/services/import/BiffScanner.cpp"
     [fuzz_templates]="bench/fuzz/fuzz_templates.cpp src/services/printing/ReportFile.cpp
         src/services/printing/ReportDocument.cpp src/services/printing/ReportExpression.cpp
         src/services/printing/ReportValue.cpp"

@@ -15,7 +15,7 @@ const QString kImport = QStringLiteral("import");
 const QString kExport = QStringLiteral("export");
 
 // The worksheet column of every column field: "--map FIELD=COLUMN" first; a field without one takes the
-// column whose header is the field's caption ("商品编码" …), when there is one.
+// column whose header names it ("商品编码", "编码", "货号" … BaseDataImport::matchColumns), when there is one.
 QHash<QString, QString> mapping(ImportKind kind, const QStringList& maps, const SheetTable& table)
 {
     QHash<QString, QString> columns;
@@ -32,9 +32,13 @@ QHash<QString, QString> mapping(ImportKind kind, const QStringList& maps, const 
         }
         columns.insert(key, m.mid(eq + 1));
     }
-    for (const ImportField& f : BaseDataImport::fields(kind))
-        if (f.source == ImportField::Source::Column && !columns.contains(f.key) && table.columns.contains(f.label))
-            columns.insert(f.key, f.label);
+    QStringList free = table.columns;
+    for (const QString& c : std::as_const(columns))
+        free.removeAll(c.trimmed());
+    const QHash<QString, QString> matched = BaseDataImport::matchColumns(kind, free);
+    for (auto it = matched.begin(); it != matched.end(); ++it)
+        if (!columns.contains(it.key()))
+            columns.insert(it.key(), it.value());
     return columns;
 }
 
@@ -52,6 +56,7 @@ int runImport(CommandContext& context, ImportKind kind)
         choices.sex = args.takeChoice(QStringLiteral("sex"), BaseDataImport::sexItems(),
                                       BaseDataImport::sexItems().first());
     choices.classText = classId > 0 ? QString::number(classId) + u')' : QString();
+    choices.autoCode = args.takeFlag(QStringLiteral("auto-code"));
     const QString file = args.positionals(1, 1).first();
 
     const SheetTable table = WorkbookReader::open(file)->read(sheetName);
@@ -89,7 +94,7 @@ QString mapUsage(ImportKind kind)
 
 void addImportCommands(CommandRegistry& registry)
 {
-    const QString common = QStringLiteral(" FILE.xlsx|FILE.xls [--sheet NAME] --class ID");
+    const QString common = QStringLiteral(" FILE.xlsx|FILE.xls [--sheet NAME] --class ID [--auto-code]");
     registry.add({kImport, QStringLiteral("products"),
                   QStringLiteral("import products") + common + QStringLiteral(" [--state 启用|停用]") +
                       mapUsage(ImportKind::Products) + kCommon,

@@ -7,6 +7,7 @@
 #include "data/Statement.h"
 #include "data/Transaction.h"
 #include "services/basedata/ClassTreeService.h"
+#include "services/session/CodeService.h"
 
 #include <QDate>
 #include <QSet>
@@ -94,6 +95,19 @@ ClassTreeService::Tree treeOf(ImportKind kind)
         break;
     }
     return ClassTreeService::Tree::Employee;
+}
+
+AutoCodeKind autoCodeKindOf(ImportKind kind)
+{
+    switch (kind) {
+    case ImportKind::Products:
+        return AutoCodeKind::Product;
+    case ImportKind::Partners:
+        return AutoCodeKind::Partner;
+    case ImportKind::Employees:
+        break;
+    }
+    return AutoCodeKind::Employee;
 }
 
 ImportRefusal failed(const QString& text)
@@ -272,10 +286,106 @@ std::optional<qint64> BaseDataImport::classIdOf(const QString& classText)
     return id;
 }
 
+namespace {
+
+// The headers by which worksheets usually name each column field, most specific first.
+const QHash<QString, QStringList>& headerNames(ImportKind kind)
+{
+    static const QHash<QString, QStringList> products{
+        {"code", {"商品编码", "编码", "商品编号", "货号", "编号", "代码"}},
+        {"name", {"商品名称", "品名", "名称", "商品名", "商品"}},
+        {"brand", {"品牌名称", "品牌"}},
+        {"color", {"颜色"}},
+        {"model", {"规格型号", "规格", "型号"}},
+        {"barcode", {"商品条码", "条码", "条形码"}},
+        {"unit", {"计量单位", "单位"}},
+        {"in-price", {"预设入库价", "进价", "采购价", "入库价", "进货价", "成本价"}},
+        {"out-price", {"预设出库价", "售价", "零售价", "出库价", "销售价"}},
+        {"note", {"备注说明", "备注", "说明"}},
+        {"low", {"库存下限", "下限"}},
+        {"high", {"库存上限", "上限"}}};
+    static const QHash<QString, QStringList> partners{
+        {"code", {"编码", "单位编码", "客户编码", "供应商编码", "编号"}},
+        {"name", {"名称", "单位名称", "客户名称", "供应商名称", "公司名称"}},
+        {"address", {"联系地址", "地址"}},
+        {"phone", {"联系电话", "电话", "手机"}},
+        {"email", {"电子邮箱", "邮箱", "Email", "E-mail"}},
+        {"url", {"网址", "网站"}},
+        {"fax", {"传真"}},
+        {"note", {"备注", "备注说明", "说明"}},
+        {"bank", {"开户行", "开户银行"}},
+        {"account", {"帐号", "账号", "银行帐号", "银行账号"}},
+        {"tax-no", {"税号", "纳税人识别号"}},
+        {"contact", {"联系人"}}};
+    static const QHash<QString, QStringList> employees{
+        {"code", {"工号", "职员编码", "编号", "编码"}},
+        {"name", {"姓名", "名称", "职员姓名"}},
+        {"phone", {"联系电话", "电话", "手机"}},
+        {"address", {"联系地址", "地址"}},
+        {"date", {"入职日期", "日期"}},
+        {"note", {"备注", "备注说明", "说明"}}};
+    switch (kind) {
+    case ImportKind::Products:
+        return products;
+    case ImportKind::Partners:
+        return partners;
+    case ImportKind::Employees:
+        break;
+    }
+    return employees;
+}
+
+QString headerKey(const QString& header)
+{
+    QString k = header.toCaseFolded();
+    k.remove(u' ');
+    k.remove(QChar(0x3000));
+    return k;
+}
+
+// Text with a character beyond the Basic Multilingual Plane (an emoji), which the account sets cannot keep.
+bool hasUnkeptCharacter(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.isSurrogate())
+            return true;
+    return false;
+}
+
+} // namespace
+
+QHash<QString, QString> BaseDataImport::matchColumns(ImportKind kind, const QStringList& columns)
+{
+    QHash<QString, QString> byKey;
+    for (const QString& c : columns)
+        if (!c.trimmed().isEmpty() && !byKey.contains(headerKey(c)))
+            byKey.insert(headerKey(c), c);
+    QHash<QString, QString> out;
+    QSet<QString> used;
+    // Exact captions first, then the usual names in order of preference, so that "编码" goes to the code
+    // even when "商品编码" is elsewhere.
+    const QHash<QString, QStringList>& names = headerNames(kind);
+    for (int rank = 0; rank < 8; ++rank) {
+        for (const ImportField& f : fields(kind)) {
+            if (f.source != Source::Column || out.contains(f.key))
+                continue;
+            const QStringList candidates = QStringList{f.label} + names.value(f.key);
+            if (rank >= candidates.size())
+                continue;
+            const QString column = byKey.value(headerKey(candidates[rank]));
+            if (!column.isEmpty() && !used.contains(column)) {
+                out.insert(f.key, column);
+                used.insert(column);
+            }
+        }
+    }
+    return out;
+}
+
 void BaseDataImport::checkChoices(ImportKind kind, const ImportChoices& choices)
 {
     for (const ImportField& f : fields(kind)) {
-        if (!f.required)
+        if (!f.required || (choices.autoCode && f.key == QLatin1String("code")))
             continue;
         QString chosen;
         switch (f.source) {
@@ -368,6 +478,8 @@ int BaseDataImport::run(ImportKind kind, const SheetTable& table, const ImportCh
             const QString text = cell.text.trimmed();
             if (b.maxLength > 0 && text.size() > b.maxLength)
                 throw failed(QStringLiteral("%1的内容超过 %2 个字符，不能存入“%3”。").arg(where).arg(b.maxLength).arg(f.label));
+            if (hasUnkeptCharacter(text))
+                throw failed(where + QStringLiteral("的文字含有数据库不能保存的字符（如表情符号），请删去后再试。"));
             return text;
         }
         case Type::Price:
@@ -393,6 +505,8 @@ int BaseDataImport::run(ImportKind kind, const SheetTable& table, const ImportCh
             QDate d;
             if (cell.kind == SheetCell::Kind::Date || cell.kind == SheetCell::Kind::Text)
                 d = parseDateText(cell.text);
+            else if (cell.kind == SheetCell::Kind::Number) // a date serial without a date format
+                d = parseDateText(sheet::serialText(cell.text.toDouble(), sheet::DateKind::Date, false));
             if (!d.isValid())
                 throw failed(QStringLiteral("%1的值“%2”不是日期，不能存入“%3”。").arg(where, cell.text.left(40), f.label));
             return d;
@@ -406,24 +520,36 @@ int BaseDataImport::run(ImportKind kind, const SheetTable& table, const ImportCh
     codes.reserve(table.rows.size());
     QString duplicate;
     const int total = int(table.rows.size());
+    // Where a refusal about a row's cell points: "表格第 3 行“编码”列。"
+    auto place = [&](int row, int column) {
+        return QStringLiteral("\n位置：表格第 %1 行“%2”列。")
+            .arg(table.sheetRows.value(row))
+            .arg(column >= 0 ? table.columns[column] : QString());
+    };
+    QList<int> autoRows;            // rows whose code is taken from the automatic codes
+    QList<bool> isAuto(total, false);
     for (int r = 0; r < total; ++r) {
         const QString code = codeColumn >= 0 ? table.rows[r][codeColumn].text.trimmed() : QString();
-        if (code.isEmpty())
-            throw ImportRefusal(codeEmptyMessage(), ImportRefusal::Box::Information);
+        if (code.isEmpty() && !choices.autoCode)
+            throw ImportRefusal(codeEmptyMessage() + place(r, codeColumn), ImportRefusal::Box::Information);
+        if (code.isEmpty()) {
+            autoRows << r;
+            isAuto[r] = true;
+        }
         const QString name = nameColumn >= 0 ? table.rows[r][nameColumn].text.trimmed() : QString();
         if (name.isEmpty())
-            throw ImportRefusal(nameEmptyMessage(kind), ImportRefusal::Box::Warning);
+            throw ImportRefusal(nameEmptyMessage(kind) + place(r, nameColumn), ImportRefusal::Box::Warning);
         for (const Binding& b : bindings)
             if (b.column >= 0)
                 valueOf(b, r);
-        const auto seen = codes.constFind(code);
+        const auto seen = code.isEmpty() ? codes.cend() : codes.constFind(code);
         if (seen != codes.cend()) {
             if (duplicate.isEmpty())
                 duplicate = QStringLiteral("“%1”在表格第 %2 行和第 %3 行重复出现。")
                                 .arg(code)
                                 .arg(table.sheetRows.value(*seen))
                                 .arg(table.sheetRows.value(r));
-        } else {
+        } else if (!code.isEmpty()) {
             codes.insert(code, r);
         }
         if (options.progress && (r & 4095) == 0)
@@ -436,6 +562,8 @@ int BaseDataImport::run(ImportKind kind, const SheetTable& table, const ImportCh
     // Then the insert of every row in one transaction.
     const QString now = TextUtil::nowText();
     const QString sql = insertSql(st);
+    int current = -1; // the row being inserted
+    QString currentCode;
     try {
         db::Transaction tra(m_con);
         db::Statement insert(tra, sql);
@@ -456,23 +584,48 @@ int BaseDataImport::run(ImportKind kind, const SheetTable& table, const ImportCh
                 params[i] = sex;
         }
         const int imIndex = int(st.sources.indexOf(QStringLiteral("@imcode")));
-        for (int r = 0; r < total; ++r) {
+        const int codeIndex = int(st.sources.indexOf(QStringLiteral("code")));
+        // The rows with their own codes go in first, so that the automatic codes given afterwards follow
+        // every code of the worksheet that looks like one.
+        QList<int> order;
+        order.reserve(total);
+        for (int r = 0; r < total; ++r)
+            if (!isAuto[r])
+                order << r;
+        order += autoRows;
+        int done = 0;
+        for (const int r : std::as_const(order)) {
+            current = r;
             for (const Binding& b : bindings)
                 if (b.statementIndex >= 0)
                     params[b.statementIndex] = valueOf(b, r);
+            if (isAuto[r]) {
+                const CodeService::AutoCode next = CodeService::nextAutoCode(tra, autoCodeKindOf(kind));
+                if (next.broken || next.code.isEmpty())
+                    throw ImportRefusal(CodeService::kBrokenSequence, ImportRefusal::Box::Warning);
+                params[codeIndex] = next.code;
+            }
+            currentCode = isAuto[r] ? params[codeIndex].toText() : table.rows[r][codeColumn].text.trimmed();
             params[imIndex] = imCode(table.rows[r][nameColumn].text.trimmed()).trimmed();
             insert.execute(params);
-            if (options.progress && (r & 4095) == 0)
-                options.progress(total / 2 + r / 2, total);
+            ++done;
+            if (options.progress && (done & 4095) == 0)
+                options.progress(total / 2 + done / 2, total);
         }
         tra.commit();
     } catch (const ImportRefusal&) {
         throw;
     } catch (const Error& e) {
+        const int sheetRow = table.sheetRows.value(current);
         if (e.kind() == Error::Kind::UniqueViolation ||
             e.message().toLower().contains(QLatin1String("primary or unique key")))
-            throw ImportRefusal(duplicateMessage(kind) + e.message(), ImportRefusal::Box::Error);
-        throw failed(e.message());
+            throw ImportRefusal(duplicateMessage(kind) +
+                                    QStringLiteral("表格第 %1 行的%2“%3”在软件中已存在。")
+                                        .arg(sheetRow)
+                                        .arg(kind == ImportKind::Employees ? QStringLiteral("工号")
+                                                                           : QStringLiteral("编码"), currentCode),
+                                ImportRefusal::Box::Error);
+        throw failed(current >= 0 ? QStringLiteral("表格第 %1 行：%2").arg(sheetRow).arg(e.message()) : e.message());
     }
     if (options.progress)
         options.progress(total, total);

@@ -41,6 +41,9 @@ struct ImportChoices
     QString classText;
     QString state;
     QString sex;
+    // An empty code takes the next automatic code ("S00001" …) instead of refusing the worksheet; then the
+    // code column need not be mapped either.
+    bool autoCode = false;
 };
 
 // A refusal of an import with the box it is shown in and the drop-down it concerns (empty: none).
@@ -62,8 +65,9 @@ private:
 
 // Inserts the rows of a loaded worksheet into ZLSPINFO, ZLCUSTOM or ZLEMPLOYEE: all rows in one
 // transaction or none. The checks run over every row before anything is written (empty codes, empty names,
-// numbers, dates, text lengths, codes repeated in the worksheet); codes that already exist are refused by
-// the table's key and reported with the import's duplicate message. It never talks to the user: every
+// numbers, dates, text lengths, characters the database cannot keep, codes repeated in the worksheet);
+// codes that already exist are refused by the table's key and reported with the import's duplicate message.
+// Every refusal about a cell names its worksheet row and column. It never talks to the user: every
 // refusal is an ImportRefusal carrying the box and the text to show.
 class BaseDataImport
 {
@@ -91,6 +95,10 @@ public:
     static QString doneMessage(int count);
     // The class id of a class reference text ("12)家电" → 12); nullopt when it has none.
     static std::optional<qint64> classIdOf(const QString& classText);
+
+    // The worksheet column for each column field whose usual header names one of `columns` ("商品名称",
+    // "品名", "名称" … for the name): field key → column name. Each column serves one field at most.
+    static QHash<QString, QString> matchColumns(ImportKind kind, const QStringList& columns);
 
     // The step-two checks in the window's order; throws ImportRefusal (Warning, the field's key).
     static void checkChoices(ImportKind kind, const ImportChoices& choices);

@@ -300,10 +300,9 @@ SheetTable TableBuilder::finish()
     for (int c = 0; c < width; ++c) {
         const int column = m_firstColumn + c;
         const SheetCell cell = column < header.size() ? header[column] : SheetCell{};
+        // A column without a name stays in the table (nothing can be mapped to it); names must differ.
         const QString name = cell.text.trimmed();
-        if (name.isEmpty())
-            throw Error(kEmptyHeader.arg(c + 1).arg(columnLetters(column)), Error::Kind::Parse);
-        const int earlier = int(t.columns.indexOf(name));
+        const int earlier = name.isEmpty() ? -1 : int(t.columns.indexOf(name));
         if (earlier >= 0)
             throw Error(kDuplicateHeader.arg(name, columnLetters(m_firstColumn + earlier), columnLetters(column)),
                         Error::Kind::Parse);

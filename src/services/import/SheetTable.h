@@ -26,7 +26,8 @@ struct SheetCell
     bool operator==(const SheetCell&) const = default;
 };
 
-// A worksheet as the import sees it: the cells of its first used row name the columns, every later row
+// A worksheet as the import sees it: the cells of its first used row name the columns (a column whose
+// first cell is empty has an empty name and cannot be mapped), every later row
 // up to the last used one is a row (empty rows in between included). Columns run from the first to the
 // last used column.
 struct SheetTable
@@ -61,13 +62,14 @@ inline const QString kEncrypted =
 inline const QString kCannotOpen = QStringLiteral("无法打开文件：");
 inline const QString kEmptySheet = QStringLiteral("工作表“%1”是空的，没有可载入的内容。");
 inline const QString kNoSheet = QStringLiteral("Excel文件中没有工作表。");
-inline const QString kEmptyHeader =
-    QStringLiteral("工作表第一行的第 %1 列（%2 列）没有列名。请在第一行填好每一列的名称后再载入。");
 inline const QString kDuplicateHeader =
     QStringLiteral("工作表第一行有重复的列名“%1”（%2 列和 %3 列）。请修改列名后再载入。");
 inline const QString kTooManyRows =
     QStringLiteral("工作表的数据超过 %1 行，不能一次载入。请把数据分成几个文件分别导入。");
 inline const QString kTooManyColumns = QStringLiteral("工作表超过 %1 列，不能载入。");
+inline const QString kNoFormulaValue =
+    QStringLiteral("工作表第 %1 行 %2 列是公式，但文件中没有保存公式的计算结果，不能读取。"
+                   "请用Excel打开该文件、保存后再载入。");
 inline const QString kTooLarge = QStringLiteral("Excel文件的内容过大，不能载入。");
 
 // "A", "B", … "Z", "AA" … for a 0-based column.

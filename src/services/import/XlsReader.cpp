@@ -3,6 +3,7 @@
 #include "core/Error.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <freexl.h>
 
 namespace qv {
@@ -26,6 +27,7 @@ QString freexlText(int code)
 
 constexpr unsigned int kMaxXlsRows = 65536;
 constexpr unsigned short kMaxXlsColumns = 256;
+constexpr qint64 kMaxScannedBytes = 256LL * 1024 * 1024;
 
 } // namespace
 
@@ -55,6 +57,7 @@ XlsReader::XlsReader(const QString& fileName, const SheetLimits& limits) : m_lim
         m_handle = nullptr;
         throw Error(sheet::kEncrypted, Error::Kind::Parse);
     }
+    const QFileInfo f(fileName);
     unsigned int count = 0;
     if (freexl_get_info(m_handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
         count = 0;
@@ -63,6 +66,15 @@ XlsReader::XlsReader(const QString& fileName, const SheetLimits& limits) : m_lim
         if (freexl_get_worksheet_name(m_handle, static_cast<unsigned short>(i), &name) != FREEXL_OK || !name)
             break;
         m_names << QString::fromUtf8(name);
+    }
+    if (f.size() <= kMaxScannedBytes) {
+        QFile file(fileName);
+        if (file.open(QIODevice::ReadOnly))
+            m_scanner = std::make_unique<BiffScanner>(file.readAll());
+    }
+    if (m_names.isEmpty() && m_scanner && m_scanner->valid()) {
+        m_names = m_scanner->sheetNames();
+        m_scannerOnly = true;
     }
 }
 
@@ -76,6 +88,28 @@ SheetTable XlsReader::read(int sheetIndex)
 {
     if (sheetIndex < 0 || sheetIndex >= m_names.size())
         throw Error(sheet::kNoSheet, Error::Kind::NotFound);
+    sheet::TableBuilder builder(m_names.at(sheetIndex), m_limits);
+    // The scanner's cells: every cell when freexl could not read the workbook, else the formulas.
+    auto addScanned = [&]() {
+        if (!m_scanner)
+            return;
+        const QStringList names = m_scanner->sheetNames();
+        const int index = names.size() == m_names.size() ? sheetIndex : int(names.indexOf(m_names.at(sheetIndex)));
+        for (BiffScanner::Cell& c : m_scanner->cells(index, m_limits.maxCells)) {
+            if (!m_scannerOnly && !c.formula)
+                continue;
+            if (c.noCachedValue)
+                throw Error(sheet::kNoFormulaValue.arg(c.row + 1).arg(sheet::columnLetters(c.column)),
+                            Error::Kind::Parse);
+            if (c.cell.kind == SheetCell::Kind::Text && c.cell.text.size() > m_limits.maxTextChars)
+                throw Error(sheet::kTooLarge, Error::Kind::Parse);
+            builder.set(c.row, c.column, std::move(c.cell));
+        }
+    };
+    if (m_scannerOnly) {
+        addScanned();
+        return builder.finish();
+    }
     int rc = freexl_select_active_worksheet(m_handle, static_cast<unsigned short>(sheetIndex));
     if (rc != FREEXL_OK)
         throw Error(sheet::kDamaged + freexlText(rc), Error::Kind::Parse);
@@ -90,7 +124,6 @@ SheetTable XlsReader::read(int sheetIndex)
         throw Error(sheet::kDamaged + freexlText(FREEXL_ILLEGAL_CELL_ROW_COL), Error::Kind::Parse);
     if (columns == 0)
         rows = 0;
-    sheet::TableBuilder builder(m_names.at(sheetIndex), m_limits);
     qint64 textChars = 0;
     for (unsigned int r = 0; r < rows; ++r) {
         for (unsigned short c = 0; c < columns; ++c) {
@@ -128,6 +161,7 @@ SheetTable XlsReader::read(int sheetIndex)
             builder.set(int(r), int(c), std::move(cell));
         }
     }
+    addScanned();
     return builder.finish();
 }
 

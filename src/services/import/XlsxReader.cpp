@@ -383,9 +383,12 @@ SheetTable XlsxReader::read(int sheetIndex)
         QString inline_;
         bool hasValue = false;
         bool hasInline = false;
+        bool hasFormula = false;
         while (in.next()) {
             if (x.isStartElement()) {
-                if (x.name() == QLatin1String("v")) {
+                if (x.name() == QLatin1String("f")) {
+                    hasFormula = true;
+                } else if (x.name() == QLatin1String("v")) {
                     value = elementText(in, QLatin1String("v"));
                     hasValue = true;
                 } else if (x.name() == QLatin1String("is")) {
@@ -398,6 +401,9 @@ SheetTable XlsxReader::read(int sheetIndex)
         }
         SheetCell cell;
         const QString where = sheet::columnLetters(column) + QString::number(row + 1);
+        // A formula is read as the result saved with it; a file written without that result cannot be read.
+        if (hasFormula && !hasInline && (!hasValue || (type != QLatin1String("str") && value.trimmed().isEmpty())))
+            throw Error(sheet::kNoFormulaValue.arg(row + 1).arg(sheet::columnLetters(column)), Error::Kind::Parse);
         if (type == QLatin1String("s")) {
             if (!hasValue)
                 continue;

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -191,6 +192,9 @@ ImportWindow::ImportWindow(ImportKind kind, Session& session, Messenger& messeng
     top->addLayout(step2);
 
     auto* buttons = new QHBoxLayout;
+    m_autoCode = new QCheckBox(QStringLiteral("编码为空时使用自动编码"), this);
+    m_autoCode->setObjectName(QStringLiteral("chkAutoCode"));
+    buttons->addWidget(m_autoCode);
     buttons->addStretch(1);
     m_btnYes = new QPushButton(QStringLiteral("开始导入"), this);
     m_btnYes->setObjectName(QStringLiteral("btnYes"));
@@ -308,6 +312,7 @@ void ImportWindow::loadSheet()
         m_model->setTable(std::move(table));
         if (m_model->rowCount() > 0)
             m_grid->setCurrentIndex(m_model->index(0, 0));
+        proposeColumns();
     } catch (const Error& e) {
         m_model->setTable({});
         widenColumns();
@@ -324,19 +329,38 @@ void ImportWindow::widenColumns()
         m_grid->setColumnWidth(c, m_grid->columnWidth(c) + 20);
 }
 
+void ImportWindow::proposeColumns()
+{
+    const QStringList& columns = m_model->table().columns;
+    const QHash<QString, QString> matched = BaseDataImport::matchColumns(m_kind, columns);
+    for (const ImportField& f : BaseDataImport::fields(m_kind)) {
+        PopupComboBox* box = m_boxes.value(f.key);
+        if (f.source != ImportField::Source::Column || !box)
+            continue;
+        const QString current = box->currentText().trimmed();
+        if (!current.isEmpty() && columns.contains(current))
+            continue; // a choice that still fits the new worksheet stays
+        fillColumnBox(box);
+        box->setEditText(matched.value(f.key));
+    }
+}
+
 void ImportWindow::fillColumnBox(PopupComboBox* box)
 {
     const QString current = box->currentText();
     const QSignalBlocker block(box);
     box->clear();
     box->addItem(QString()); // a blank entry leaves the field unmapped
-    box->addItems(m_model->table().columns);
+    for (const QString& c : m_model->table().columns)
+        if (!c.isEmpty()) // a column without a name cannot be chosen
+            box->addItem(c);
     box->setEditText(current);
 }
 
 ImportChoices ImportWindow::choices() const
 {
     ImportChoices c;
+    c.autoCode = m_autoCode->isChecked();
     for (const ImportField& f : BaseDataImport::fields(m_kind)) {
         const QString text = m_boxes.value(f.key)->currentText().trimmed();
         switch (f.source) {

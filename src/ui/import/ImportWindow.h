@@ -8,6 +8,7 @@
 #include <QHash>
 #include <memory>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -23,7 +24,9 @@ class SheetTableModel;
 // The import window of products ("从EXCEL中导入商品信息"), trading partners ("往来单位信息导入") or
 // employees ("职员信息导入"). Step one loads a worksheet of a workbook into the grid; step two maps the
 // worksheet columns to the fields and picks the class and state of every row; "开始导入" hands the table
-// and the choices to BaseDataImport, which stores all rows or none.
+// and the choices to BaseDataImport, which stores all rows or none. After a load each column drop-down
+// proposes the column whose header names its field (BaseDataImport::matchColumns), for the user to confirm;
+// the box "编码为空时使用自动编码" lets empty codes take the automatic codes.
 //
 // Both load buttons read the workbook with the program's own readers (no spreadsheet application is
 // driven): "高速模式" keeps each cell's kind (text, number, date); "兼容模式" turns every cell into its text,
@@ -54,6 +57,7 @@ public:
     QTableView* grid() const { return m_grid; }
     QComboBox* sheetBox() const;
     PopupComboBox* fieldBox(const QString& key) const { return m_boxes.value(key); }
+    QCheckBox* autoCodeBox() const { return m_autoCode; }
     // What step two says now.
     ImportChoices choices() const;
 
@@ -78,6 +82,8 @@ private:
     void load(int mode);
     void loadSheet();
     void fillColumnBox(PopupComboBox* box);
+    // Sets each column drop-down that has no fitting choice to the column whose header names its field.
+    void proposeColumns();
     void widenColumns();
 
     ImportKind m_kind;
@@ -90,6 +96,7 @@ private:
     QTableView* m_grid;
     SheetTableModel* m_model;
     QHash<QString, PopupComboBox*> m_boxes;
+    QCheckBox* m_autoCode;
     QPushButton* m_btnYes;
     QPushButton* m_btnMB;
     QPushButton* m_btnClose;

@@ -236,13 +236,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         const QString dupProducts = BaseDataImport::duplicateMessage(ImportKind::Products);
         QTest::newRow("empty code") << ImportKind::Products << "code" << int(ImportRefusal::Box::Information)
-                                    << "表格中检测到编码列有空值，不能导入。请打开EXCEL文件检查对应编码的列是否有空值，或转换为文本类型后再尝试导入。";
+                                    << "表格中检测到编码列有空值，不能导入。请打开EXCEL文件检查对应编码的列是否有空值，或转换为文本类型后再尝试导入。"
+                                       "\n位置：表格第 4 行“编码”列。";
         QTest::newRow("blank name") << ImportKind::Products << "name" << int(ImportRefusal::Box::Warning)
-                                    << "EXCEL文件中的商品名称字段为空，不能导入。请填好EXCEL列。";
+                                    << "EXCEL文件中的商品名称字段为空，不能导入。请填好EXCEL列。\n位置：表格第 4 行“名称”列。";
         QTest::newRow("partner blank name") << ImportKind::Partners << "name" << int(ImportRefusal::Box::Warning)
-                                            << "EXCEL文件中的名称列为空，不能导入。请填好EXCEL的名称列。";
+                                            << "EXCEL文件中的名称列为空，不能导入。请填好EXCEL的名称列。\n位置：表格第 4 行“名称”列。";
         QTest::newRow("employee blank name") << ImportKind::Employees << "name" << int(ImportRefusal::Box::Warning)
-                                             << "EXCEL文件中的姓名字段为空，不能导入。请填好EXCEL列。";
+                                             << "EXCEL文件中的姓名字段为空，不能导入。请填好EXCEL列。\n位置：表格第 4 行“名称”列。";
+        QTest::newRow("character not kept") << ImportKind::Products << "emoji" << int(ImportRefusal::Box::Error)
+                                            << "导入资料失败：第 4 行“名称”列的文字含有数据库不能保存的字符（如表情符号），请删去后再试。";
         QTest::newRow("price no number") << ImportKind::Products << "price" << int(ImportRefusal::Box::Error)
                                          << "导入资料失败：第 4 行“价格”列的值“十元”不是数值，不能存入“预设入库价”。";
         QTest::newRow("code too long") << ImportKind::Products << "long" << int(ImportRefusal::Box::Error)
@@ -256,7 +259,8 @@ private Q_SLOTS:
         QTest::newRow("partner repeated in file")
             << ImportKind::Partners << "repeat" << int(ImportRefusal::Box::Error)
             << BaseDataImport::duplicateMessage(ImportKind::Partners) + "“A1”在表格第 2 行和第 4 行重复出现。";
-        QTest::newRow("already stored") << ImportKind::Products << "stored" << int(ImportRefusal::Box::Error) << dupProducts;
+        QTest::newRow("already stored") << ImportKind::Products << "stored" << int(ImportRefusal::Box::Error)
+                                        << dupProducts + "表格第 4 行的编码“P-OLD”在软件中已存在。";
         QTest::newRow("missing column") << ImportKind::Products << "column" << int(ImportRefusal::Box::Error)
                                         << "导入资料失败：表格中没有“品牌”列。";
         QTest::newRow("missing class") << ImportKind::Products << "class" << int(ImportRefusal::Box::Warning)
@@ -287,6 +291,8 @@ private Q_SLOTS:
             last[0] = T(" A1");
         else if (bad == "stored")
             last[0] = T("P-OLD");
+        else if (bad == "emoji")
+            last[1] = T(QStringLiteral("苹果\U0001F600"));
         else if (bad == "none")
             rows.clear();
         ImportChoices c = choices(kind);
@@ -303,11 +309,101 @@ private Q_SLOTS:
         const QString tableName = BaseDataImport::tableName(kind);
         const int before = count(tableName);
         const ImportRefusal r = refusalOf(kind, table({"编码", "名称", "价格"}, rows), c);
-        QVERIFY2(r.message().startsWith(message), qPrintable(r.message()));
-        if (bad == "stored")
-            QVERIFY2(r.message().contains("P-OLD"), qPrintable(r.message()));
+        QCOMPARE(r.message(), message);
         QCOMPARE(int(r.box()), box);
         QCOMPARE(count(tableName), before);
+    }
+
+    // The usual header names of each field find their columns; a column serves one field.
+    void matchColumns_data()
+    {
+        QTest::addColumn<ImportKind>("kind");
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<QStringList>("expected"); // "key=column", sorted
+        QTest::newRow("products")
+            << ImportKind::Products
+            << QStringList{"货号", "品名", "条形码", "单位", "型号", "采购价", "零售价", "备注", "库存"}
+            << QStringList{"barcode=条形码", "code=货号", "in-price=采购价", "model=型号", "name=品名", "note=备注",
+                           "out-price=零售价", "unit=单位"};
+        QTest::newRow("captions before names")
+            << ImportKind::Products << QStringList{"编码", "商品名称", "名称", "商品编码", "规格", "进价", "售价"}
+            << QStringList{"code=商品编码", "in-price=进价", "model=规格", "name=商品名称", "out-price=售价"};
+        QTest::newRow("partners") << ImportKind::Partners
+                                  << QStringList{"客户编码", "客户名称", "地址", "电话", "联系人", "账号", "开户银行"}
+                                  << QStringList{"account=账号", "address=地址", "bank=开户银行", "code=客户编码",
+                                                 "contact=联系人", "name=客户名称", "phone=电话"};
+        QTest::newRow("employees") << ImportKind::Employees << QStringList{"编号", "姓名", "手机", "入职日期", ""}
+                                   << QStringList{"code=编号", "date=入职日期", "name=姓名", "phone=手机"};
+    }
+    void matchColumns()
+    {
+        QFETCH(ImportKind, kind);
+        QFETCH(QStringList, columns);
+        QFETCH(QStringList, expected);
+        const QHash<QString, QString> m = BaseDataImport::matchColumns(kind, columns);
+        QStringList got;
+        for (auto it = m.begin(); it != m.end(); ++it)
+            got << it.key() + u'=' + it.value();
+        got.sort();
+        QCOMPARE(got, expected);
+    }
+
+    // Empty codes are refused unless the automatic codes are asked for; then they follow the stored ones.
+    void automaticCodes()
+    {
+        const SheetTable t = table({"编码", "名称"}, {{{}, T("甲")}, {T("S00007"), T("乙")}, {T(" "), T("丙")}});
+        ImportChoices c = choices(ImportKind::Products);
+        QCOMPARE(int(refusalOf(ImportKind::Products, t, c).box()), int(ImportRefusal::Box::Information));
+        c.autoCode = true;
+        QCOMPARE(BaseDataImport(con()).run(ImportKind::Products, t, c, options()), 3);
+        const db::Rows rows = con().query("SELECT SPCODE, SPNAME FROM ZLSPINFO WHERE SPCODE STARTING WITH 'S' ORDER BY SPCODE");
+        QStringList got;
+        for (const db::Row& r : rows)
+            got << r.text("SPCODE") + u'=' + r.text("SPNAME");
+        QCOMPARE(got, (QStringList{"S00007=乙", "S00008=甲", "S00009=丙"}));
+    }
+
+    // The date of joining from a date, a date text or a date serial without a date format.
+    void employeeDates()
+    {
+        const SheetTable t = table({"编码", "名称", "日期"}, {{T("E1"), T("甲"), N("45352")},
+                                                                {T("E2"), T("乙"), {Kind::Date, "2024-03-02"}},
+                                                                {T("E3"), T("丙"), T("2024/3/3")}});
+        ImportChoices c = choices(ImportKind::Employees);
+        c.columns.insert("date", "日期");
+        QCOMPARE(BaseDataImport(con()).run(ImportKind::Employees, t, c, options()), 3);
+        const db::Rows rows = con().query("SELECT EMPINDATE FROM ZLEMPLOYEE ORDER BY EMPCODE");
+        QCOMPARE(rows.size(), 3);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(rows[i].date("EMPINDATE"), QDate(2024, 3, 1 + i));
+    }
+
+    // A workbook saved by a spreadsheet program with formulas: each row stores the formula's saved result.
+    void formulaWorkbook_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("xls") << "formula.xls";
+        QTest::newRow("xlsx") << "formula.xlsx";
+    }
+    void formulaWorkbook()
+    {
+        QFETCH(QString, file);
+        const SheetTable t = WorkbookReader::open(qEnvironmentVariable("QV_TEST_SOURCE_DIR") +
+                                                  "/services/import/fixtures/" + file)->read(0);
+        ImportChoices c = choices(ImportKind::Products);
+        c.columns = {{"code", "编码"}, {"name", "名称"}, {"in-price", "进价"}, {"out-price", "售价"}};
+        // F3's sale price is a formula whose result is an error.
+        QCOMPARE(refusalOf(ImportKind::Products, t, c).message(),
+                 "导入资料失败：第 4 行“售价”列的值“#DIV/0!”不是数值，不能存入“预设出库价”。");
+        SheetTable two = t;
+        two.rows.removeLast();
+        QCOMPARE(BaseDataImport(con()).run(ImportKind::Products, two, c, options()), 2);
+        const db::Rows rows = con().query("SELECT SPCODE, SPNAME, SPINPRICE, SPOUTPRICE FROM ZLSPINFO "
+                                          "WHERE SPCODE STARTING WITH 'F' ORDER BY SPCODE");
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].decimal("SPOUTPRICE"), Decimal::parse("4"));
+        QCOMPARE(rows[1].text("SPNAME"), "香蕉");
+        QCOMPARE(rows[1].decimal("SPOUTPRICE"), Decimal::parse("265.21"));
     }
 
     // A workbook file made by a spreadsheet writer, read and imported: codes kept as numbers stay whole.

@@ -22,6 +22,8 @@ char* toString(const SheetCell& c)
 }
 } // namespace qv
 
+Q_DECLARE_METATYPE(qv::SheetCell)
+
 namespace {
 
 SheetCell T(const char* s)
@@ -294,9 +296,14 @@ private Q_SLOTS:
         QTest::newRow("duplicate header xls")
             << "dup-xls"
             << QStringLiteral("工作表第一行有重复的列名“编码”（A 列和 C 列）。请修改列名后再载入。");
-        QTest::newRow("empty header")
-            << "blank-header"
-            << QStringLiteral("工作表第一行的第 2 列（B 列）没有列名。请在第一行填好每一列的名称后再载入。");
+        QTest::newRow("formula without result xlsx")
+            << "formula-xlsx"
+            << QStringLiteral("工作表第 3 行 B 列是公式，但文件中没有保存公式的计算结果，不能读取。"
+                              "请用Excel打开该文件、保存后再载入。");
+        QTest::newRow("formula without result xls")
+            << "formula-xls"
+            << QStringLiteral("工作表第 3 行 D 列是公式，但文件中没有保存公式的计算结果，不能读取。"
+                              "请用Excel打开该文件、保存后再载入。");
         QTest::newRow("million rows")
             << "million"
             << QStringLiteral("工作表的数据超过 300000 行，不能一次载入。请把数据分成几个文件分别导入。");
@@ -334,11 +341,24 @@ private Q_SLOTS:
             writePackage(path, package("<row><c><v>1</v></row>"));
         } else if (kind == "sst") {
             writePackage(path, package(R"(<row r="1"><c t="s"><v>7</v></c></row>)", "<si><t>a</t></si>"));
-        } else if (kind == "blank-header") {
-            writePackage(
-                path, package(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>编码</t></is></c>)"
-                              R"(<c r="B1" t="inlineStr"><is><t> </t></is></c><c r="C1"><v>5</v></c></row>)"
-                              R"(<row r="2"><c r="B2"><v>1</v></c></row>)"));
+        } else if (kind == "formula-xlsx") {
+            writePackage(path, package(R"(<row r="1"><c r="A1"><v>1</v></c><c r="B1"><v>2</v></c></row>)"
+                                       R"(<row r="3"><c r="A3"><v>1</v></c><c r="B3"><f>A3*2</f></c></row>)"));
+        } else if (kind == "formula-xls") {
+            // The cached result 265.21206 of D3 (=C3*265.21206: the result comes first, then the constant
+            // of the formula) turned into "a text, in the next record" with no such record.
+            QFile src(fixture("formula.xls"));
+            QVERIFY(src.open(QIODevice::ReadOnly));
+            QByteArray bytes = src.readAll();
+            double v = 265.21206;
+            const QByteArray cached(reinterpret_cast<const char*>(&v), 8);
+            const qsizetype at = bytes.indexOf(cached);
+            QVERIFY(at > 0);
+            bytes.replace(at, 8, QByteArray::fromHex("000000000000ffff"));
+            path = home.file("formula.xls");
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
         } else if (kind == "million") {
             writePackage(
                 path,
@@ -362,6 +382,49 @@ private Q_SLOTS:
         }
         const QString refusal = refusalOf(path, sheetName);
         QVERIFY2(refusal.startsWith(message), qPrintable(refusal));
+    }
+
+    // Workbooks saved by a spreadsheet program: formula cells read as their saved results in both formats,
+    // and an empty text cell of an .xls reads as an empty cell.
+    void savedBySpreadsheet_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<QList<QList<SheetCell>>>("rows");
+        const SheetCell divZero{Kind::Error, QStringLiteral("#DIV/0!")};
+        const QList<QList<SheetCell>> formulas{{T("F1"), T("苹果"), N("2"), N("4")},
+                                               {T("F2"), T("香蕉"), N("1"), N("265.21206")},
+                                               {T("F3"), T("橙子"), B(true), divZero}};
+        QTest::newRow("xls formulas") << "formula.xls" << QStringList{"编码", "名称", "进价", "售价"} << formulas;
+        QTest::newRow("xlsx formulas") << "formula.xlsx" << QStringList{"编码", "名称", "进价", "售价"} << formulas;
+        QTest::newRow("xls empty text") << "empty-text.xls" << QStringList{"编码", "名称", "品牌"}
+                                        << QList<QList<SheetCell>>{{T("E1"), T("苹果"), E}, {T("E2"), T("香蕉"), T("牌子")}};
+    }
+    void savedBySpreadsheet()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, columns);
+        QFETCH(QList<QList<SheetCell>>, rows);
+        std::unique_ptr<WorkbookReader> r = WorkbookReader::open(fixture(file));
+        QCOMPARE(r->sheetNames(), QStringList{"商品"});
+        const SheetTable t = r->read(0);
+        QCOMPARE(t.columns, columns);
+        QCOMPARE(t.rows.size(), rows.size());
+        for (int i = 0; i < rows.size(); ++i)
+            QCOMPARE(t.rows[i], rows[i]);
+    }
+
+    // A column without a name loads (only a mapped column needs one); names that repeat are still refused.
+    void blankHeader()
+    {
+        qvtest::TempHome home;
+        const QString path = home.file("book.xlsx");
+        writePackage(path, package(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>编码</t></is></c>)"
+                                   R"(<c r="B1" t="inlineStr"><is><t> </t></is></c><c r="D1"><v>5</v></c></row>)"
+                                   R"(<row r="2"><c r="B2"><v>1</v></c><c r="C2"><v>2</v></c></row>)"));
+        const SheetTable t = WorkbookReader::open(path)->read(0);
+        QCOMPARE(t.columns, (QStringList{"编码", "", "", "5"}));
+        QCOMPARE(t.rows, (QList<QList<SheetCell>>{{E, N("1"), N("2"), E}}));
     }
 
     void rowLimit()

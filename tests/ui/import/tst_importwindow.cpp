@@ -203,6 +203,11 @@ private Q_SLOTS:
         auto w = window(ImportKind::Products);
         loadSecondSheet(*w, 1);
         QPushButton* yes = qvtest::child<QPushButton>(w.get(), "btnYes");
+        // The load proposed the column whose header names a field ("编号" for the code), nothing else.
+        QCOMPARE(w->fieldBox("code")->currentText(), "编号");
+        QCOMPARE(w->fieldBox("name")->currentText(), "");
+        QCOMPARE(w->choices().columns.value("in-price"), "");
+        w->fieldBox("code")->setEditText(QString());
         yes->click();
         QCOMPARE(m_messenger.lastKind(), "warning");
         QCOMPARE(m_messenger.last(), "请选择商品编码对应的EXCEL列。");
