@@ -332,9 +332,11 @@ QString BackupService::restoreLocal(const QString& file, const QDateTime& now)
         throw Error(QStringLiteral("源文件不存在。"), Error::Kind::NotFound);
     }
     // The account set about to be replaced is kept first: a restore chosen by mistake can be undone.
-    const QString kept = defaultFolder() + QStringLiteral("恢复前自动备份_") + m_session.curDBName.trimmed() +
-                         QLatin1Char('_') + now.toString(QStringLiteral("yyyyMMdd_hhmmss")) +
-                         QStringLiteral(".fbz");
+    const QString stem = defaultFolder() + QStringLiteral("恢复前自动备份_") + m_session.curDBName.trimmed() +
+                         QLatin1Char('_') + now.toString(QStringLiteral("yyyyMMdd_hhmmss"));
+    QString kept = stem + QStringLiteral(".fbz");
+    for (int n = 2; QFileInfo::exists(kept); ++n) // two restores in one second keep both copies
+        kept = stem + QStringLiteral("_%1.fbz").arg(n);
     try {
         DatabaseImage::writeBackup(con, accountSetFile(), kept, {});
     } catch (const Error& e) {

@@ -1199,9 +1199,15 @@ bool BillEntryDialog::confirmStock()
 {
     if (m_session.settings().iStockTip != 1)
         return true;
+    std::optional<Bill> bill;
+    try {
+        bill = billFromForm();
+    } catch (const Error&) {
+        return true; // an unreadable number is the save's to report, with its cell
+    }
     QStringList shortages;
     try {
-        shortages = BillEditor(m_session.connection(), m_session.curUserName).shortages(billFromForm());
+        shortages = BillEditor(m_session.connection(), m_session.curUserName).shortages(*bill);
     } catch (const Error& e) {
         m_messenger.error(e.message());
         return false;

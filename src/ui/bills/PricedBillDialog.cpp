@@ -268,7 +268,12 @@ bool PricedBillDialog::CheckBillInfo()
         const QStringList& row = rows.at(r);
         if (row.value(C::PCode).trimmed().isEmpty())
             continue;
-        const Decimal price = cellNumber(row.value(C::PPrice), true);
+        Decimal price;
+        try {
+            price = cellNumber(row.value(C::PPrice), true);
+        } catch (const Error&) {
+            continue; // an unreadable number is the save's to report, with its cell
+        }
         if (price < Decimal() && !m_messenger.question(BillEditor::kAskNegativePrice.arg(r + 1).arg(
                                      row.value(C::PCode).trimmed(), price.format(QString()))))
             return false;
