@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -78,10 +79,10 @@ ReportInput billInput(int lines)
     return in;
 }
 
-
 // Rows for every field a document names in `dataset`, with values as wide as real ones: long names,
 // full bill codes and barcodes, amounts in the millions.
-db::Rows sampleRowsFor(const ReportDocument& doc, const QString& dataset, int count)
+// With `largest`, the amounts, prices and quantities are the widest a NUMERIC(18,4) column holds.
+db::Rows sampleRowsFor(const ReportDocument& doc, const QString& dataset, int count, bool largest = false)
 {
     const QString text = QString::fromUtf8(ReportFile::write(doc));
     QStringList names;
@@ -99,9 +100,30 @@ db::Rows sampleRowsFor(const ReportDocument& doc, const QString& dataset, int co
                                         {"OUTCK", "总仓"},           {"CUSADDR", "杭州市西湖区文三路100号"},
                                         {"CUSPHONE", "0571-88886666"}, {"IMCODE", "CGZXB05MMHS"},
                                         {"BILLNOTE", "月结30天"},     {"SPNOTE", "礼盒装"}};
+    const Decimal widest = Decimal::parse(QStringLiteral("99999999999999.9999"));
     QList<QList<db::Value>> values;
     for (int i = 0; i < count; ++i) {
         QList<db::Value> row;
+        if (largest) {
+            for (const QString& n : names) {
+                const QString f = n.toUpper();
+                if (f.contains("MONEY") || f.contains("LR") || f.contains("COST") || f.contains("AMOUNT") ||
+                    f.contains("PRICE"))
+                    row << db::Value(widest);
+                else if (f.contains("QTY") || f.contains("ZK") || f.contains("DISCOUNT"))
+                    row << db::Value(Decimal::parse(QStringLiteral("-99999999999999.9999")));
+                else if (f == "CUSADDR")
+                    row << db::Value(QStringLiteral("杭州市西湖区文三路100号华星时代广场A座1801室"));
+                else
+                    row << db::Value();
+            }
+            for (int k = 0; k < names.size(); ++k)
+                if (row[k].isNull())
+                    row[k] = texts.contains(names[k].toUpper()) ? db::Value(texts[names[k].toUpper()])
+                                                                : db::Value(QStringLiteral("文具用品"));
+            values << row;
+            continue;
+        }
         for (const QString& n : names) {
             const QString f = n.toUpper();
             if (texts.contains(f))
@@ -179,6 +201,68 @@ private Q_SLOTS:
         QVERIFY(last.contains("客户签收"));
         QVERIFY(last.contains("CK.20261201-00007"));
         QVERIFY(last.contains("2026-12-01"));
+    }
+
+    void everyGb2312CharacterIsReadBackFromThePdf_data()
+    {
+        QTest::addColumn<QString>("font");
+        QTest::newRow("serif") << QStringLiteral("宋体");
+        QTest::newRow("sans") << QStringLiteral("黑体");
+    }
+
+    // Each hanzi of GB2312 printed and read back by pdftotext: the text layer must hold the very characters,
+    // not the radicals or traditional forms that share their glyphs.
+    void everyGb2312CharacterIsReadBackFromThePdf()
+    {
+        QFETCH(QString, font);
+        QStringDecoder gb("GB2312");
+        QVERIFY(gb.isValid());
+        QStringList rowsOfHanzi;
+        for (int row = 0xB0; row <= 0xF7; ++row) {
+            QByteArray codes;
+            for (int cell = 0xA1; cell <= 0xFE; ++cell)
+                codes.append(char(row)).append(char(cell));
+            QString text;
+            const QString decoded = gb.decode(codes);
+            for (const QChar c : decoded)
+                if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF) // the row's unused cells left out
+                    text += c;
+            rowsOfHanzi << text;
+        }
+        QCOMPARE(rowsOfHanzi.join(QString()).size(), 6763);
+        ReportDocument doc;
+        ReportNode& page = doc.addPage("Page1", 300, 300);
+        ReportNode& band = ReportDocument::addBand(page, BandKind::ReportTitle, "ReportTitle1", 0, 1100);
+        for (int i = 0; i < rowsOfHanzi.size(); ++i) {
+            ReportNode& m = ReportDocument::addMemo(band, QStringLiteral("Row%1").arg(i), 0, i * 15, 1100, 15,
+                                                    rowsOfHanzi[i]);
+            m.setAttr("Font.Name", font);
+            m.setAttr("Font.Size", "8");
+            m.setAttr("WordWrap", "False");
+        }
+        const QString pdf = m_dir.filePath("gb2312-" + font + ".pdf");
+        ReportPainter::writePdf(ReportEngine::prepare(doc, ReportInput()), pdf);
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        const QStringList read = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
+        QStringList lines;
+        for (QString line : read) {
+            line.remove(QRegularExpression(QStringLiteral("\\s")));
+            if (!line.isEmpty())
+                lines << line;
+        }
+        QStringList wrong;
+        for (int i = 0; i < rowsOfHanzi.size(); ++i) {
+            const QString got = lines.value(i);
+            for (int k = 0; k < rowsOfHanzi[i].size(); ++k)
+                if (k >= got.size() || got[k] != rowsOfHanzi[i][k])
+                    wrong << rowsOfHanzi[i][k] + QStringLiteral("→") + got.mid(k, 1);
+        }
+        QVERIFY2(wrong.isEmpty(),
+                 qPrintable(QString::number(wrong.size()) + ": " + wrong.mid(0, 60).join(' ')));
+        QCOMPARE(lines, rowsOfHanzi);
     }
 
     void numbersAreFormattedOnceAndExactly()
@@ -366,19 +450,26 @@ private Q_SLOTS:
     void readyTemplatesDrawCleanly_data()
     {
         QTest::addColumn<QString>("name");
-        for (const auto& r : ReadyTemplates::all())
-            QTest::newRow(qPrintable(r.name)) << r.name;
+        QTest::addColumn<bool>("largest");
+        for (const auto& r : ReadyTemplates::all()) {
+            QTest::newRow(qPrintable(r.name)) << r.name << false;
+            QTest::newRow(qPrintable(r.name + "/largest")) << r.name << true;
+        }
     }
+    // Every text fits its box (shrunk where it must be), no rule is drawn twice, no two texts overlap:
+    // with a shop's usual values and with the largest a NUMERIC(18,4) column holds.
     void readyTemplatesDrawCleanly()
     {
         QFETCH(QString, name);
+        QFETCH(bool, largest);
         ReportDocument doc;
         for (const auto& r : ReadyTemplates::all())
             if (r.name == name)
                 doc = r.document;
         ReportInput in;
-        in.master = sampleRowsFor(doc, ReportInput::kMaster, 1);
-        in.detail = sampleRowsFor(doc, ReportInput::kDetail, 12);
+        in.master = sampleRowsFor(doc, ReportInput::kMaster, 1, largest);
+        // nine of the largest lines: their sums still fit the engine's 18 digits
+        in.detail = sampleRowsFor(doc, ReportInput::kDetail, largest ? 9 : 12, largest);
         if (in.master.isEmpty() || in.master.first().names().isEmpty())
             in.master = in.detail.mid(0, 1);
         in.addTextVariable(" 公司信息", "CompanyName", "杭州明远文具商贸有限公司");

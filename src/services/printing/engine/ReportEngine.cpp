@@ -4,11 +4,13 @@
 #include "services/printing/ReportExpression.h"
 #include "services/printing/engine/Barcode.h"
 #include "services/printing/engine/ReportGraphics.h"
+#include "services/printing/engine/SearchableFont.h"
 
 #include <QDateTime>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
@@ -94,6 +96,49 @@ double textHeight(const PreparedItem& item)
     }
     layout.endLayout();
     return h + 2 * item.gapY;
+}
+
+// A text that does not fit its object is drawn smaller rather than cut: a number stays on one line and
+// shrinks until it fits the width; any other text shrinks until its widest unbroken line fits the width and,
+// when it needs several lines, until they fit the height. Printed digits are never lost to the clip.
+void fitText(PreparedItem& item)
+{
+    const QString trimmed = item.text.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    static const QRegularExpression number(QStringLiteral("^[-+]?[¥￥$]?[-+]?(\\d[\\d,]*)?\\.?\\d+%?$"));
+    const bool isNumber = number.match(trimmed).hasMatch();
+    if (isNumber)
+        item.wordWrap = false;
+    static QImage device = [] {
+        QImage img(1, 1, QImage::Format_RGB32);
+        img.setDotsPerMeterX(3780);
+        img.setDotsPerMeterY(3780);
+        return img;
+    }();
+    // A little room for the difference between the 96-dpi measure and a printer's hinting.
+    const double width = std::max(1.0, item.rect.width() - 2 * item.gapX) * 0.97;
+    const double height = item.rect.height() + 0.5;
+    auto fits = [&] {
+        const QFont font = fontFor(item);
+        QFontMetricsF metrics(font, &device);
+        double widest = 0;
+        for (const QString& line : item.text.split(QLatin1Char('\n')))
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        if (!item.wordWrap)
+            return widest <= width;
+        if (widest <= width)
+            return true;
+        // Wrapped: every word must fit a line, and the lines the box.
+        for (const QString& word :
+             item.text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            if (word.size() > 1 && word.at(0).unicode() < 0x2E80 && metrics.horizontalAdvance(word) > width)
+                return false;
+        return textHeight(item) <= height;
+    };
+    constexpr double smallest = 3.0;
+    for (int i = 0; i < 60 && item.fontPoints > smallest && !fits(); ++i)
+        item.fontPoints = std::max(smallest, item.fontPoints * 0.94);
 }
 
 QImage pictureFrom(const QString& propData)
@@ -446,6 +491,7 @@ private:
     // The band's objects with their final text, relative to the band's top left; returns the band height.
     double buildBand(const ReportNode& band, QList<PreparedItem>& items)
     {
+        const qsizetype first = items.size();
         double height = band.height();
         bool stretchBand = band.flag(QStringLiteral("Stretched"), false);
         QList<int> maxHeightItems;
@@ -534,6 +580,9 @@ private:
                 items[i].rect.setHeight(height - items[i].rect.top());
         else
             height = band.height();
+        for (qsizetype i = first; i < items.size(); ++i)
+            if (items[i].kind == PreparedItem::Kind::Text)
+                fitText(items[i]);
         return height;
     }
 
@@ -830,6 +879,9 @@ QStringList ReportEngine::fontFamilies(const QString& family)
     out << family;
     if (family != QStringLiteral("Noto Sans CJK SC"))
         out << QStringLiteral("Noto Sans CJK SC");
+    // Faces whose PDF text layer reads back as printed; the same list for measuring and for drawing.
+    for (QString& f : out)
+        f = SearchableFont::familyFor(f);
     return out;
 }
 
