@@ -15,6 +15,7 @@ class TestQvkcPrint : public QObject
     qvtest::TempHome m_home;
     QTemporaryDir m_dir;
     QString m_code;
+    QString m_inCode;
 
     using Outcome = qvtest::QvkcOutcome;
     Outcome run(const QStringList& arguments) const
@@ -48,6 +49,13 @@ private Q_SLOTS:
         m_code = bill.out.trimmed();
         QVERIFY(m_code.startsWith("CK."));
         QVERIFY(run({"bill", "audit", m_code}).status == 0);
+        const QString inJson =
+            write("rk.json", R"({"date":"2026-12-08","warehouse":"总仓","partner_name":"江北超市",
+            "lines":[{"code":"T1","qty":5,"price":4}]})");
+        const Outcome in = run({"bill", "add", "RK", inJson});
+        QVERIFY2(in.status == 0, qPrintable(in.err));
+        m_inCode = in.out.trimmed();
+        QVERIFY(m_inCode.startsWith("RK."));
     }
 
     void billToPdf()
@@ -104,6 +112,56 @@ private Q_SLOTS:
         QVERIFY2(refused.err.contains("导入失败："), qPrintable(refused.err));
         QVERIFY(!run({"template", "list"}).out.contains("坏的"));
         QCOMPARE(run({"template", "import", "btSXCH", "我的出库单", file + ".fr3"}).status, 1); // name taken
+    }
+
+    // A second template of a kind goes after the first: printing keeps using the default the user had,
+    // and the list shows them in the order printing takes them.
+    void anImportedTemplateDoesNotTakeOverTheDefault()
+    {
+        const QString file = m_dir.filePath("default.fr3");
+        QVERIFY(run({"template", "export", "商品出库单（标准格式）", file}).status == 0);
+        for (const QString& name : {QString("出库单乙"), QString("出库单甲")}) {
+            const Outcome o = run({"template", "import", "btSXCH", name, file});
+            QVERIFY2(o.status == 0, qPrintable(o.err));
+        }
+        const Outcome list = run({"template", "list", "--kind", "btSXCH", "--format", "csv"});
+        QVERIFY2(list.status == 0, qPrintable(list.err));
+        QStringList names;
+        for (const QString& line : list.out.split('\n', Qt::SkipEmptyParts).mid(1))
+            names << line.section(',', 3).trimmed();
+        QCOMPARE(names.first(), QString("商品出库单（标准格式）"));
+        QVERIFY2(names.indexOf("出库单乙") < names.indexOf("出库单甲"), qPrintable(names.join('|')));
+        const Outcome printed = run({"print", "CK", m_code, "--pdf", m_dir.filePath("default.pdf")});
+        QVERIFY2(printed.status == 0, qPrintable(printed.err));
+        QVERIFY2(printed.out.startsWith(names.first() + "："), qPrintable(printed.out));
+    }
+
+    // A stock-in code is not printed as a stock-out bill, nor the other way round.
+    void aCodeOfAnotherKindIsRefused()
+    {
+        const Outcome asOut = run({"print", "CK", m_inCode, "--pdf", m_dir.filePath("wrong.pdf")});
+        QCOMPARE(asOut.status, 1);
+        QVERIFY2(asOut.err.contains("是商品入库单，不是商品出库单"), qPrintable(asOut.err));
+        QVERIFY(!QFile::exists(m_dir.filePath("wrong.pdf")));
+        const Outcome asIn = run({"print", "RK", m_code, "--pdf", m_dir.filePath("wrong.pdf")});
+        QCOMPARE(asIn.status, 1);
+        QVERIFY2(asIn.err.contains("是商品出库单，不是商品入库单"), qPrintable(asIn.err));
+    }
+
+    // Template files written by older tools: declared UTF-8, held in GBK; the import says how it read them.
+    void aCodePageTemplateIsImportedWithANote()
+    {
+        const QString fixture = qEnvironmentVariable("QV_TEST_SOURCE_DIR") +
+                                "/services/printing/fixtures/declared-utf8-holds-gbk.fr3";
+        const Outcome o = run({"template", "import", "btSXCH", "旧工具的出库单", fixture});
+        QVERIFY2(o.status == 0, qPrintable(o.err));
+        QVERIFY2(o.out.contains("已按 GB18030 编码读取"), qPrintable(o.out));
+        const Outcome printed =
+            run({"print", "CK", m_code, "--template", "旧工具的出库单", "--pdf", m_dir.filePath("gbk.pdf")});
+        QVERIFY2(printed.status == 0, qPrintable(printed.err));
+        QVERIFY2(qvtest::squeezed(qvtest::pdfPages(m_dir.filePath("gbk.pdf")).join('\n'))
+                     .contains("商品出库单金额合计"),
+                 qPrintable(qvtest::pdfPages(m_dir.filePath("gbk.pdf")).join('\n')));
     }
 };
 

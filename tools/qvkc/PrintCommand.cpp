@@ -124,11 +124,14 @@ int templateImport(CommandContext& context)
         throw Error(QStringLiteral("导入失败：选择的格式文件已不存在，请重新选择。"), Error::Kind::Io);
     if (f.size() > print::ReportFile::kMaxBytes)
         throw Error(QStringLiteral("导入失败：文件太大。"), Error::Kind::Parse);
+    QString note;
     try {
-        print::TemplateStore(base.session->connection()).insert(words[1], int(*kind), f.readAll());
+        note = print::TemplateStore(base.session->connection()).insert(words[1], int(*kind), f.readAll());
     } catch (const Error& e) {
         throw Error(QStringLiteral("导入失败：") + e.message(), e.kind());
     }
+    if (!note.isEmpty())
+        context.print(QStringLiteral("提示：") + note);
     context.print(QStringLiteral("导入成功：") + words[1].trimmed());
     return 0;
 }

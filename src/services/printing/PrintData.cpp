@@ -14,6 +14,17 @@ ReportInput PrintData::forBill(Session& session, BillKind kind, const QString& b
     const auto header = q.headerRow(billCode.trimmed());
     if (!header)
         throw Error(QStringLiteral("单据 %1 不存在。").arg(billCode.trimmed()), Error::Kind::NotFound);
+    // Stock-in and stock-out bills share their table: a code of the other kind is not printed under this
+    // kind's title.
+    if (BillKindInfo::isBusiness(kind) && header->names().contains(QStringLiteral("BILLTYPE"))) {
+        const QString type = header->text(QStringLiteral("BILLTYPE")).trimmed();
+        const auto other = BillKindInfo::fromCode(type);
+        if (type.compare(BillKindInfo::of(kind).code, Qt::CaseInsensitive) != 0)
+            throw Error(QStringLiteral("单据 %1 是%2，不是%3。")
+                            .arg(billCode.trimmed(), other ? BillKindInfo::of(*other).title : type,
+                                 BillKindInfo::of(kind).title),
+                        Error::Kind::Invalid);
+    }
     return forDatasets(session, {*header}, q.lines(billCode.trimmed()));
 }
 
