@@ -360,6 +360,18 @@ private Q_SLOTS:
         QTest::newRow("ean13") << "bcCodeEAN13"
                                << "690123456789"
                                << "6901234567892";
+        QTest::newRow("interleaved 2 of 5") << "bcCode_2_5_interleaved"
+                                            << "12345670"
+                                            << "12345670";
+        QTest::newRow("code39") << "bcCode39"
+                                << "QV2026"
+                                << "QV2026";
+        QTest::newRow("ean8") << "bcCodeEAN8"
+                              << "1234567"
+                              << "12345670";
+        QTest::newRow("zint's own name") << "C25INTER"
+                                         << "246802"
+                                         << "246802";
         QTest::newRow("qr") << "bcCodeQR"
                             << "出库单 CK.20261201-00007"
                             << "出库单 CK.20261201-00007";
@@ -386,9 +398,38 @@ private Q_SLOTS:
         ReportNode& page = doc.addPage("Page1", 80, 60);
         ReportNode& title = ReportDocument::addBand(page, BandKind::ReportTitle, "ReportTitle1", 0, 150);
         ReportDocument::addBarcode(title, "B", 10, 10, 200, 120, "bcCodeEAN13", "'ABC'");
+        ReportDocument::addBarcode(title, "C", 10, 10, 200, 120, "bcNoSuchCode", "'4711'");
         const PreparedReport r = ReportEngine::prepare(doc, ReportInput{});
-        QCOMPARE(r.warnings.size(), 1);
+        QCOMPARE(r.warnings.size(), 2);
         QVERIFY(r.warnings.first().startsWith("B："));
+        // an unknown type is named, not the value
+        QVERIFY2(r.warnings.last().startsWith("C：") && r.warnings.last().contains("bcNoSuchCode") &&
+                     !r.warnings.last().contains("4711"),
+                 qPrintable(r.warnings.last()));
+    }
+
+    // Objects placed on the page outside any band print (a label page made that way was blank), and a
+    // page with nothing on it is reported instead of passing as a printed page.
+    void pageLevelObjectsPrintAndBlankPagesAreReported()
+    {
+        const QString fixture =
+            qEnvironmentVariable("QV_TEST_SOURCE_DIR") + "/services/printing/fixtures/page-level-objects.fr3";
+        const PreparedReport r = ReportEngine::prepare(ReportFile::readFile(fixture), ReportInput{});
+        QCOMPARE(r.pages.size(), 1);
+        QVERIFY2(r.warnings.isEmpty(), qPrintable(r.warnings.join('\n')));
+        const QString pdf = m_dir.filePath("page-level.pdf");
+        ReportPainter::writePdf(r, pdf);
+        QVERIFY2(squeeze(pdfPages(pdf).join('\n')).contains("页面上的标签"),
+                 qPrintable(pdfPages(pdf).join('\n')));
+        const QString png = m_dir.filePath("page-level.png");
+        QVERIFY(ReportPainter::renderPage(r.pages.first(), 300).save(png));
+        QCOMPARE(run("zbarimg", {"--raw", "-q", png}).trimmed(), QString("6901234567892"));
+
+        ReportDocument empty;
+        ReportNode& page = empty.addPage("Page1", 80, 60);
+        ReportDocument::addBand(page, BandKind::ReportTitle, "ReportTitle1", 0, 50);
+        const PreparedReport blank = ReportEngine::prepare(empty, ReportInput{});
+        QCOMPARE(blank.warnings, QStringList{"第 1 页上没有任何内容。"});
     }
 
     void aBrokenExpressionNamesItsObject()

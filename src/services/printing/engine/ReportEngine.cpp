@@ -193,6 +193,9 @@ public:
     {
         for (const ReportNode* page : m_doc.pages())
             runPage(*page);
+        for (int i = 0; i < m_out.pages.size(); ++i)
+            if (m_out.pages[i].items.isEmpty())
+                m_out.warnings << QStringLiteral("第 %1 页上没有任何内容。").arg(i + 1);
         return std::move(m_out);
     }
 
@@ -569,7 +572,10 @@ private:
                 item.showText = obj.flag(QStringLiteral("ShowText"), true);
                 item.fontFamily = memoStyle(obj).family;
                 const QString problem = Barcode::check(item.symbology, item.text);
-                if (!problem.isEmpty())
+                if (item.symbology == 0)
+                    m_out.warnings << QStringLiteral("%1：不支持的条码类型 %2")
+                                          .arg(obj.name(), obj.attr(QStringLiteral("BarType")));
+                else if (!problem.isEmpty())
                     m_out.warnings << QStringLiteral("%1：%2（%3）").arg(obj.name(), problem, item.text);
             }
             height = std::max(height, item.rect.bottom());
@@ -599,6 +605,10 @@ private:
         ++m_pageInReport;
         m_y = m_top;
         m_bandsOnPage = 0;
+        // Objects placed on the page outside any band print on every page, behind the bands.
+        QList<PreparedItem> pageItems;
+        buildBand(*m_bands->page, pageItems);
+        place(pageItems, m_top);
         const bool first = m_pageInReport == 1;
         if (first && m_bands->title)
             emitBand(*m_bands->title, false);
