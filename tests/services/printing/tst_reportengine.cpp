@@ -294,6 +294,41 @@ private Q_SLOTS:
         QVERIFY(texts.contains("总计=123,456,789,012.3507"));
     }
 
+    // A page footer's SUM is the sum of the rows printed on its own page, not a running total.
+    void pageFooterSumsAreEachPagesOwn()
+    {
+        ReportDocument doc;
+        ReportNode& page = doc.addPage("Page1", 100, 80); // about ten rows a page
+        ReportNode& data = ReportDocument::addBand(page, BandKind::MasterData, "MasterData1", 0, 20);
+        data.setAttr("DataSetName", "从表");
+        ReportDocument::addMemo(data, "Q", 0, 0, 200, 20, "行[<从表.\"Q\">]");
+        ReportNode& footer = ReportDocument::addBand(page, BandKind::PageFooter, "PageFooter1", 200, 20);
+        ReportDocument::addMemo(footer, "S", 0, 0, 200, 20, "本页合计[SUM(<从表.\"Q\">,MasterData1)]");
+        QList<QList<db::Value>> values;
+        for (int i = 1; i <= 25; ++i)
+            values.append({i * i});
+        ReportInput in;
+        in.detail = rows({"Q"}, values);
+        const PreparedReport r = ReportEngine::prepare(doc, in);
+        QVERIFY2(r.pages.size() >= 2 && r.pages.size() <= 3, qPrintable(QString::number(r.pages.size())));
+        int rowsSeen = 0;
+        for (int p = 0; p < r.pages.size(); ++p) {
+            qint64 own = 0;
+            QStringList footers;
+            for (const PreparedItem& item : r.pages[p].items) {
+                if (item.text.startsWith("行")) {
+                    own += item.text.mid(1).toLongLong();
+                    ++rowsSeen;
+                } else if (item.text.startsWith("本页合计")) {
+                    footers << item.text;
+                }
+            }
+            QVERIFY(own > 0);
+            QCOMPARE(footers, QStringList{QStringLiteral("本页合计%1").arg(own)});
+        }
+        QCOMPARE(rowsSeen, 25);
+    }
+
     void groupsCloseWithTheirSums()
     {
         ReportDocument doc;
