@@ -14,6 +14,7 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -62,12 +63,14 @@ ReportInput billInput(int lines)
           "李四", "王五", Decimal::parse("0.5"), Decimal::parse("100"), Decimal::parse("60"), "月结"}});
     QList<QList<db::Value>> detail;
     for (int i = 1; i <= lines; ++i)
-        detail.append(
-            {QStringLiteral("SP%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("商品%1号").arg(i),
-             "500ml", "瓶", Decimal::fromInt(i), Decimal::parse("1.25"),
-             Decimal::fromInt(i).mul(Decimal::parse("1.25"), Decimal::Rounding::HalfEven), QString(), i});
-    in.detail =
-        rows({"SPCODE", "SPNAME", "SPKG", "SPDW", "SPQTY", "SPPRICE", "SPMONEY", "SPNOTE", "SH"}, detail);
+        detail.append({QStringLiteral("SP%1").arg(i, 4, 10, QLatin1Char('0')),
+                       QStringLiteral("商品%1号").arg(i), "500ml", "瓶", Decimal::fromInt(i),
+                       Decimal::parse("1.25"), Decimal::fromInt(1), Decimal::parse("1.25"),
+                       Decimal::fromInt(i).mul(Decimal::parse("1.25"), Decimal::Rounding::HalfEven),
+                       QString(), i});
+    in.detail = rows(
+        {"SPCODE", "SPNAME", "SPKG", "SPDW", "SPQTY", "SPPRICE", "JK", "JKPRICE", "SPMONEY", "SPNOTE", "SH"},
+        detail);
     in.addTextVariable(" 公司信息", "CompanyName", "杭州某某商贸有限公司");
     in.addTextVariable(" 公司信息", "CompanyAddress", "杭州市文一路 1 号");
     in.addTextVariable(" 公司信息", "CompanyPhone", "0571-88001234");
@@ -647,6 +650,17 @@ private Q_SLOTS:
             bill.lines << l;
             bill.header.billMoney += l.amount;
         }
+        BillLine discounted; // 12 × 3.50 at 0.9 is 12 × 3.15 = 37.80
+        discounted.sh = 4;
+        discounted.spCode = "P4";
+        discounted.spName = "白糖";
+        discounted.qty = Decimal::fromInt(12);
+        discounted.price = Decimal::parse("3.50");
+        discounted.discount = Decimal::parse("0.9");
+        discounted.discPrice = Decimal::parse("3.15");
+        discounted.amount = Decimal::parse("37.80");
+        bill.lines << discounted;
+        bill.header.billMoney += discounted.amount;
         bill.header.ysMoney = bill.header.billMoney;
         const QString code = BillStore(con()).saveNew(bill, "admin", QDate(2026, 12, 3));
 
@@ -666,8 +680,23 @@ private Q_SLOTS:
         QVERIFY(text.contains(code));
         QVERIFY(text.contains("城东便利店"));
         QVERIFY(text.contains("茶叶3"));
-        QVERIFY(text.contains("199.80")); // 6 × 33.3
-        QVERIFY2(text.contains(squeeze("合计金额（大写）：壹佰玖拾玖元捌角零分")), qPrintable(text));
+        QVERIFY(text.contains("237.60")); // 6 × 33.3 + 37.80
+        QVERIFY2(text.contains(squeeze("合计金额（大写）：贰佰叁拾柒元陆角零分")), qPrintable(text));
+        // each printed line adds up: quantity × the price after discount printed beside it = its amount
+        QMap<int, QStringList> lineCells;
+        for (const PreparedItem& item : r.pages.first().items)
+            if (item.kind == PreparedItem::Kind::Text)
+                lineCells[qRound(item.rect.top())] << item.text;
+        bool sawDiscounted = false;
+        for (const QStringList& cells : lineCells) {
+            if (!cells.contains("白糖"))
+                continue;
+            sawDiscounted = true;
+            QVERIFY2(cells.contains("12.00") && cells.contains("3.50") && cells.contains("0.9") &&
+                         cells.contains("3.15") && cells.contains("37.80"),
+                     qPrintable(cells.join('|')));
+        }
+        QVERIFY(sawDiscounted);
         QVERIFY(text.contains("第1页/共1页"));
 
         // printing marks the bill printed; an unknown bill is an error
