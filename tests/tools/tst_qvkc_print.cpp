@@ -136,6 +136,50 @@ private Q_SLOTS:
         QVERIFY2(printed.out.startsWith(names.first() + "："), qPrintable(printed.out));
     }
 
+    // Labels without the dialog: copies of each product in the order given, on the first label template
+    // or the one named; a long name shrinks to fit the label instead of being cut.
+    void labelsToPdf()
+    {
+        const Outcome cls = run({"class", "add", "ZlSpClass", "饮料"});
+        QVERIFY2(cls.status == 0, qPrintable(cls.err));
+        const QString longName = "农夫山泉天然饮用水550毫升整箱二十四瓶装";
+        QVERIFY(run({"product", "add", longName, "--code", "W1", "--class", cls.out.trimmed(), "--unit", "箱",
+                     "--out-price", "99999999.99", "--barcode", "6901234567892"})
+                    .status == 0);
+        QVERIFY(run({"product", "add", "可乐", "--code", "K1", "--class", cls.out.trimmed(), "--unit", "罐",
+                     "--out-price", "3", "--barcode", "6907777777772"})
+                    .status == 0);
+        const QString pdf = m_dir.filePath("labels.pdf");
+        const Outcome o = qvtest::runQvkcProcess({"--home", m_home.path(), "label", "W1", "K1", "--copies",
+                                                  "2", "--template", "条码标签 40×30mm", "--pdf", pdf});
+        QVERIFY2(o.status == 0, qPrintable(o.err));
+        QVERIFY2(o.err.isEmpty(), qPrintable(o.err)); // nothing from the libraries on stderr
+        QVERIFY2(o.out.contains("4 张标签，4 页"), qPrintable(o.out));
+        const QStringList pages = qvtest::pdfPages(pdf);
+        QCOMPARE(pages.size(), 4);
+        for (int i = 0; i < 4; ++i) {
+            const QString page = qvtest::squeezed(pages[i]);
+            if (i < 2)
+                QVERIFY2(page.contains(longName) && page.contains("99999999.99"), qPrintable(pages[i]));
+            else
+                QVERIFY2(page.contains("可乐"), qPrintable(pages[i]));
+        }
+
+        const Outcome unknown = run({"label", "SPX1", "--pdf", pdf});
+        QCOMPARE(unknown.status, 1);
+        QVERIFY2(unknown.err.contains("商品资料不存在：SPX1"), qPrintable(unknown.err));
+        const Outcome noBarcode = run({"label", "T1", "--pdf", pdf});
+        QCOMPARE(noBarcode.status, 1);
+        QVERIFY2(noBarcode.err.contains("T1") && noBarcode.err.contains("没有条形码"),
+                 qPrintable(noBarcode.err));
+        QCOMPARE(run({"label", "W1", "--copies", "0", "--pdf", pdf}).status, 2);
+        const Outcome unwritable = qvtest::runQvkcProcess(
+            {"--home", m_home.path(), "label", "K1", "--pdf", "/nonexistent-folder/labels.pdf"});
+        QCOMPARE(unwritable.status, 1);
+        QVERIFY2(!unwritable.err.contains("QPainter") && unwritable.err.contains("不能写入文件"),
+                 qPrintable(unwritable.err));
+    }
+
     // A stock-in code is not printed as a stock-out bill, nor the other way round.
     void aCodeOfAnotherKindIsRefused()
     {

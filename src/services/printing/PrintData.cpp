@@ -127,6 +127,23 @@ db::Row PrintData::withCount(const db::Row& label, qint64 count)
     return db::Row(std::make_shared<const QStringList>(label.names()), values);
 }
 
+db::Rows PrintData::labelsFor(Session& session, const QStringList& codes, int copies)
+{
+    db::Rows chosen;
+    for (const QString& code : codes) {
+        const auto product = session.connection().queryOne(
+            QStringLiteral("SELECT * FROM ZLSPINFO WHERE SPCODE=?"), {code.trimmed()});
+        if (!product)
+            throw Error(QStringLiteral("商品资料不存在：%1").arg(code.trimmed()), Error::Kind::NotFound);
+        const auto label = labelRow(*product);
+        if (!label)
+            throw Error(QStringLiteral("商品 %1 没有条形码，不能打印标签。").arg(code.trimmed()),
+                        Error::Kind::Invalid);
+        chosen << withCount(*label, copies);
+    }
+    return labelRows(chosen);
+}
+
 db::Rows PrintData::labelRows(const db::Rows& chosen)
 {
     db::Rows out;

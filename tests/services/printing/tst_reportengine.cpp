@@ -387,6 +387,45 @@ private Q_SLOTS:
                  qPrintable(pages[0]));
     }
 
+    void code39OnLabelsScansOrIsRefused_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("height");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("scans");
+        QTest::newRow("40×30, 13 digits") << 40.0 << 30.0 << "6901234567892" << true;
+        QTest::newRow("40×30, 24 characters") << 40.0 << 30.0 << "SP-2026-12-000123-ABCDEF" << false;
+        QTest::newRow("40×30, 6 characters") << 40.0 << 30.0 << "QV2026" << true;
+        QTest::newRow("60×40, 13 digits") << 60.0 << 40.0 << "6901234567892" << true;
+        QTest::newRow("60×40, 8 characters") << 60.0 << 40.0 << "SP-00123" << true;
+    }
+    // Code 39 at the width a label gives it: it scans from a 300-dpi page, or the print says the barcode is
+    // too narrow instead of printing something no scanner reads without a word.
+    void code39OnLabelsScansOrIsRefused()
+    {
+        QFETCH(double, width);
+        QFETCH(double, height);
+        QFETCH(QString, value);
+        QFETCH(bool, scans);
+        ReportDocument doc = ReadyTemplates::label(width, height);
+        doc.root().find("BarCode1")->setAttr("BarType", "bcCode39");
+        ReportInput in;
+        in.master = rows({"SpName", "SpKg", "SpColor", "SpDW", "SpSN", "SpOutPrice", "SpPrintQty"},
+                         {{"矿泉水", "550ml", "白", "瓶", value, Decimal::parse("2.5"), 1}});
+        in.detail = in.master;
+        const PreparedReport r = ReportEngine::prepare(doc, in);
+        const QString png = m_dir.filePath("code39.png");
+        QVERIFY(ReportPainter::renderPage(r.pages.first(), 300).save(png));
+        const QString decoded = run("zbarimg", {"--raw", "-q", png}).trimmed();
+        if (scans) {
+            QVERIFY2(r.warnings.isEmpty(), qPrintable(r.warnings.join('\n')));
+            QCOMPARE(decoded, value);
+        } else {
+            QCOMPARE(r.warnings.size(), 1);
+            QVERIFY2(r.warnings.first().startsWith("BarCode1：条码太窄"), qPrintable(r.warnings.first()));
+        }
+    }
+
     void barcodeSymbologies_data()
     {
         QTest::addColumn<QString>("barType");

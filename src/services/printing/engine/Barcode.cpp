@@ -115,9 +115,32 @@ QString Barcode::check(int symbology, const QString& data)
         return QStringLiteral("条码内容为空");
     Symbol sym;
     const int rc = encode(sym, symbology, data, false);
-    if (rc >= ZINT_ERROR)
-        return QString::fromLatin1(sym.s->errtxt);
-    return QString();
+    switch (rc) {
+    case ZINT_ERROR_TOO_LONG:
+        return QStringLiteral("条码内容太长");
+    case ZINT_ERROR_INVALID_DATA:
+        return QStringLiteral("条码内容含有这种条码不能表示的字符");
+    case ZINT_ERROR_INVALID_CHECK:
+        return QStringLiteral("条码的校验位不对");
+    default:
+        return rc >= ZINT_ERROR ? QStringLiteral("条码内容不能用这种条码表示") : QString();
+    }
+}
+
+double Barcode::narrowestBarMm(int symbology, const QString& data, double widthUnits)
+{
+    Symbol sym;
+    if (symbology == 0 || data.isEmpty() || encode(sym, symbology, data, false) >= ZINT_ERROR ||
+        sym.s->rows > 1 || ZBarcode_Buffer_Vector(sym.s, 0) >= ZINT_ERROR || !sym.s->vector ||
+        sym.s->vector->width <= 0)
+        return 0;
+    const zint_vector* v = sym.s->vector;
+    double narrowest = 0;
+    for (const zint_vector_rect* r = v->rectangles; r; r = r->next)
+        if ((r->colour <= 0 || r->colour == 7) && (narrowest == 0 || r->width < narrowest))
+            narrowest = r->width;
+    // units are 1/96 inch
+    return narrowest * widthUnits / v->width * 25.4 / 96.0;
 }
 
 void Barcode::draw(QPainter& painter, const QRectF& rect, int symbology, const QString& data, bool showText,

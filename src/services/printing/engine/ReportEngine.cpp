@@ -577,6 +577,16 @@ private:
                                           .arg(obj.name(), obj.attr(QStringLiteral("BarType")));
                 else if (!problem.isEmpty())
                     m_out.warnings << QStringLiteral("%1：%2（%3）").arg(obj.name(), problem, item.text);
+                else if (const double bar =
+                             Barcode::narrowestBarMm(item.symbology, item.text, item.rect.width());
+                         bar > 0 && bar < Barcode::kNarrowestPrintableMm - 1e-9)
+                    m_out.warnings << QStringLiteral(
+                                          "%1：条码太窄，扫描不出来（最细的条 %2 mm，至少要 %3 mm）："
+                                          "请加宽条码或换用更紧凑的条码类型（%4）")
+                                          .arg(obj.name())
+                                          .arg(bar, 0, 'f', 2)
+                                          .arg(Barcode::kNarrowestPrintableMm, 0, 'f', 2)
+                                          .arg(item.text);
             }
             height = std::max(height, item.rect.bottom());
             items << item;
