@@ -107,30 +107,15 @@ db::Rows sampleRowsFor(const ReportDocument& doc, const QString& dataset, int co
     QList<QList<db::Value>> values;
     for (int i = 0; i < count; ++i) {
         QList<db::Value> row;
-        if (largest) {
-            for (const QString& n : names) {
-                const QString f = n.toUpper();
-                if (f.contains("MONEY") || f.contains("LR") || f.contains("COST") || f.contains("AMOUNT") ||
-                    f.contains("PRICE"))
-                    row << db::Value(widest);
-                else if (f.contains("QTY") || f.contains("ZK") || f.contains("DISCOUNT"))
-                    row << db::Value(Decimal::parse(QStringLiteral("-99999999999999.9999")));
-                else if (f == "CUSADDR")
-                    row << db::Value(QStringLiteral("杭州市西湖区文三路100号华星时代广场A座1801室"));
-                else
-                    row << db::Value();
-            }
-            for (int k = 0; k < names.size(); ++k)
-                if (row[k].isNull())
-                    row[k] = texts.contains(names[k].toUpper()) ? db::Value(texts[names[k].toUpper()])
-                                                                : db::Value(QStringLiteral("文具用品"));
-            values << row;
-            continue;
-        }
+
         for (const QString& n : names) {
             const QString f = n.toUpper();
             if (texts.contains(f))
                 row << db::Value(texts[f]);
+            else if (f == "JK") // a discounted line: 1268.50 at 0.9
+                row << db::Value(Decimal::parse(QStringLiteral("0.9")));
+            else if (f == "JKPRICE")
+                row << db::Value(Decimal::parse(QStringLiteral("1141.65")));
             else if (f.contains("MONEY") || f.contains("LR") || f.contains("COST") || f.contains("AMOUNT"))
                 row << db::Value(Decimal::parse(QStringLiteral("123456.78")));
             else if (f.contains("PRICE"))
@@ -151,6 +136,18 @@ db::Rows sampleRowsFor(const ReportDocument& doc, const QString& dataset, int co
                 row << db::Value(QStringLiteral("欧阳明远"));
             else
                 row << db::Value(QStringLiteral("文具用品"));
+        }
+        for (int k = 0; largest && k < names.size(); ++k) {
+            const QString f = names[k].toUpper();
+            if (f == "JK")
+                continue;
+            if (f.contains("MONEY") || f.contains("LR") || f.contains("COST") || f.contains("AMOUNT") ||
+                f.contains("PRICE"))
+                row[k] = db::Value(widest);
+            else if (f.contains("QTY"))
+                row[k] = db::Value(Decimal::parse(QStringLiteral("-99999999999999.9999")));
+            else if (f == "CUSADDR")
+                row[k] = db::Value(QStringLiteral("杭州市西湖区文三路100号华星时代广场A座1801室"));
         }
         values << row;
     }
@@ -606,6 +603,9 @@ private Q_SLOTS:
             QFAIL(qPrintable(e.message()));
         }
         QVERIFY(!report.pages.isEmpty());
+        if (qEnvironmentVariableIsSet("QV_KEEP_PRINTS"))
+            ReportPainter::writePdf(report, qEnvironmentVariable("QV_KEEP_PRINTS") + "/" + name +
+                                                (largest ? "-largest" : "") + ".pdf");
         QImage device(1, 1, QImage::Format_RGB32);
         device.setDotsPerMeterX(3780); // 96 per inch: a point is 96/72 units
         device.setDotsPerMeterY(3780);
