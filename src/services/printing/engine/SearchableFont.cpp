@@ -328,7 +328,10 @@ QString SearchableFont::familyFor(const QString& family)
         const QRawFont raw = QRawFont::fromFont(f);
         if (!raw.isValid() || raw.familyName() != family)
             continue;
-        if (QFontDatabase::addApplicationFont(cachedFile(raw, name, bold)) >= 0)
+        // From the cache; where the cache cannot be written, from memory.
+        const QString file = cachedFile(raw, name, bold);
+        if (file.isEmpty() ? QFontDatabase::addApplicationFontFromData(derivedFont(raw, name, bold)) >= 0
+                           : QFontDatabase::addApplicationFont(file) >= 0)
             registered = true;
     }
     if (registered)
