@@ -83,8 +83,16 @@ for t in "${TARGETS[@]}"; do
         objs+=("$obj")
     done
     echo "fuzz.sh: linking $t"
-    clang++-14 "${SAN[@]}" "${objs[@]}" "$ROOT/build/src/libqvprint.a" "$ROOT/build/src/libqvcore.a" \
-        "${LIBS[@]}" -o "$OUT/$t" || exit 2
+    # The test build (scripts/test.sh) makes shared libraries: the instrumented objects still come first.
+    qvlibs=()
+    for l in qvprint qvcore; do
+        if [[ -f $ROOT/build/src/lib$l.a ]]; then
+            qvlibs+=("$ROOT/build/src/lib$l.a")
+        else
+            qvlibs+=("$ROOT/build/src/lib$l.so" "-Wl,-rpath,$ROOT/build/src")
+        fi
+    done
+    clang++-14 "${SAN[@]}" "${objs[@]}" "${qvlibs[@]}" "${LIBS[@]}" -o "$OUT/$t" || exit 2
 done
 QVKC=$ROOT/build/tools/qvkc
 
@@ -110,6 +118,8 @@ seed() { # target: fills corpus/<target> from the committed seeds and the reposi
             done < <("$QVKC" --home "$home" template list)
             rm -rf "$home"
         fi
+        # templates in the code pages of older tools, a broken one and one with objects outside the bands
+        cp -n "$ROOT"/tests/services/printing/fixtures/*.fr3 "$corpus/" 2>/dev/null
         ;;
     esac
     return 0

@@ -30,7 +30,7 @@ bool commandLineDraws(const QStringList& words)
 {
     for (const QString& word : words)
         if (word == QStringLiteral("--pdf") || word.startsWith(QStringLiteral("--pdf=")) ||
-            word == QStringLiteral("print"))
+            word == QStringLiteral("print") || word == QStringLiteral("label"))
             return true;
     return false;
 }

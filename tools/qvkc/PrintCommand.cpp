@@ -53,6 +53,39 @@ int printBill(CommandContext& context)
     return 0;
 }
 
+// qvkc label CODE… [--template NAME] [--copies N] --pdf OUT.pdf: the label dialog's print, headless.
+int printLabels(CommandContext& context)
+{
+    const QString group = QStringLiteral("label");
+    CommandArguments& args = context.arguments();
+    const QString pdf = takePdf(args, group);
+    const QString templateName = args.takeOption(QStringLiteral("template")).value_or(QString());
+    int copies = 1;
+    if (const auto c = args.takeOption(QStringLiteral("copies"))) {
+        bool ok = false;
+        copies = c->trimmed().toInt(&ok);
+        if (!ok || copies < 1 || copies > 1000)
+            throw UsageError(QStringLiteral("--copies 应为 1 到 1000 之间的整数：%1").arg(*c), group);
+    }
+    BaseDataSession base = BaseDataSession::open(context);
+    const QStringList codes = args.positionals(1, -1);
+    Session& session = *base.session;
+    const db::Rows labels = print::PrintData::labelsFor(session, codes, copies);
+    const QString name =
+        print::TemplateRun::chooseTemplate(session, print::PrintKind::btBarCodeBySn, templateName);
+    const print::ReportInput input = print::PrintData::forRows(session, labels);
+    const print::PreparedReport report = print::TemplateRun::prepare(session, name, input);
+    print::ReportPainter::writePdf(report, pdf, name);
+    for (const QString& w : report.warnings)
+        context.print(QStringLiteral("警告：") + w);
+    context.print(QStringLiteral("%1：%2 张标签，%3 页 → %4")
+                      .arg(name)
+                      .arg(labels.size())
+                      .arg(report.pages.size())
+                      .arg(pdf));
+    return 0;
+}
+
 // qvkc report NAME [--from DATE] [--to DATE] [--state audited|unaudited|all] [--template NAME] [--pdf
 } // namespace
 
@@ -124,11 +157,14 @@ int templateImport(CommandContext& context)
         throw Error(QStringLiteral("导入失败：选择的格式文件已不存在，请重新选择。"), Error::Kind::Io);
     if (f.size() > print::ReportFile::kMaxBytes)
         throw Error(QStringLiteral("导入失败：文件太大。"), Error::Kind::Parse);
+    QString note;
     try {
-        print::TemplateStore(base.session->connection()).insert(words[1], int(*kind), f.readAll());
+        note = print::TemplateStore(base.session->connection()).insert(words[1], int(*kind), f.readAll());
     } catch (const Error& e) {
         throw Error(QStringLiteral("导入失败：") + e.message(), e.kind());
     }
+    if (!note.isEmpty())
+        context.print(QStringLiteral("提示：") + note);
     context.print(QStringLiteral("导入成功：") + words[1].trimmed());
     return 0;
 }
@@ -140,6 +176,9 @@ void addPrintCommands(CommandRegistry& registry)
     registry.add({QStringLiteral("print"), QString(),
                   QStringLiteral("print RK|CK|DB|PD CODE [--template NAME] --pdf OUT.pdf") + kCommon,
                   QStringLiteral("用打印格式把一张单据输出为 PDF"), printBill});
+    registry.add({QStringLiteral("label"), QString(),
+                  QStringLiteral("label CODE… [--template NAME] [--copies N] --pdf OUT.pdf") + kCommon,
+                  QStringLiteral("把商品的条码标签输出为 PDF"), printLabels});
     registry.add({QStringLiteral("template"), QStringLiteral("list"),
                   QStringLiteral("template list [--kind btSXCH…] [--format csv|json]") + kCommon,
                   QStringLiteral("列出打印格式"), templateList});

@@ -5,6 +5,22 @@
 
 #include <memory>
 
+namespace {
+
+QtMessageHandler g_previous = nullptr;
+
+// The GUI application asks for the session's runtime folder, which a console or service session often
+// lacks; Qt then takes one of its own and says so on every run. That notice is not the user's concern.
+void withoutRuntimeNotice(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    if (g_previous)
+        g_previous(type, context, message);
+}
+
+} // namespace
+
 // qvkc: the command-line companion of the inventory program. It works on the same program folder
 // (SysSet.ini, data/) as the desktop program; see `qvkc help`.
 int main(int argc, char* argv[])
@@ -19,6 +35,7 @@ int main(int argc, char* argv[])
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
             qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+        g_previous = qInstallMessageHandler(withoutRuntimeNotice);
         app = std::make_unique<QGuiApplication>(argc, argv);
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);

@@ -107,7 +107,7 @@ Bill BillJson::fromJson(BillKind kind, const QJsonObject& json, db::Connection& 
             throw Error(QStringLiteral("第%1行没有商品编码。").arg(sh), Error::Kind::Invalid);
         const std::optional<Product> p = products.find(l.spCode);
         if (!p)
-            throw Error(QStringLiteral("%1：%2").arg(ProductStore::kNotFound, l.spCode),
+            throw Error(QStringLiteral("%1：%2").arg(ProductStore::kNotFound.chopped(1), l.spCode),
                         Error::Kind::Invalid);
         l.spName = p->name;
         l.spKg = p->model;

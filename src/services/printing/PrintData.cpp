@@ -14,6 +14,17 @@ ReportInput PrintData::forBill(Session& session, BillKind kind, const QString& b
     const auto header = q.headerRow(billCode.trimmed());
     if (!header)
         throw Error(QStringLiteral("单据 %1 不存在。").arg(billCode.trimmed()), Error::Kind::NotFound);
+    // Stock-in and stock-out bills share their table: a code of the other kind is not printed under this
+    // kind's title.
+    if (BillKindInfo::isBusiness(kind) && header->names().contains(QStringLiteral("BILLTYPE"))) {
+        const QString type = header->text(QStringLiteral("BILLTYPE")).trimmed();
+        const auto other = BillKindInfo::fromCode(type);
+        if (type.compare(BillKindInfo::of(kind).code, Qt::CaseInsensitive) != 0)
+            throw Error(QStringLiteral("单据 %1 是%2，不是%3。")
+                            .arg(billCode.trimmed(), other ? BillKindInfo::of(*other).title : type,
+                                 BillKindInfo::of(kind).title),
+                        Error::Kind::Invalid);
+    }
     return forDatasets(session, {*header}, q.lines(billCode.trimmed()));
 }
 
@@ -114,6 +125,23 @@ db::Row PrintData::withCount(const db::Row& label, qint64 count)
     if (i >= 0)
         values[i] = count;
     return db::Row(std::make_shared<const QStringList>(label.names()), values);
+}
+
+db::Rows PrintData::labelsFor(Session& session, const QStringList& codes, int copies)
+{
+    db::Rows chosen;
+    for (const QString& code : codes) {
+        const auto product = session.connection().queryOne(
+            QStringLiteral("SELECT * FROM ZLSPINFO WHERE SPCODE=?"), {code.trimmed()});
+        if (!product)
+            throw Error(QStringLiteral("商品资料不存在：%1").arg(code.trimmed()), Error::Kind::NotFound);
+        const auto label = labelRow(*product);
+        if (!label)
+            throw Error(QStringLiteral("商品 %1 没有条形码，不能打印标签。").arg(code.trimmed()),
+                        Error::Kind::Invalid);
+        chosen << withCount(*label, copies);
+    }
+    return labelRows(chosen);
 }
 
 db::Rows PrintData::labelRows(const db::Rows& chosen)

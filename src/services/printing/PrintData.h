@@ -42,6 +42,10 @@ public:
     static db::Row withCount(const db::Row& label, qint64 count);
     // The rows of the label print table: each chosen row `SpPrintQty` times, in order (0 or empty: none).
     static db::Rows labelRows(const db::Rows& chosen);
+    // The labels of the products with these codes, `copies` of each, in the order given: the label dialog's
+    // list without the dialog. Throws qv::Error: NotFound naming an unknown code, Invalid naming a product
+    // without a barcode.
+    static db::Rows labelsFor(Session& session, const QStringList& codes, int copies);
 };
 
 } // namespace qv::print

@@ -17,7 +17,7 @@ struct Col
     QString caption;
     QString field;
     double weight;
-    enum Kind { Text, Qty, Price, Money, Line, Integer, Boolean } kind = Text;
+    enum Kind { Text, Qty, Price, Money, Rate, Line, Integer, Boolean } kind = Text;
     bool sum = false;
     bool noWrap = false; // codes, barcodes and dates are never broken over two lines
     double minWidth = 0; // what the column needs on paper (report columns)
@@ -61,6 +61,8 @@ QString formatOf(Col::Kind k)
         return QStringLiteral("%2.2f");
     case Col::Money:
         return QStringLiteral("%2.2n");
+    case Col::Rate: // a discount factor: 0.9, 0.875
+        return QStringLiteral("0.####");
     default:
         return QString();
     }
@@ -118,8 +120,8 @@ GridBands grid(ReportNode& page, const QList<Col>& cols, double width, double to
         if (c.kind == Col::Boolean)
             text = QStringLiteral("[IIF(%1, '%2', '%3')]")
                        .arg(fieldRef(dataset, c.field), c.trueText, c.falseText);
-        const bool number =
-            c.kind == Col::Qty || c.kind == Col::Price || c.kind == Col::Money || c.kind == Col::Integer;
+        const bool number = c.kind == Col::Qty || c.kind == Col::Price || c.kind == Col::Money ||
+                            c.kind == Col::Rate || c.kind == Col::Integer;
         ReportNode& m =
             memo(data, QStringLiteral("Cell%1").arg(i + 1), xs[i], 0, ws[i], rowHeight, text, 9, false,
                  c.kind == Col::Line ? QStringLiteral("haCenter")
@@ -307,10 +309,14 @@ BillLayout layoutFor(PrintKind kind)
                        {QStringLiteral("单据日期："), date},
                        {out ? QStringLiteral("出货仓库：") : QStringLiteral("入货仓库："), mf("CKNAME")}};
         l.cols = product;
+        // The discount and the price after it print on every line, so that quantity times the price
+        // printed next to the amount gives the amount.
         l.cols << Col{QStringLiteral("数量"), QStringLiteral("SPQTY"), 9, Col::Qty, true}
                << Col{QStringLiteral("单价"), QStringLiteral("SPPRICE"), 9, Col::Price}
+               << Col{QStringLiteral("折扣"), QStringLiteral("JK"), 6, Col::Rate}
+               << Col{QStringLiteral("折后价"), QStringLiteral("JKPRICE"), 9, Col::Price}
                << Col{QStringLiteral("金额"), QStringLiteral("SPMONEY"), 11, Col::Money, true}
-               << Col{QStringLiteral("备注"), QStringLiteral("SPNOTE"), 10};
+               << Col{QStringLiteral("备注"), QStringLiteral("SPNOTE"), 8};
         l.moneyField = QStringLiteral("SPMONEY");
         l.totals = {{QStringLiteral("优惠金额："), QStringLiteral("[<主表.\"YHMONEY\">]")},
                     {out ? QStringLiteral("应收金额：") : QStringLiteral("应付金额："),

@@ -20,8 +20,11 @@ public:
 
     // Throws qv::Error (kind Parse) with the reason: empty data, not XML, not a report (another root
     // element), no report page, too deep or too large.
+    // A document that declares UTF-8 (or nothing) but is not UTF-8 is read as GB18030, else as
+    // Windows-1252; `encodingNote` then says which was used (and stays untouched otherwise).
     static ReportDocument read(const QByteArray& data);
-    static ReportDocument readFile(const QString& path); // adds Io errors for an unreadable file
+    static ReportDocument read(const QByteArray& data, QString* encodingNote);
+    static ReportDocument readFile(const QString& path, QString* encodingNote = nullptr); // adds Io errors
     static QByteArray write(const ReportDocument& document);
     static void writeFile(const ReportDocument& document, const QString& path);
 };

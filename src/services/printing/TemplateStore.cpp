@@ -22,7 +22,7 @@ QList<TemplateEntry> TemplateStore::list(int type, bool showHidden)
 {
     const QString sql = QStringLiteral("select reportname, isvisible, orderno, type from Reports WHERE ") +
                         (showHidden ? QStringLiteral(" 1=1 ") : QStringLiteral(" ISVISIBLE=TRUE ")) +
-                        QStringLiteral(" AND TYPE=? ORDER BY ORDERNO ASC ");
+                        QStringLiteral(" AND TYPE=? ORDER BY ORDERNO ASC, REPORTNAME ASC ");
     QList<TemplateEntry> out;
     for (const auto& r : m_con.query(sql, {type}))
         out << entryOf(r);
@@ -63,22 +63,33 @@ void TemplateStore::saveDocument(const QString& name, const QByteArray& document
         throw Error(QStringLiteral("没有名为“%1”的报表格式。").arg(name.trimmed()), Error::Kind::NotFound);
 }
 
-void TemplateStore::insert(const QString& name, int type, const QByteArray& document, int orderNo,
-                           bool visible)
+QString TemplateStore::insert(const QString& name, int type, const QByteArray& document,
+                              std::optional<int> orderNo, bool visible)
 {
     const QString n = name.trimmed();
     if (n.isEmpty())
         throw Error(QStringLiteral("请输入报表格式名称。"), Error::Kind::Invalid);
     if (!PrintKinds::fromValue(type))
         throw Error(QStringLiteral("打印类型 %1 不存在。").arg(type), Error::Kind::Invalid);
-    ReportFile::read(document);
+    QString note;
+    ReportFile::read(document, &note);
     m_con.transact([&](db::Transaction& tra) {
         if (tra.queryOne(QStringLiteral("SELECT 1 FROM REPORTS WHERE REPORTNAME=?"), {n}))
             throw Error(kExists, Error::Kind::Invalid);
+        int order = 1;
+        if (orderNo) {
+            order = *orderNo;
+        } else {
+            const auto last =
+                tra.queryOne(QStringLiteral("SELECT MAX(ORDERNO) AS LAST FROM REPORTS WHERE TYPE=?"), {type});
+            if (last && !last->isNull(QStringLiteral("LAST")))
+                order = int(last->integer(QStringLiteral("LAST"))) + 1;
+        }
         tra.exec(QStringLiteral("insert into reports(orderno, isvisible, type, reportname, reportobj)"
                                 "VALUES(?, ?, ?, ?, ?)"),
-                 {orderNo, visible, type, n, document});
+                 {order, visible, type, n, document});
     });
+    return note;
 }
 
 void TemplateStore::remove(const QString& name, int type)

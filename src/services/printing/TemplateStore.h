@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace qv::print {
 
 // One row of the template list.
@@ -26,7 +28,8 @@ public:
     explicit TemplateStore(db::Connection& con) : m_con(con) {}
 
     // The list query of the manager: "select reportname, isvisible, orderno, type from Reports" with
-    // " WHERE  1=1 " or " WHERE  ISVISIBLE=TRUE " and the kind, by ORDERNO.
+    // " WHERE  1=1 " or " WHERE  ISVISIBLE=TRUE " and the kind, by ORDERNO and then name: the first
+    // visible one is the one printed. all() lists the kinds in the same order.
     QList<TemplateEntry> list(int type, bool showHidden);
     QList<TemplateEntry> all();
     bool exists(const QString& name);
@@ -36,8 +39,11 @@ public:
     void saveDocument(const QString& name, const QByteArray& document);
     // Adds a template after checking that the document is one the engine reads and that the name is free
     // (throws qv::Error: Invalid for an empty name or a taken one, Parse for a document it refuses).
-    void insert(const QString& name, int type, const QByteArray& document, int orderNo = 1,
-                bool visible = true);
+    // Without an order number the template goes after the kind's others, so the one printed so far stays
+    // the default until the user changes the order. Returns the reader's note on the document's encoding
+    // (empty when it was read as it declares).
+    QString insert(const QString& name, int type, const QByteArray& document,
+                   std::optional<int> orderNo = std::nullopt, bool visible = true);
     void remove(const QString& name, int type);
     void setOrder(const QString& name, int orderNo);
     void rename(const QString& name, const QString& newName);

@@ -206,7 +206,7 @@ void TemplateManagerDialog::fillGrid()
         m_grid->setItem(r, 0, new QTableWidgetItem(QString::number(e.orderNo)));
         m_grid->setItem(r, 1, new QTableWidgetItem(e.name));
         m_grid->setItem(r, 2,
-                        new QTableWidgetItem(e.visible ? QStringLiteral("True") : QStringLiteral("False")));
+                        new QTableWidgetItem(e.visible ? QStringLiteral("显示") : QStringLiteral("隐藏")));
     }
     if (!m_entries.isEmpty())
         m_grid->selectRow(0);
@@ -450,7 +450,7 @@ void TemplateManagerDialog::setVisibleFlag(bool visible)
         m_store.setVisible(name, visible);
         const int r = currentRow();
         m_entries[r].visible = visible;
-        m_grid->item(r, 2)->setText(visible ? QStringLiteral("True") : QStringLiteral("False"));
+        m_grid->item(r, 2)->setText(visible ? QStringLiteral("显示") : QStringLiteral("隐藏"));
     } catch (const Error& e) {
         m_messenger.error(QStringLiteral("修改失败：") + e.message());
     }
@@ -494,10 +494,12 @@ void TemplateManagerDialog::importTemplate()
         if (f.size() > print::ReportFile::kMaxBytes)
             throw Error(QStringLiteral("文件太大。"), Error::Kind::Parse);
         // the document is read before anything is stored: a damaged file changes nothing
-        m_store.insert(dialog.templateName(), int(MyBillType), f.readAll(), 1, true);
+        // a new template goes last: the one printed so far stays the default
+        const QString note = m_store.insert(dialog.templateName(), int(MyBillType), f.readAll());
         loadList();
         selectTemplate(dialog.templateName());
-        m_messenger.information(QStringLiteral("导入成功，如需更改显示顺序，可点击更改序号进行排序"));
+        m_messenger.information((note.isEmpty() ? QString() : note + QLatin1Char('\n')) +
+                                QStringLiteral("导入成功，如需更改显示顺序，可点击更改序号进行排序"));
     } catch (const Error& e) {
         m_messenger.error(QStringLiteral("导入失败：") + e.message());
     }

@@ -5,12 +5,18 @@
 #include "services/printing/ReportExpression.h"
 #include "services/printing/ReportFile.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace qv;
 using namespace qv::print;
 
 namespace {
+
+QString fixture(const QString& name)
+{
+    return qEnvironmentVariable("QV_TEST_SOURCE_DIR") + "/services/printing/fixtures/" + name;
+}
 
 // A document as another program writes it: datasets, variables, a script, a data page, an object class
 // this engine does not draw, and attributes it does not know.
@@ -110,6 +116,48 @@ private Q_SLOTS:
         for (const auto& r : all) {
             const QByteArray bytes = ReportFile::write(r.document);
             QVERIFY2(ReportFile::read(bytes) == r.document, qPrintable(r.name));
+        }
+    }
+
+    // Templates written by older tools: UTF-8 declared, the system's code page inside.
+    void codePageFilesAreReadAndSaySo_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("used");
+        QTest::newRow("GBK") << "declared-utf8-holds-gbk.fr3"
+                             << "商品出库单 金额合计"
+                             << "GB18030";
+        QTest::newRow("CP1252") << "declared-utf8-holds-cp1252.fr3"
+                                << "Café Crème – Prix"
+                                << "Windows-1252";
+    }
+    void codePageFilesAreReadAndSaySo()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, text);
+        QFETCH(QString, used);
+        QString note;
+        try {
+            ReportDocument doc = ReportFile::readFile(fixture(file), &note);
+            QCOMPARE(doc.root().find("Title")->attr("Text"), text);
+        } catch (const Error& e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        QVERIFY2(note.contains("UTF-8") && note.contains(used), qPrintable(note));
+        QString untouched = "—";
+        ReportFile::read(ReportFile::write(ReportFile::readFile(fixture(file))), &untouched);
+        QCOMPARE(untouched, QString("—")); // a file that is what it declares gets no note
+    }
+
+    void aBrokenFileIsRefusedInChineseAtItsLine()
+    {
+        try {
+            ReportFile::readFile(fixture("broken-at-line-5.fr3"));
+            QFAIL("a damaged document was read");
+        } catch (const Error& e) {
+            QVERIFY2(e.message().contains("第 5 行"), qPrintable(e.message()));
+            QVERIFY2(!e.message().contains(QRegularExpression("[A-Za-z]{4,}")), qPrintable(e.message()));
         }
     }
 

@@ -14,8 +14,10 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -61,12 +63,14 @@ ReportInput billInput(int lines)
           "李四", "王五", Decimal::parse("0.5"), Decimal::parse("100"), Decimal::parse("60"), "月结"}});
     QList<QList<db::Value>> detail;
     for (int i = 1; i <= lines; ++i)
-        detail.append(
-            {QStringLiteral("SP%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("商品%1号").arg(i),
-             "500ml", "瓶", Decimal::fromInt(i), Decimal::parse("1.25"),
-             Decimal::fromInt(i).mul(Decimal::parse("1.25"), Decimal::Rounding::HalfEven), QString(), i});
-    in.detail =
-        rows({"SPCODE", "SPNAME", "SPKG", "SPDW", "SPQTY", "SPPRICE", "SPMONEY", "SPNOTE", "SH"}, detail);
+        detail.append({QStringLiteral("SP%1").arg(i, 4, 10, QLatin1Char('0')),
+                       QStringLiteral("商品%1号").arg(i), "500ml", "瓶", Decimal::fromInt(i),
+                       Decimal::parse("1.25"), Decimal::fromInt(1), Decimal::parse("1.25"),
+                       Decimal::fromInt(i).mul(Decimal::parse("1.25"), Decimal::Rounding::HalfEven),
+                       QString(), i});
+    in.detail = rows(
+        {"SPCODE", "SPNAME", "SPKG", "SPDW", "SPQTY", "SPPRICE", "JK", "JKPRICE", "SPMONEY", "SPNOTE", "SH"},
+        detail);
     in.addTextVariable(" 公司信息", "CompanyName", "杭州某某商贸有限公司");
     in.addTextVariable(" 公司信息", "CompanyAddress", "杭州市文一路 1 号");
     in.addTextVariable(" 公司信息", "CompanyPhone", "0571-88001234");
@@ -78,10 +82,10 @@ ReportInput billInput(int lines)
     return in;
 }
 
-
 // Rows for every field a document names in `dataset`, with values as wide as real ones: long names,
 // full bill codes and barcodes, amounts in the millions.
-db::Rows sampleRowsFor(const ReportDocument& doc, const QString& dataset, int count)
+// With `largest`, the amounts, prices and quantities are the widest a NUMERIC(18,4) column holds.
+db::Rows sampleRowsFor(const ReportDocument& doc, const QString& dataset, int count, bool largest = false)
 {
     const QString text = QString::fromUtf8(ReportFile::write(doc));
     QStringList names;
@@ -99,13 +103,19 @@ db::Rows sampleRowsFor(const ReportDocument& doc, const QString& dataset, int co
                                         {"OUTCK", "总仓"},           {"CUSADDR", "杭州市西湖区文三路100号"},
                                         {"CUSPHONE", "0571-88886666"}, {"IMCODE", "CGZXB05MMHS"},
                                         {"BILLNOTE", "月结30天"},     {"SPNOTE", "礼盒装"}};
+    const Decimal widest = Decimal::parse(QStringLiteral("99999999999999.9999"));
     QList<QList<db::Value>> values;
     for (int i = 0; i < count; ++i) {
         QList<db::Value> row;
+
         for (const QString& n : names) {
             const QString f = n.toUpper();
             if (texts.contains(f))
                 row << db::Value(texts[f]);
+            else if (f == "JK") // a discounted line: 1268.50 at 0.9
+                row << db::Value(Decimal::parse(QStringLiteral("0.9")));
+            else if (f == "JKPRICE")
+                row << db::Value(Decimal::parse(QStringLiteral("1141.65")));
             else if (f.contains("MONEY") || f.contains("LR") || f.contains("COST") || f.contains("AMOUNT"))
                 row << db::Value(Decimal::parse(QStringLiteral("123456.78")));
             else if (f.contains("PRICE"))
@@ -126,6 +136,18 @@ db::Rows sampleRowsFor(const ReportDocument& doc, const QString& dataset, int co
                 row << db::Value(QStringLiteral("欧阳明远"));
             else
                 row << db::Value(QStringLiteral("文具用品"));
+        }
+        for (int k = 0; largest && k < names.size(); ++k) {
+            const QString f = names[k].toUpper();
+            if (f == "JK")
+                continue;
+            if (f.contains("MONEY") || f.contains("LR") || f.contains("COST") || f.contains("AMOUNT") ||
+                f.contains("PRICE"))
+                row[k] = db::Value(widest);
+            else if (f.contains("QTY"))
+                row[k] = db::Value(Decimal::parse(QStringLiteral("-99999999999999.9999")));
+            else if (f == "CUSADDR")
+                row[k] = db::Value(QStringLiteral("杭州市西湖区文三路100号华星时代广场A座1801室"));
         }
         values << row;
     }
@@ -181,6 +203,68 @@ private Q_SLOTS:
         QVERIFY(last.contains("2026-12-01"));
     }
 
+    void everyGb2312CharacterIsReadBackFromThePdf_data()
+    {
+        QTest::addColumn<QString>("font");
+        QTest::newRow("serif") << QStringLiteral("宋体");
+        QTest::newRow("sans") << QStringLiteral("黑体");
+    }
+
+    // Each hanzi of GB2312 printed and read back by pdftotext: the text layer must hold the very characters,
+    // not the radicals or traditional forms that share their glyphs.
+    void everyGb2312CharacterIsReadBackFromThePdf()
+    {
+        QFETCH(QString, font);
+        QStringDecoder gb("GB2312");
+        QVERIFY(gb.isValid());
+        QStringList rowsOfHanzi;
+        for (int row = 0xB0; row <= 0xF7; ++row) {
+            QByteArray codes;
+            for (int cell = 0xA1; cell <= 0xFE; ++cell)
+                codes.append(char(row)).append(char(cell));
+            QString text;
+            const QString decoded = gb.decode(codes);
+            for (const QChar c : decoded)
+                if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF) // the row's unused cells left out
+                    text += c;
+            rowsOfHanzi << text;
+        }
+        QCOMPARE(rowsOfHanzi.join(QString()).size(), 6763);
+        ReportDocument doc;
+        ReportNode& page = doc.addPage("Page1", 300, 300);
+        ReportNode& band = ReportDocument::addBand(page, BandKind::ReportTitle, "ReportTitle1", 0, 1100);
+        for (int i = 0; i < rowsOfHanzi.size(); ++i) {
+            ReportNode& m = ReportDocument::addMemo(band, QStringLiteral("Row%1").arg(i), 0, i * 15, 1100, 15,
+                                                    rowsOfHanzi[i]);
+            m.setAttr("Font.Name", font);
+            m.setAttr("Font.Size", "8");
+            m.setAttr("WordWrap", "False");
+        }
+        const QString pdf = m_dir.filePath("gb2312-" + font + ".pdf");
+        ReportPainter::writePdf(ReportEngine::prepare(doc, ReportInput()), pdf);
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        const QStringList read = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
+        QStringList lines;
+        for (QString line : read) {
+            line.remove(QRegularExpression(QStringLiteral("\\s")));
+            if (!line.isEmpty())
+                lines << line;
+        }
+        QStringList wrong;
+        for (int i = 0; i < rowsOfHanzi.size(); ++i) {
+            const QString got = lines.value(i);
+            for (int k = 0; k < rowsOfHanzi[i].size(); ++k)
+                if (k >= got.size() || got[k] != rowsOfHanzi[i][k])
+                    wrong << rowsOfHanzi[i][k] + QStringLiteral("→") + got.mid(k, 1);
+        }
+        QVERIFY2(wrong.isEmpty(),
+                 qPrintable(QString::number(wrong.size()) + ": " + wrong.mid(0, 60).join(' ')));
+        QCOMPARE(lines, rowsOfHanzi);
+    }
+
     void numbersAreFormattedOnceAndExactly()
     {
         ReportDocument doc;
@@ -208,6 +292,41 @@ private Q_SLOTS:
         QVERIFY(texts.contains("原值=123456789012.3456"));
         QVERIFY(texts.contains("金额=0.01")); // 0.005 rounds half away from zero once, at the end
         QVERIFY(texts.contains("总计=123,456,789,012.3507"));
+    }
+
+    // A page footer's SUM is the sum of the rows printed on its own page, not a running total.
+    void pageFooterSumsAreEachPagesOwn()
+    {
+        ReportDocument doc;
+        ReportNode& page = doc.addPage("Page1", 100, 80); // about ten rows a page
+        ReportNode& data = ReportDocument::addBand(page, BandKind::MasterData, "MasterData1", 0, 20);
+        data.setAttr("DataSetName", "从表");
+        ReportDocument::addMemo(data, "Q", 0, 0, 200, 20, "行[<从表.\"Q\">]");
+        ReportNode& footer = ReportDocument::addBand(page, BandKind::PageFooter, "PageFooter1", 200, 20);
+        ReportDocument::addMemo(footer, "S", 0, 0, 200, 20, "本页合计[SUM(<从表.\"Q\">,MasterData1)]");
+        QList<QList<db::Value>> values;
+        for (int i = 1; i <= 25; ++i)
+            values.append({i * i});
+        ReportInput in;
+        in.detail = rows({"Q"}, values);
+        const PreparedReport r = ReportEngine::prepare(doc, in);
+        QVERIFY2(r.pages.size() >= 2 && r.pages.size() <= 3, qPrintable(QString::number(r.pages.size())));
+        int rowsSeen = 0;
+        for (int p = 0; p < r.pages.size(); ++p) {
+            qint64 own = 0;
+            QStringList footers;
+            for (const PreparedItem& item : r.pages[p].items) {
+                if (item.text.startsWith("行")) {
+                    own += item.text.mid(1).toLongLong();
+                    ++rowsSeen;
+                } else if (item.text.startsWith("本页合计")) {
+                    footers << item.text;
+                }
+            }
+            QVERIFY(own > 0);
+            QCOMPARE(footers, QStringList{QStringLiteral("本页合计%1").arg(own)});
+        }
+        QCOMPARE(rowsSeen, 25);
     }
 
     void groupsCloseWithTheirSums()
@@ -265,6 +384,45 @@ private Q_SLOTS:
                  qPrintable(pages[0]));
     }
 
+    void code39OnLabelsScansOrIsRefused_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("height");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("scans");
+        QTest::newRow("40×30, 13 digits") << 40.0 << 30.0 << "6901234567892" << true;
+        QTest::newRow("40×30, 24 characters") << 40.0 << 30.0 << "SP-2026-12-000123-ABCDEF" << false;
+        QTest::newRow("40×30, 6 characters") << 40.0 << 30.0 << "QV2026" << true;
+        QTest::newRow("60×40, 13 digits") << 60.0 << 40.0 << "6901234567892" << true;
+        QTest::newRow("60×40, 8 characters") << 60.0 << 40.0 << "SP-00123" << true;
+    }
+    // Code 39 at the width a label gives it: it scans from a 300-dpi page, or the print says the barcode is
+    // too narrow instead of printing something no scanner reads without a word.
+    void code39OnLabelsScansOrIsRefused()
+    {
+        QFETCH(double, width);
+        QFETCH(double, height);
+        QFETCH(QString, value);
+        QFETCH(bool, scans);
+        ReportDocument doc = ReadyTemplates::label(width, height);
+        doc.root().find("BarCode1")->setAttr("BarType", "bcCode39");
+        ReportInput in;
+        in.master = rows({"SpName", "SpKg", "SpColor", "SpDW", "SpSN", "SpOutPrice", "SpPrintQty"},
+                         {{"矿泉水", "550ml", "白", "瓶", value, Decimal::parse("2.5"), 1}});
+        in.detail = in.master;
+        const PreparedReport r = ReportEngine::prepare(doc, in);
+        const QString png = m_dir.filePath("code39.png");
+        QVERIFY(ReportPainter::renderPage(r.pages.first(), 300).save(png));
+        const QString decoded = run("zbarimg", {"--raw", "-q", png}).trimmed();
+        if (scans) {
+            QVERIFY2(r.warnings.isEmpty(), qPrintable(r.warnings.join('\n')));
+            QCOMPARE(decoded, value);
+        } else {
+            QCOMPARE(r.warnings.size(), 1);
+            QVERIFY2(r.warnings.first().startsWith("BarCode1：条码太窄"), qPrintable(r.warnings.first()));
+        }
+    }
+
     void barcodeSymbologies_data()
     {
         QTest::addColumn<QString>("barType");
@@ -276,6 +434,18 @@ private Q_SLOTS:
         QTest::newRow("ean13") << "bcCodeEAN13"
                                << "690123456789"
                                << "6901234567892";
+        QTest::newRow("interleaved 2 of 5") << "bcCode_2_5_interleaved"
+                                            << "12345670"
+                                            << "12345670";
+        QTest::newRow("code39") << "bcCode39"
+                                << "QV2026"
+                                << "QV2026";
+        QTest::newRow("ean8") << "bcCodeEAN8"
+                              << "1234567"
+                              << "12345670";
+        QTest::newRow("zint's own name") << "C25INTER"
+                                         << "246802"
+                                         << "246802";
         QTest::newRow("qr") << "bcCodeQR"
                             << "出库单 CK.20261201-00007"
                             << "出库单 CK.20261201-00007";
@@ -302,9 +472,38 @@ private Q_SLOTS:
         ReportNode& page = doc.addPage("Page1", 80, 60);
         ReportNode& title = ReportDocument::addBand(page, BandKind::ReportTitle, "ReportTitle1", 0, 150);
         ReportDocument::addBarcode(title, "B", 10, 10, 200, 120, "bcCodeEAN13", "'ABC'");
+        ReportDocument::addBarcode(title, "C", 10, 10, 200, 120, "bcNoSuchCode", "'4711'");
         const PreparedReport r = ReportEngine::prepare(doc, ReportInput{});
-        QCOMPARE(r.warnings.size(), 1);
+        QCOMPARE(r.warnings.size(), 2);
         QVERIFY(r.warnings.first().startsWith("B："));
+        // an unknown type is named, not the value
+        QVERIFY2(r.warnings.last().startsWith("C：") && r.warnings.last().contains("bcNoSuchCode") &&
+                     !r.warnings.last().contains("4711"),
+                 qPrintable(r.warnings.last()));
+    }
+
+    // Objects placed on the page outside any band print (a label page made that way was blank), and a
+    // page with nothing on it is reported instead of passing as a printed page.
+    void pageLevelObjectsPrintAndBlankPagesAreReported()
+    {
+        const QString fixture =
+            qEnvironmentVariable("QV_TEST_SOURCE_DIR") + "/services/printing/fixtures/page-level-objects.fr3";
+        const PreparedReport r = ReportEngine::prepare(ReportFile::readFile(fixture), ReportInput{});
+        QCOMPARE(r.pages.size(), 1);
+        QVERIFY2(r.warnings.isEmpty(), qPrintable(r.warnings.join('\n')));
+        const QString pdf = m_dir.filePath("page-level.pdf");
+        ReportPainter::writePdf(r, pdf);
+        QVERIFY2(squeeze(pdfPages(pdf).join('\n')).contains("页面上的标签"),
+                 qPrintable(pdfPages(pdf).join('\n')));
+        const QString png = m_dir.filePath("page-level.png");
+        QVERIFY(ReportPainter::renderPage(r.pages.first(), 300).save(png));
+        QCOMPARE(run("zbarimg", {"--raw", "-q", png}).trimmed(), QString("6901234567892"));
+
+        ReportDocument empty;
+        ReportNode& page = empty.addPage("Page1", 80, 60);
+        ReportDocument::addBand(page, BandKind::ReportTitle, "ReportTitle1", 0, 50);
+        const PreparedReport blank = ReportEngine::prepare(empty, ReportInput{});
+        QCOMPARE(blank.warnings, QStringList{"第 1 页上没有任何内容。"});
     }
 
     void aBrokenExpressionNamesItsObject()
@@ -366,19 +565,26 @@ private Q_SLOTS:
     void readyTemplatesDrawCleanly_data()
     {
         QTest::addColumn<QString>("name");
-        for (const auto& r : ReadyTemplates::all())
-            QTest::newRow(qPrintable(r.name)) << r.name;
+        QTest::addColumn<bool>("largest");
+        for (const auto& r : ReadyTemplates::all()) {
+            QTest::newRow(qPrintable(r.name)) << r.name << false;
+            QTest::newRow(qPrintable(r.name + "/largest")) << r.name << true;
+        }
     }
+    // Every text fits its box (shrunk where it must be), no rule is drawn twice, no two texts overlap:
+    // with a shop's usual values and with the largest a NUMERIC(18,4) column holds.
     void readyTemplatesDrawCleanly()
     {
         QFETCH(QString, name);
+        QFETCH(bool, largest);
         ReportDocument doc;
         for (const auto& r : ReadyTemplates::all())
             if (r.name == name)
                 doc = r.document;
         ReportInput in;
-        in.master = sampleRowsFor(doc, ReportInput::kMaster, 1);
-        in.detail = sampleRowsFor(doc, ReportInput::kDetail, 12);
+        in.master = sampleRowsFor(doc, ReportInput::kMaster, 1, largest);
+        // nine of the largest lines: their sums still fit the engine's 18 digits
+        in.detail = sampleRowsFor(doc, ReportInput::kDetail, largest ? 9 : 12, largest);
         if (in.master.isEmpty() || in.master.first().names().isEmpty())
             in.master = in.detail.mid(0, 1);
         in.addTextVariable(" 公司信息", "CompanyName", "杭州明远文具商贸有限公司");
@@ -397,6 +603,9 @@ private Q_SLOTS:
             QFAIL(qPrintable(e.message()));
         }
         QVERIFY(!report.pages.isEmpty());
+        if (qEnvironmentVariableIsSet("QV_KEEP_PRINTS"))
+            ReportPainter::writePdf(report, qEnvironmentVariable("QV_KEEP_PRINTS") + "/" + name +
+                                                (largest ? "-largest" : "") + ".pdf");
         QImage device(1, 1, QImage::Format_RGB32);
         device.setDotsPerMeterX(3780); // 96 per inch: a point is 96/72 units
         device.setDotsPerMeterY(3780);
@@ -480,6 +689,17 @@ private Q_SLOTS:
             bill.lines << l;
             bill.header.billMoney += l.amount;
         }
+        BillLine discounted; // 12 × 3.50 at 0.9 is 12 × 3.15 = 37.80
+        discounted.sh = 4;
+        discounted.spCode = "P4";
+        discounted.spName = "白糖";
+        discounted.qty = Decimal::fromInt(12);
+        discounted.price = Decimal::parse("3.50");
+        discounted.discount = Decimal::parse("0.9");
+        discounted.discPrice = Decimal::parse("3.15");
+        discounted.amount = Decimal::parse("37.80");
+        bill.lines << discounted;
+        bill.header.billMoney += discounted.amount;
         bill.header.ysMoney = bill.header.billMoney;
         const QString code = BillStore(con()).saveNew(bill, "admin", QDate(2026, 12, 3));
 
@@ -499,8 +719,23 @@ private Q_SLOTS:
         QVERIFY(text.contains(code));
         QVERIFY(text.contains("城东便利店"));
         QVERIFY(text.contains("茶叶3"));
-        QVERIFY(text.contains("199.80")); // 6 × 33.3
-        QVERIFY2(text.contains(squeeze("合计金额（大写）：壹佰玖拾玖元捌角零分")), qPrintable(text));
+        QVERIFY(text.contains("237.60")); // 6 × 33.3 + 37.80
+        QVERIFY2(text.contains(squeeze("合计金额（大写）：贰佰叁拾柒元陆角零分")), qPrintable(text));
+        // each printed line adds up: quantity × the price after discount printed beside it = its amount
+        QMap<int, QStringList> lineCells;
+        for (const PreparedItem& item : r.pages.first().items)
+            if (item.kind == PreparedItem::Kind::Text)
+                lineCells[qRound(item.rect.top())] << item.text;
+        bool sawDiscounted = false;
+        for (const QStringList& cells : lineCells) {
+            if (!cells.contains("白糖"))
+                continue;
+            sawDiscounted = true;
+            QVERIFY2(cells.contains("12.00") && cells.contains("3.50") && cells.contains("0.9") &&
+                         cells.contains("3.15") && cells.contains("37.80"),
+                     qPrintable(cells.join('|')));
+        }
+        QVERIFY(sawDiscounted);
         QVERIFY(text.contains("第1页/共1页"));
 
         // printing marks the bill printed; an unknown bill is an error

@@ -197,13 +197,13 @@ private Q_SLOTS:
         QVERIFY(m.ShowReport(PrintKind::btSXCH, m_billCode));
         const QString name = m.entries().first().name;
         m.setVisibleFlag(false);
-        QCOMPARE(m.grid()->item(0, 2)->text(), QString("False")); // the list is not reloaded
+        QCOMPARE(m.grid()->item(0, 2)->text(), QString("隐藏")); // the list is not reloaded
         m.loadList();
         QCOMPARE(m.grid()->rowCount(), 0);
         m.setShowHidden(true);
         QCOMPARE(m.grid()->rowCount(), 1);
         QCOMPARE(m.grid()->item(0, 1)->text(), name);
-        QCOMPARE(m.grid()->item(0, 2)->text(), QString("False"));
+        QCOMPARE(m.grid()->item(0, 2)->text(), QString("隐藏"));
         QCOMPARE(PrintSettings::load(m_session->programFolder()).reportsstate, 1);
     }
 

@@ -7,27 +7,86 @@
 
 namespace qv::print {
 
+namespace {
+
+// A type name compared without case, blanks, '_' or '-', and without the "bc" of the designer's names.
+QString typeKey(const QString& name)
+{
+    QString k = name.trimmed().toLower();
+    k.remove(QLatin1Char('_')).remove(QLatin1Char('-')).remove(QLatin1Char(' '));
+    if (k.startsWith(QStringLiteral("bc")))
+        k.remove(0, 2);
+    return k;
+}
+
+} // namespace
+
 int Barcode::symbologyFor(const QString& barType)
 {
-    static const QHash<QString, int> types{
-        {QStringLiteral("bccode128"), BARCODE_CODE128},
-        {QStringLiteral("bccode128a"), BARCODE_CODE128},
-        {QStringLiteral("bccode128b"), BARCODE_CODE128B},
-        {QStringLiteral("bccode128c"), BARCODE_CODE128},
-        {QStringLiteral("bccodeean13"), BARCODE_EANX},
-        {QStringLiteral("bccodeean8"), BARCODE_EANX},
-        {QStringLiteral("bccode39"), BARCODE_CODE39},
-        {QStringLiteral("bccode39extended"), BARCODE_EXCODE39},
-        {QStringLiteral("bccode93"), BARCODE_CODE93},
-        {QStringLiteral("bccodeupc_a"), BARCODE_UPCA},
-        {QStringLiteral("bccodeitf"), BARCODE_C25INTER},
-        {QStringLiteral("bccode2_5interleaved"), BARCODE_C25INTER},
-        {QStringLiteral("bccodeqr"), BARCODE_QRCODE},
-        {QStringLiteral("bcqr"), BARCODE_QRCODE},
-        {QStringLiteral("bccodedatamatrix"), BARCODE_DATAMATRIX},
-        {QStringLiteral("bccodepdf417"), BARCODE_PDF417},
+    // The report designer's names (TfrxBarcodeType) and a few common ones, by key.
+    static const QHash<QString, int> aliases{
+        {QStringLiteral("code25interleaved"), BARCODE_C25INTER},
+        {QStringLiteral("code25industrial"), BARCODE_C25IND},
+        {QStringLiteral("code25matrix"), BARCODE_C25STANDARD},
+        {QStringLiteral("itf"), BARCODE_C25INTER},
+        {QStringLiteral("interleaved2of5"), BARCODE_C25INTER},
+        {QStringLiteral("code39"), BARCODE_CODE39},
+        {QStringLiteral("code39extended"), BARCODE_EXCODE39},
+        {QStringLiteral("code93"), BARCODE_CODE93},
+        {QStringLiteral("code93extended"), BARCODE_CODE93},
+        {QStringLiteral("code128"), BARCODE_CODE128},
+        {QStringLiteral("code128a"), BARCODE_CODE128},
+        {QStringLiteral("code128b"), BARCODE_CODE128B},
+        {QStringLiteral("code128c"), BARCODE_CODE128},
+        {QStringLiteral("codeean128"), BARCODE_GS1_128},
+        {QStringLiteral("codeean128a"), BARCODE_GS1_128},
+        {QStringLiteral("codeean128b"), BARCODE_GS1_128},
+        {QStringLiteral("codeean128c"), BARCODE_GS1_128},
+        {QStringLiteral("codemsi"), BARCODE_MSI_PLESSEY},
+        {QStringLiteral("codepostnet"), BARCODE_POSTNET},
+        {QStringLiteral("codecodabar"), BARCODE_CODABAR},
+        {QStringLiteral("codeean8"), BARCODE_EANX},
+        {QStringLiteral("codeean13"), BARCODE_EANX},
+        {QStringLiteral("ean8"), BARCODE_EANX},
+        {QStringLiteral("ean13"), BARCODE_EANX},
+        {QStringLiteral("codeupca"), BARCODE_UPCA},
+        {QStringLiteral("codeupce"), BARCODE_UPCE},
+        {QStringLiteral("codeupce0"), BARCODE_UPCE},
+        {QStringLiteral("codeupce1"), BARCODE_UPCE},
+        {QStringLiteral("codeupcsupp2"), BARCODE_EANX},
+        {QStringLiteral("codeupcsupp5"), BARCODE_EANX},
+        {QStringLiteral("qr"), BARCODE_QRCODE},
+        {QStringLiteral("codeqr"), BARCODE_QRCODE},
+        {QStringLiteral("codedatamatrix"), BARCODE_DATAMATRIX},
+        {QStringLiteral("codepdf417"), BARCODE_PDF417},
+        {QStringLiteral("codeaztec"), BARCODE_AZTEC},
     };
-    return types.value(barType.trimmed().toLower(), 0);
+    // Every symbology this zint draws, by its own name: "BARCODE_C25INTER" answers to "C25INTER".
+    static const QHash<QString, int> zintNames = [] {
+        QHash<QString, int> names;
+        for (int id = 1; id <= BARCODE_LAST; ++id) {
+            char name[32] = {};
+            if (!ZBarcode_ValidID(id) || ZBarcode_BarcodeName(id, name) != 0)
+                continue;
+            QString n = QString::fromLatin1(name);
+            if (n.startsWith(QStringLiteral("BARCODE_")))
+                n.remove(0, 8);
+            names.insert(typeKey(n), id);
+        }
+        return names;
+    }();
+    const QString key = typeKey(barType);
+    if (key.isEmpty())
+        return 0;
+    for (const QString& k : {key, key.startsWith(QStringLiteral("code")) ? key.mid(4) : QString()}) {
+        if (k.isEmpty())
+            continue;
+        if (const auto it = aliases.constFind(k); it != aliases.cend())
+            return *it;
+        if (const auto it = zintNames.constFind(k); it != zintNames.cend())
+            return *it;
+    }
+    return 0;
 }
 
 namespace {
@@ -56,9 +115,32 @@ QString Barcode::check(int symbology, const QString& data)
         return QStringLiteral("条码内容为空");
     Symbol sym;
     const int rc = encode(sym, symbology, data, false);
-    if (rc >= ZINT_ERROR)
-        return QString::fromLatin1(sym.s->errtxt);
-    return QString();
+    switch (rc) {
+    case ZINT_ERROR_TOO_LONG:
+        return QStringLiteral("条码内容太长");
+    case ZINT_ERROR_INVALID_DATA:
+        return QStringLiteral("条码内容含有这种条码不能表示的字符");
+    case ZINT_ERROR_INVALID_CHECK:
+        return QStringLiteral("条码的校验位不对");
+    default:
+        return rc >= ZINT_ERROR ? QStringLiteral("条码内容不能用这种条码表示") : QString();
+    }
+}
+
+double Barcode::narrowestBarMm(int symbology, const QString& data, double widthUnits)
+{
+    Symbol sym;
+    if (symbology == 0 || data.isEmpty() || encode(sym, symbology, data, false) >= ZINT_ERROR ||
+        sym.s->rows > 1 || ZBarcode_Buffer_Vector(sym.s, 0) >= ZINT_ERROR || !sym.s->vector ||
+        sym.s->vector->width <= 0)
+        return 0;
+    const zint_vector* v = sym.s->vector;
+    double narrowest = 0;
+    for (const zint_vector_rect* r = v->rectangles; r; r = r->next)
+        if ((r->colour <= 0 || r->colour == 7) && (narrowest == 0 || r->width < narrowest))
+            narrowest = r->width;
+    // units are 1/96 inch
+    return narrowest * widthUnits / v->width * 25.4 / 96.0;
 }
 
 void Barcode::draw(QPainter& painter, const QRectF& rect, int symbology, const QString& data, bool showText,

@@ -4,11 +4,13 @@
 #include "services/printing/ReportExpression.h"
 #include "services/printing/engine/Barcode.h"
 #include "services/printing/engine/ReportGraphics.h"
+#include "services/printing/engine/SearchableFont.h"
 
 #include <QDateTime>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
@@ -96,6 +98,49 @@ double textHeight(const PreparedItem& item)
     return h + 2 * item.gapY;
 }
 
+// A text that does not fit its object is drawn smaller rather than cut: a number stays on one line and
+// shrinks until it fits the width; any other text shrinks until its widest unbroken line fits the width and,
+// when it needs several lines, until they fit the height. Printed digits are never lost to the clip.
+void fitText(PreparedItem& item)
+{
+    const QString trimmed = item.text.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    static const QRegularExpression number(QStringLiteral("^[-+]?[¥￥$]?[-+]?(\\d[\\d,]*)?\\.?\\d+%?$"));
+    const bool isNumber = number.match(trimmed).hasMatch();
+    if (isNumber)
+        item.wordWrap = false;
+    static QImage device = [] {
+        QImage img(1, 1, QImage::Format_RGB32);
+        img.setDotsPerMeterX(3780);
+        img.setDotsPerMeterY(3780);
+        return img;
+    }();
+    // A little room for the difference between the 96-dpi measure and a printer's hinting.
+    const double width = std::max(1.0, item.rect.width() - 2 * item.gapX) * 0.97;
+    const double height = item.rect.height() + 0.5;
+    auto fits = [&] {
+        const QFont font = fontFor(item);
+        QFontMetricsF metrics(font, &device);
+        double widest = 0;
+        for (const QString& line : item.text.split(QLatin1Char('\n')))
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        if (!item.wordWrap)
+            return widest <= width;
+        if (widest <= width)
+            return true;
+        // Wrapped: every word must fit a line, and the lines the box.
+        for (const QString& word :
+             item.text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            if (word.size() > 1 && word.at(0).unicode() < 0x2E80 && metrics.horizontalAdvance(word) > width)
+                return false;
+        return textHeight(item) <= height;
+    };
+    constexpr double smallest = 3.0;
+    for (int i = 0; i < 60 && item.fontPoints > smallest && !fits(); ++i)
+        item.fontPoints = std::max(smallest, item.fontPoints * 0.94);
+}
+
 QImage pictureFrom(const QString& propData)
 {
     return ReportGraphics::picture(propData);
@@ -148,6 +193,9 @@ public:
     {
         for (const ReportNode* page : m_doc.pages())
             runPage(*page);
+        for (int i = 0; i < m_out.pages.size(); ++i)
+            if (m_out.pages[i].items.isEmpty())
+                m_out.warnings << QStringLiteral("第 %1 页上没有任何内容。").arg(i + 1);
         return std::move(m_out);
     }
 
@@ -446,6 +494,7 @@ private:
     // The band's objects with their final text, relative to the band's top left; returns the band height.
     double buildBand(const ReportNode& band, QList<PreparedItem>& items)
     {
+        const qsizetype first = items.size();
         double height = band.height();
         bool stretchBand = band.flag(QStringLiteral("Stretched"), false);
         QList<int> maxHeightItems;
@@ -523,8 +572,21 @@ private:
                 item.showText = obj.flag(QStringLiteral("ShowText"), true);
                 item.fontFamily = memoStyle(obj).family;
                 const QString problem = Barcode::check(item.symbology, item.text);
-                if (!problem.isEmpty())
+                if (item.symbology == 0)
+                    m_out.warnings << QStringLiteral("%1：不支持的条码类型 %2")
+                                          .arg(obj.name(), obj.attr(QStringLiteral("BarType")));
+                else if (!problem.isEmpty())
                     m_out.warnings << QStringLiteral("%1：%2（%3）").arg(obj.name(), problem, item.text);
+                else if (const double bar =
+                             Barcode::narrowestBarMm(item.symbology, item.text, item.rect.width());
+                         bar > 0 && bar < Barcode::kNarrowestPrintableMm - 1e-9)
+                    m_out.warnings << QStringLiteral(
+                                          "%1：条码太窄，扫描不出来（最细的条 %2 mm，至少要 %3 mm）："
+                                          "请加宽条码或换用更紧凑的条码类型（%4）")
+                                          .arg(obj.name())
+                                          .arg(bar, 0, 'f', 2)
+                                          .arg(Barcode::kNarrowestPrintableMm, 0, 'f', 2)
+                                          .arg(item.text);
             }
             height = std::max(height, item.rect.bottom());
             items << item;
@@ -534,6 +596,9 @@ private:
                 items[i].rect.setHeight(height - items[i].rect.top());
         else
             height = band.height();
+        for (qsizetype i = first; i < items.size(); ++i)
+            if (items[i].kind == PreparedItem::Kind::Text)
+                fitText(items[i]);
         return height;
     }
 
@@ -550,6 +615,10 @@ private:
         ++m_pageInReport;
         m_y = m_top;
         m_bandsOnPage = 0;
+        // Objects placed on the page outside any band print on every page, behind the bands.
+        QList<PreparedItem> pageItems;
+        buildBand(*m_bands->page, pageItems);
+        place(pageItems, m_top);
         const bool first = m_pageInReport == 1;
         if (first && m_bands->title)
             emitBand(*m_bands->title, false);
@@ -830,6 +899,9 @@ QStringList ReportEngine::fontFamilies(const QString& family)
     out << family;
     if (family != QStringLiteral("Noto Sans CJK SC"))
         out << QStringLiteral("Noto Sans CJK SC");
+    // Faces whose PDF text layer reads back as printed; the same list for measuring and for drawing.
+    for (QString& f : out)
+        f = SearchableFont::familyFor(f);
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QTextOption>
 
 namespace qv::print {
@@ -112,12 +113,18 @@ void ReportPainter::paintPage(QPainter& p, const PreparedPage& page)
 
 void ReportPainter::writePdf(const PreparedReport& report, const QString& path, const QString& title)
 {
-    QPdfWriter writer(path);
+    if (report.pages.isEmpty())
+        throw Error(QStringLiteral("报表没有页面。"), Error::Kind::General);
+    // The file is opened here, so that a folder that cannot be written is reported once, in our words,
+    // and a failed run leaves no half-written file.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Error(QStringLiteral("不能写入文件 %1（文件夹不存在或没有写入权限）。").arg(path),
+                    Error::Kind::Io);
+    QPdfWriter writer(&file);
     writer.setResolution(600);
     writer.setTitle(title);
     writer.setCreator(QStringLiteral("Quorvane"));
-    if (report.pages.isEmpty())
-        throw Error(QStringLiteral("报表没有页面。"), Error::Kind::General);
     auto sizeOf = [](const PreparedPage& pg) {
         return QPageSize(QSizeF(pg.widthMm, pg.heightMm), QPageSize::Millimeter, QString(),
                          QPageSize::ExactMatch);
@@ -137,8 +144,8 @@ void ReportPainter::writePdf(const PreparedReport& report, const QString& path, 
         paintPage(painter, report.pages[i]);
         painter.restore();
     }
-    if (!painter.end())
-        throw Error(QStringLiteral("不能写入文件 %1").arg(path), Error::Kind::Io);
+    if (!painter.end() || !file.commit())
+        throw Error(QStringLiteral("不能写入文件 %1（磁盘已满或文件被占用）。").arg(path), Error::Kind::Io);
 }
 
 QImage ReportPainter::renderPage(const PreparedPage& page, int dpi)
