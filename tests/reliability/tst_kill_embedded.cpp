@@ -62,7 +62,9 @@ private Q_SLOTS:
         worker.start(QStringLiteral(QV_CRASH_BINARY), {"work", "--op", op, "--journal", journal, "--home", home.path()});
         QVERIFY(worker.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(begins(journal) >= already + after || worker.state() == QProcess::NotRunning, 60000);
-        QCOMPARE(worker.state(), QProcess::Running); // it was working, not failing
+        // It was working, not failing; a worker that stopped by itself says why.
+        QVERIFY2(worker.state() == QProcess::Running,
+                 qPrintable(QString::fromUtf8(worker.readAllStandardOutput() + worker.readAllStandardError())));
         worker.kill(); // SIGKILL
         QVERIFY(worker.waitForFinished(10000));
 
