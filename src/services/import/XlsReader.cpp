@@ -6,6 +6,13 @@
 #include <QFileInfo>
 #include <freexl.h>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 namespace qv {
 
 namespace {
@@ -25,6 +32,44 @@ QString freexlText(int code)
     }
 }
 
+// libfreexl 1.0.6 (Debian 12) can read in front of a stack buffer while it converts a damaged sheet name or
+// string of a crafted file, and that read sometimes crashes the process. The file is therefore first
+// opened by freexl in a child process: a child that dies of a signal marks the file as damaged, and the
+// program itself never runs freexl over it. True when the child opened and closed it normally (or when
+// there is no child to ask, off POSIX).
+bool freexlSurvives(const QByteArray& path)
+{
+#ifdef Q_OS_UNIX
+    const pid_t child = ::fork();
+    if (child < 0)
+        return true; // no probe possible: the file is read as before
+    if (child == 0) {
+        const void* handle = nullptr;
+        if (freexl_open(path.constData(), &handle) == FREEXL_OK) {
+            unsigned int count = 0;
+            freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count);
+            for (unsigned int i = 0; i < count && i < 65535; ++i) {
+                const char* name = nullptr;
+                if (freexl_get_worksheet_name(handle, static_cast<unsigned short>(i), &name) != FREEXL_OK)
+                    break;
+            }
+        }
+        if (handle)
+            freexl_close(handle);
+        ::_exit(0);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR)
+            return true;
+    }
+    return !WIFSIGNALED(status);
+#else
+    Q_UNUSED(path);
+    return true;
+#endif
+}
+
 constexpr unsigned int kMaxXlsRows = 65536;
 constexpr unsigned short kMaxXlsColumns = 256;
 constexpr qint64 kMaxScannedBytes = 256LL * 1024 * 1024;
@@ -34,6 +79,8 @@ constexpr qint64 kMaxScannedBytes = 256LL * 1024 * 1024;
 XlsReader::XlsReader(const QString& fileName, const SheetLimits& limits) : m_limits(limits)
 {
     const QByteArray path = QFile::encodeName(fileName);
+    if (QFileInfo::exists(fileName) && !freexlSurvives(path))
+        throw Error(sheet::kDamaged + freexlText(-1), Error::Kind::Parse);
     const int rc = freexl_open(path.constData(), &m_handle);
     if (rc != FREEXL_OK) {
         if (m_handle)
@@ -94,7 +141,8 @@ SheetTable XlsReader::read(int sheetIndex)
         if (!m_scanner)
             return;
         const QStringList names = m_scanner->sheetNames();
-        const int index = names.size() == m_names.size() ? sheetIndex : int(names.indexOf(m_names.at(sheetIndex)));
+        const int index =
+            names.size() == m_names.size() ? sheetIndex : int(names.indexOf(m_names.at(sheetIndex)));
         for (BiffScanner::Cell& c : m_scanner->cells(index, m_limits.maxCells)) {
             if (!m_scannerOnly && !c.formula)
                 continue;
