@@ -1,9 +1,9 @@
 #include "ui/shell/ScreenLockDialog.h"
 
-#include "core/Error.h"
 #include "core/Messenger.h"
 #include "services/session/LoginService.h"
 #include "services/session/Session.h"
+#include "ui/dialogs/ErrorReport.h"
 #include "ui/widgets/UiFont.h"
 
 #include <QHBoxLayout>
@@ -58,20 +58,15 @@ ScreenLockDialog::ScreenLockDialog(Messenger& messenger, Session& session, QWidg
 void ScreenLockDialog::unlock()
 {
     // The password is checked as the login checks it, against the stored hash of the logged-in operator.
+    // A refusal of the service (the wait after wrong passwords) shows as its warning, a failure as an error.
     bool opens = false;
-    QString refusal = QStringLiteral("当前用户密码错误，不能解锁，请输入正确的密码！");
-    try {
+    const bool checked = guarded(m_messenger, {}, [&] {
         opens = LoginService(m_session.connection(), m_session.clock)
                     .unlock(m_session.curUserCode, m_password->text());
-    } catch (const Error& e) {
-        if (e.kind() != Error::Kind::Invalid) {
-            m_messenger.error(e.message());
-            return;
-        }
-        refusal = e.message(); // the wait after wrong passwords
-    }
+    });
     if (!opens) {
-        m_messenger.warning(refusal);
+        if (checked)
+            m_messenger.warning(QStringLiteral("当前用户密码错误，不能解锁，请输入正确的密码！"));
         m_password->setFocus();
         m_password->selectAll();
         return;
