@@ -47,6 +47,28 @@ void DatabaseBuilder::seedAccountSet(Connection& con)
                "COMPANYURL, COMPANYNOTE, COMPANYYB) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
                {QStringLiteral("我的公司"), QString(), QString(), QString(), QString(), QString(), QString(),
                 QString(), QString()});
+
+        // The common entries a shop picks on its first bill, so a new account set is usable at once;
+        // the user may rename or delete every one of them.
+        struct Seed {
+            int kind;
+            const char* names;
+        };
+        const Seed seeds[] = {
+            {10, "采购入库 退货入库 其他入库"},         // stock-in types
+            {11, "销售出库 领用出库 其他出库"},         // stock-out types
+            {6, "个 件 箱 瓶 包 千克"},                 // units
+            {7, "现金 转账 微信 支付宝 月结"},          // settlement methods
+        };
+        QList<Params> lookups;
+        for (const Seed& seed : seeds)
+            for (const QString& name : QString::fromUtf8(seed.names).split(QLatin1Char(' ')))
+                lookups.append({name, seed.kind});
+        t.execBatch("INSERT INTO ZLTYPE (TYPENAME, TYPE) VALUES (?, ?)", lookups);
+        // One class below each root: the root itself cannot be chosen.
+        t.exec("INSERT INTO ZLSPCLASS (PARENTID, CLASSNAME) VALUES (0, ?)", {QStringLiteral("默认类别")});
+        t.exec("INSERT INTO ZLCUSTOMCLASS (PARENTID, CLASSNAME) VALUES (0, ?)", {QStringLiteral("默认类别")});
+        t.exec("INSERT INTO ZLEMPLOYEECLASS (PARENTID, CLASSNAME) VALUES (0, ?)", {QStringLiteral("默认部门")});
     });
 }
 

@@ -174,6 +174,22 @@ private Q_SLOTS:
         QCOMPARE(admin->integer("USESTATE"), qint64(1));
         QCOMPARE(con.query("SELECT * FROM ZLCOMPANY").size(), 1);
 
+        // The common pick-list entries and one class below each root, so the first bill needs no set-up.
+        QStringList lookups;
+        for (const Row& r : con.query("SELECT TYPE, TYPENAME FROM ZLTYPE ORDER BY TYPE, ID"))
+            lookups << QStringLiteral("%1 %2").arg(r.integer("TYPE")).arg(r.text("TYPENAME"));
+        QCOMPARE(lookups, (QStringList{"6 个", "6 件", "6 箱", "6 瓶", "6 包", "6 千克", "7 现金", "7 转账",
+                                       "7 微信", "7 支付宝", "7 月结", "10 采购入库", "10 退货入库",
+                                       "10 其他入库", "11 销售出库", "11 领用出库", "11 其他出库"}));
+        for (const char* table : {"ZLSPCLASS", "ZLCUSTOMCLASS", "ZLEMPLOYEECLASS"}) {
+            const Rows classes = con.query(QStringLiteral("SELECT PARENTID, CLASSNAME FROM %1").arg(table));
+            QCOMPARE(classes.size(), 1);
+            QCOMPARE(classes.first().integer("PARENTID"), qint64(0));
+            QCOMPARE(classes.first().text("CLASSNAME"),
+                     QLatin1String(table) == QLatin1String("ZLEMPLOYEECLASS") ? QStringLiteral("默认部门")
+                                                                              : QStringLiteral("默认类别"));
+        }
+
         const Rows modules = con.query("SELECT * FROM ZLFUNMODULE ORDER BY MAINKEY");
         QCOMPARE(modules.size(), ModuleCatalogue::entries().size());
         QSet<QString> menuNames;

@@ -164,7 +164,8 @@ private Q_SLOTS:
         bool kept = keptOrRefused(run({"product", "add", t, "--code", product, "--class", "1", "--model", t, "--unit", t,
                                        "--brand", t, "--color", t, "--barcode", t, "--note", t}),
                                   h, "product add");
-        checkCounts(before, {{QStringLiteral("ZLSPINFO"), kept ? 1 : 0}});
+        // A kept product's unit joins the unit list.
+        checkCounts(before, {{QStringLiteral("ZLSPINFO"), kept ? 1 : 0}, {QStringLiteral("ZLTYPE"), kept ? 1 : 0}});
         // Two searches here (every search field of every list is covered by tst_hostile_stores).
         for (const auto& [field, match] : {std::pair{"SPNAME", "contains"}, std::pair{"SPNOTE", "equals"}}) {
             {

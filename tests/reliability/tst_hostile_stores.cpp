@@ -120,9 +120,11 @@ private Q_SLOTS:
         p.classId = productClass;
         ProductStore store(con());
         const bool kept = keptOrRefusedClearly(h, [&] { store.add(p, QStringLiteral("admin"), {}); });
-        checkCounts(before, {{QStringLiteral("ZLSPINFO"), kept ? 1 : 0}});
+        // A kept product's unit joins the unit list.
+        checkCounts(before, {{QStringLiteral("ZLSPINFO"), kept ? 1 : 0}, {QStringLiteral("ZLTYPE"), kept ? 1 : 0}});
         if (!kept)
             return;
+        QVERIFY(LookupStore(con()).contains(6, storedForm(h.text)));
         const std::optional<Product> back = store.find(p.code);
         QVERIFY(back);
         for (const QString& v : {back->name, back->model, back->unit, back->brand, back->color, back->barcode, back->note})
@@ -146,7 +148,7 @@ private Q_SLOTS:
         // The picker's text search finds it too.
         ProductPicker picker(con());
         QVERIFY(!picker.page(ProductPicker::statement(QStringLiteral("总仓"), {}, h.text), 0, 50).isEmpty());
-        checkCounts(before, {{QStringLiteral("ZLSPINFO"), 1}});
+        checkCounts(before, {{QStringLiteral("ZLSPINFO"), 1}, {QStringLiteral("ZLTYPE"), 1}});
     }
 
     void searchesRefuseTooLongText()

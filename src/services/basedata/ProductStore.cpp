@@ -42,6 +42,17 @@ Product productFromRow(const db::Row& r)
     return p;
 }
 
+// A unit typed in by hand joins the unit list, so the next product can pick it.
+void keepUnit(db::Transaction& t, const QString& unit)
+{
+    if (unit.isEmpty())
+        return;
+    t.exec(QStringLiteral("INSERT INTO ZLTYPE (TYPENAME, TYPE) SELECT CAST(? AS VARCHAR(1000)), 6 "
+                          "FROM RDB$DATABASE WHERE NOT EXISTS "
+                          "(SELECT 1 FROM ZLTYPE WHERE TYPE=6 AND TRIM(TYPENAME)=?)"),
+           {unit, unit});
+}
+
 } // namespace
 
 const QStringList& ProductStore::searchFields()
@@ -105,6 +116,7 @@ Product ProductStore::add(const Product& in, const QString& operatorName, const 
                    "IMCODE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                {p.code, p.barcode, p.name, p.model, p.brand, p.color, *p.classId, p.unit, p.outPrice,
                 p.inPrice, p.high, p.low, p.note, p.inUse, p.inputDate, p.lastDate, p.operMan, p.imCode});
+        keepUnit(t, p.unit);
     });
     return p;
 }
@@ -120,19 +132,22 @@ Product ProductStore::update(const Product& in, const QString& operatorName, con
         throw Error(kClassMissing, Error::Kind::Invalid);
     p.lastDate = TextUtil::nowText();
     p.operMan = operatorName.trimmed();
-    const qint64 n = m_con.exec(
-        QStringLiteral(
-            "UPDATE ZLSPINFO SET SPSN=?, SPNAME=?, SPKG=?, SPPINPAI=?, SPCOLOR=?, CLASSID=?, SPDW=?, "
-            "SPOUTPRICE=?, SPINPRICE=?, SPHI=?, SPLOW=?, SPNOTE=?, SPSTATE=?, LASTDATE=?, OPERMAN=?, "
-            "IMCODE=? WHERE SPCODE=?"),
-        {p.barcode, p.name, p.model, p.brand, p.color, *p.classId, p.unit, p.outPrice, p.inPrice, p.high,
-         p.low, p.note, p.inUse, p.lastDate, p.operMan, p.imCode, p.code});
-    if (n == 0)
-        throw Error(kNotFound, Error::Kind::NotFound);
-    // The stock rows carry copies of the descriptive columns; bill lines keep what they were saved with.
-    m_con.exec(QStringLiteral("UPDATE STOCKINFO SET SPNAME=?, SPKG=?, SPDW=?, SPSN=?, SPPINPAI=?, SPCOLOR=? "
+    m_con.transact([&](db::Transaction& t) {
+        const qint64 n = t.exec(
+            QStringLiteral(
+                "UPDATE ZLSPINFO SET SPSN=?, SPNAME=?, SPKG=?, SPPINPAI=?, SPCOLOR=?, CLASSID=?, SPDW=?, "
+                "SPOUTPRICE=?, SPINPRICE=?, SPHI=?, SPLOW=?, SPNOTE=?, SPSTATE=?, LASTDATE=?, OPERMAN=?, "
+                "IMCODE=? WHERE SPCODE=?"),
+            {p.barcode, p.name, p.model, p.brand, p.color, *p.classId, p.unit, p.outPrice, p.inPrice, p.high,
+             p.low, p.note, p.inUse, p.lastDate, p.operMan, p.imCode, p.code});
+        if (n == 0)
+            throw Error(kNotFound, Error::Kind::NotFound);
+        // The stock rows carry copies of the descriptive columns; bill lines keep what they were saved with.
+        t.exec(QStringLiteral("UPDATE STOCKINFO SET SPNAME=?, SPKG=?, SPDW=?, SPSN=?, SPPINPAI=?, SPCOLOR=? "
                               "WHERE SPCODE=?"),
                {p.name, p.model, p.unit, p.barcode, p.brand, p.color, p.code});
+        keepUnit(t, p.unit);
+    });
     return p;
 }
 

@@ -67,4 +67,12 @@ std::optional<Decimal> spMoney(const std::optional<Decimal>& qty, const std::opt
 
 } // namespace calc
 
+bool DataServices::isNewAccountSet()
+{
+    return !m_con.queryOne(QStringLiteral("SELECT FIRST 1 1 AS X FROM ZLSPINFO")) &&
+           !m_con.queryOne(QStringLiteral("SELECT FIRST 1 1 AS X FROM BUSBILL")) &&
+           !m_con.queryOne(QStringLiteral("SELECT FIRST 1 1 AS X FROM DBBILL")) &&
+           !m_con.queryOne(QStringLiteral("SELECT FIRST 1 1 AS X FROM PDBILL"));
+}
+
 } // namespace qv

@@ -24,6 +24,8 @@ public:
     QString classCodeAndName(const QString& classTable, qint64 id);
     // The trimmed name of an employee class (department), or empty.
     QString depotName(qint64 id);
+    // True while the account set holds no product and no bill: a shop's first start.
+    bool isNewAccountSet();
 
 private:
     db::Connection& m_con;

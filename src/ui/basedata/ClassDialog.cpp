@@ -142,7 +142,7 @@ void ClassDialog::chooseClicked()
         return;
     }
     if (s.root) {
-        m_messenger.information(QStringLiteral("最顶级类别为系统默认，不能选择。"));
+        m_messenger.information(QStringLiteral("最顶级类别为系统默认，不能选择：请选择它下面的一个类别，或点“新增下级分类”先添加一个。"));
         return;
     }
     m_chosenClass = m_tree->selectedReference();

@@ -13,6 +13,7 @@
 #include "ui/basedata/ClassDialog.h"
 #include "ui/basedata/LookupListDialog.h"
 #include "ui/basedata/ProductListPage.h"
+#include "ui/widgets/ClassTreeView.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -173,6 +174,9 @@ void ProductDialog::prepareAddRecord()
     m_btnEditCode->hide();
     m_btnAutoCode->setEnabled(true);
     m_cbbState->setCurrentText(kEnabled);
+    // A new product starts in the class chosen in the list's tree.
+    if (m_list && m_list->classTree())
+        m_cbbCls->setText(m_list->classTree()->selectedReference());
     codeEdit()->setEnabled(true);
     codeEdit()->setFocus();
     if (session().settings().autoSpCode == 1) {
@@ -193,6 +197,10 @@ void ProductDialog::AddRecord()
 
 void ProductDialog::afterAdd()
 {
+    if (m_cbbCls->text().isEmpty())
+        m_cbbCls->setText(m_lastClass);
+    if (m_edtDW->text().isEmpty())
+        m_edtDW->setText(m_lastUnit);
     codeEdit()->setEnabled(!m_btnAutoCode->isChecked());
     if (session().settings().autoSpCode == 1)
         m_edtName->setFocus();
@@ -385,6 +393,8 @@ bool ProductDialog::SaveNew()
         warnNotStored(e);
         return false;
     }
+    m_lastClass = m_cbbCls->text();
+    m_lastUnit = m_edtDW->text().trimmed();
     if (m_list)
         followUp([&] { m_list->showStored(stored.code, true); });
     // The base empties the boxes for the next record once this returns; the focus follows after that.

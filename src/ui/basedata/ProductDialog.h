@@ -66,6 +66,9 @@ private:
     bool readInput(Product& p);
 
     QPointer<ProductListPage> m_list;
+    // Class and unit of the last product saved, offered again for the next one.
+    QString m_lastClass;
+    QString m_lastUnit;
     QLineEdit* m_edtName;
     QLineEdit* m_edtSn;
     QLineEdit* m_cbbCls;

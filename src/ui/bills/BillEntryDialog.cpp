@@ -651,7 +651,13 @@ void BillEntryDialog::textSearch(const QString& text)
     QString warehouse;
     if (!productWarehouse(warehouse))
         return;
-    const db::Rows rows = runProductPicker(warehouse, text, {});
+    // An exact code or barcode is taken at once; anything else (or a barcode several products share)
+    // opens the picker.
+    db::Rows exact;
+    if (!guarded(m_messenger, {},
+                 [&] { exact = BillProductLookup(m_session.connection()).byExactKey(warehouse, text); }))
+        return;
+    const db::Rows rows = exact.size() == 1 ? exact : runProductPicker(warehouse, text, exact);
     if (rows.isEmpty())
         return;
     FillSpToGrid(rows);

@@ -3,11 +3,13 @@
 #include "core/Error.h"
 #include "core/Messenger.h"
 #include "core/NumberFormat.h"
+#include "services/bills/BillDefaults.h"
 #include "services/session/Session.h"
 #include "ui/basedata/LookupListDialog.h"
 #include "ui/basedata/PartnerPickerDialog.h"
 #include "ui/bills/BillLinePickerDialog.h"
 #include "ui/bills/RecentPriceDialog.h"
+#include "ui/dialogs/ErrorReport.h"
 #include "ui/widgets/EnterKeyFilter.h"
 
 #include <QAction>
@@ -246,6 +248,9 @@ void PricedBillDialog::clearKindFields()
          {edtCustom, edtAddr, edtPhone, edtMan, edtShType, edtMoneyType, edtDBillCode, edtFPCode, edtJK})
         box->clear();
     cbbStock->setEditText(m_session.settings().defaultCK);
+    guarded(m_messenger, {}, [this] {
+        edtShType->setText(BillDefaults(m_session.connection()).stockType(kind(), m_session.curUserName));
+    });
     const Settings& s = m_session.settings();
     edtSumQty->setText(Decimal().format(s.countSet));
     for (QLineEdit* box : {edtSumMoney, edtYhMoney, edtYsMoney, edtGetedMoney})

@@ -6,6 +6,7 @@
 #include "ui/widgets/UiFont.h"
 
 #include "core/Messenger.h"
+#include "services/session/DataServices.h"
 #include "services/session/Session.h"
 
 #include <QCloseEvent>
@@ -168,6 +169,15 @@ HomePage::HomePage(MainWindow& main, QWidget* parent)
     const int chosen = session().settings().iDefaultUI;
     if (chosen >= 0 && chosen <= 5 && chosen < m_nav->count())
         m_nav->setCurrentIndex(chosen); // 4 and 5 name no page: the stock page stays
+    // A shop's first start shows the quick start steps, whatever page is chosen for later.
+    bool fresh = false;
+    try {
+        fresh = DataServices(session().connection()).isNewAccountSet();
+    } catch (const std::exception&) {
+        // Not being able to tell only means the chosen page is shown.
+    }
+    if (fresh)
+        m_nav->setCurrentIndex(0);
     m_pages->setCurrentIndex(m_nav->currentIndex());
 
     m_strip->installEventFilter(this);
@@ -227,10 +237,11 @@ QWidget* HomePage::buildQuickPage()
     };
     const QList<QPair<QString, QList<Quick>>> steps = {
         {QStringLiteral("第1步：建立基础资料"),
-         {{"btnQuickSp", "1.录商品资料", HomeIcons::Product, "btnSpInfo", ""},
-          {"btnQuickCustom", "2.录往来单位资料", HomeIcons::Customer, "btnCustom", ""},
-          {"btnQuickEmp", "3.录职员资料", HomeIcons::Employee, "btnEmp", ""},
-          {"btnQuickCk", "4.仓库设置", HomeIcons::Warehouse, "btnCkInfo", ""}}},
+         {{"btnQuickCompany", "1.填公司信息", HomeIcons::Settings, "", "mmSysSet"},
+          {"btnQuickSp", "2.录商品资料", HomeIcons::Product, "btnSpInfo", ""},
+          {"btnQuickCustom", "3.录往来单位资料", HomeIcons::Customer, "btnCustom", ""},
+          {"btnQuickEmp", "4.录职员资料", HomeIcons::Employee, "btnEmp", ""},
+          {"btnQuickCk", "5.仓库设置", HomeIcons::Warehouse, "btnCkInfo", ""}}},
         {QStringLiteral("第2步：开出入库单据"),
          {{"btnQuickCKJH", "1.录入库单", HomeIcons::StockIn, "btnCKJH", ""},
           {"btnQuickSXCH", "2.录出库单", HomeIcons::StockOut, "btnSXCH", ""}}},

@@ -272,6 +272,8 @@ void MainWindow::runItem(const MainMenuItem& item)
             else
                 report(e);
         }
+        // The company name in the title follows a change made there (or a restore) at once.
+        setWindowTitle(captionText());
         return;
     }
     switch (item.action) {

@@ -154,8 +154,8 @@ private Q_SLOTS:
             session.openRemote(remote.accountSetParams("c1"), "c1");
             QVERIFY(LoginService(session.connection()).login("admin", "").ok);
             // Writes, generated keys included.
-            session.connection().exec("INSERT INTO ZLTYPE (TYPENAME, TYPE) VALUES (?, ?)", {"箱", 6});
-            QCOMPARE(session.connection().queryOne("SELECT COUNT(*) FROM ZLTYPE WHERE TYPENAME = ?", {"箱"})
+            session.connection().exec("INSERT INTO ZLTYPE (TYPENAME, TYPE) VALUES (?, ?)", {"纸箱", 6});
+            QCOMPARE(session.connection().queryOne("SELECT COUNT(*) FROM ZLTYPE WHERE TYPENAME = ?", {"纸箱"})
                          ->at(0).toInteger(),
                      1);
         }

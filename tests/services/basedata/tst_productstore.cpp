@@ -233,6 +233,39 @@ private Q_SLOTS:
         QCOMPARE(text("SELECT OPERMAN FROM ZLSPINFO WHERE SPCODE='S1'"), QStringLiteral("李四"));
     }
 
+    // A unit typed with a product joins the unit list once, on adding and on changing a product.
+    void typedUnitJoinsTheUnitList()
+    {
+        const auto units = [&](const char* name) {
+            return con().queryOne("SELECT COUNT(*) FROM ZLTYPE WHERE TYPE=6 AND TYPENAME=?", {QString::fromUtf8(name)})
+                ->at(0).toInteger();
+        };
+        ProductStore store(con());
+        Product p = product("U1", "酱油", "");
+        p.unit = " 提 ";
+        store.add(p, "张三", {});
+        QCOMPARE(units("提"), qint64(1));
+        Product q = product("U2", "醋", "");
+        q.unit = "提";
+        store.add(q, "张三", {});
+        QCOMPARE(units("提"), qint64(1));
+        q.unit = "桶";
+        store.update(q, "张三", {});
+        QCOMPARE(units("桶"), qint64(1));
+        QCOMPARE(units("箱"), qint64(1)); // a unit of the list stays single
+        q.unit = "箱";
+        store.update(q, "张三", {});
+        QCOMPARE(units("箱"), qint64(1));
+        // Kind 6 only: a colour of the same name is another list.
+        con().exec("INSERT INTO ZLTYPE (TYPENAME, TYPE) VALUES ('盒', 1)");
+        q.unit = "盒";
+        store.update(q, "张三", {});
+        QCOMPARE(units("盒"), qint64(1));
+        q.unit = "";
+        store.update(q, "张三", {});
+        QCOMPARE(units(""), qint64(0));
+    }
+
     // An update writes each column into its own place and leaves the code, the input time and every
     // other product alone, also one whose code starts with the updated one.
     void updateWritesEveryColumn()

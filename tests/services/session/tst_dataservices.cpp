@@ -216,8 +216,10 @@ private Q_SLOTS:
         QCOMPARE(tree.descendantsAndSelf(T::Partner, a), (QList<qint64>{a, b}));
         const auto root = tree.loadTree(T::Partner);
         QCOMPARE(root->name, QStringLiteral("所有类别"));
-        QCOMPARE(root->children.size(), 1);
-        QCOMPARE(root->children[0]->children[0]->name, QStringLiteral("大客户"));
+        // A new account set brings one class of its own ("默认类别"); the one added here comes after it.
+        QCOMPARE(root->children.size(), 2);
+        QCOMPARE(root->children[0]->name, QStringLiteral("默认类别"));
+        QCOMPARE(root->children[1]->children[0]->name, QStringLiteral("大客户"));
         con().exec("DELETE FROM ZLCUSTOM WHERE CUSCODE='K1'");
         tree.deleteClass(T::Partner, b);
         QCOMPARE(tree.descendantsAndSelf(T::Partner, a), (QList<qint64>{a}));

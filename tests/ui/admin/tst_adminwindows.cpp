@@ -288,9 +288,9 @@ private Q_SLOTS:
     {
         BackupService backups(*m_session);
         const QString file = backups.backupLocal(backups.defaultFolder() + QStringLiteral("before.fdb"));
-        con().exec("INSERT INTO ZLTYPE (TYPENAME, TYPE) VALUES (?, ?)", {QStringLiteral("箱"), 4});
+        con().exec("INSERT INTO ZLTYPE (TYPENAME, TYPE) VALUES (?, ?)", {QStringLiteral("纸箱"), 4});
         const auto units = [&] {
-            return con().queryOne("SELECT COUNT(*) FROM ZLTYPE WHERE TYPENAME = '箱'")->at(0).toInteger();
+            return con().queryOne("SELECT COUNT(*) FROM ZLTYPE WHERE TYPENAME = '纸箱'")->at(0).toInteger();
         };
 
         m_messenger.answers.enqueue(false);

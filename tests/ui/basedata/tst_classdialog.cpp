@@ -137,7 +137,7 @@ private Q_SLOTS:
         auto dialog = openDialog();
         QCOMPARE(nodeCount(*dialog), 1);
         button(*dialog, "btnYes")->click();
-        QCOMPARE(m_messenger.last(), QStringLiteral("最顶级类别为系统默认，不能选择。"));
+        QCOMPARE(m_messenger.last(), QStringLiteral("最顶级类别为系统默认，不能选择：请选择它下面的一个类别，或点“新增下级分类”先添加一个。"));
         QVERIFY(dialog->isVisible());
     }
 
@@ -148,7 +148,7 @@ private Q_SLOTS:
         QTest::newRow("nothing") << QString()
                                  << QStringLiteral("还没有选中类别，请点击列表中选中一个类别再点此按钮。");
         QTest::newRow("root") << QStringLiteral("所有类别")
-                              << QStringLiteral("最顶级类别为系统默认，不能选择。");
+                              << QStringLiteral("最顶级类别为系统默认，不能选择：请选择它下面的一个类别，或点“新增下级分类”先添加一个。");
     }
     void chooseRefused()
     {

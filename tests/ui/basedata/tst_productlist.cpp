@@ -10,6 +10,7 @@
 #include "services/session/CodeService.h"
 #include "services/session/Session.h"
 #include "services/session/Settings.h"
+#include "services/basedata/LookupStore.h"
 #include "ui/basedata/ProductDialog.h"
 #include "ui/basedata/ProductListPage.h"
 #include "ui/widgets/ClassTreeView.h"
@@ -350,6 +351,19 @@ private Q_SLOTS:
         else
             selectClass(*list, names.value(node));
         QCOMPARE(shownCodes(*list), codes);
+    }
+
+    // A new product starts in the class chosen in the tree; the root stands for no class.
+    void newProductTakesTheTreesClass()
+    {
+        auto list = openList();
+        selectClass(*list, QStringLiteral("工具"));
+        TestDialog dialog(*m_session, m_messenger, list.get());
+        dialog.prepareAddRecord();
+        QCOMPARE(child<QLineEdit>(&dialog, "cbbCls")->text(), QStringLiteral("%1)工具").arg(m_tools));
+        list->classTree()->setCurrentItem(list->classTree()->topLevelItem(0));
+        dialog.prepareAddRecord();
+        QCOMPARE(child<QLineEdit>(&dialog, "cbbCls")->text(), QString());
     }
 
     void stateFilter()
@@ -836,6 +850,11 @@ private Q_SLOTS:
         QCOMPARE(dialog.codeEdit()->text(), QStringLiteral("S00009"));
         QVERIFY(!dialog.codeEdit()->isEnabled());
         QVERIFY(dialog.isVisible());
+        // Class and unit stay for the next product; the typed unit joined the unit list.
+        QCOMPARE(child<QLineEdit>(&dialog, "cbbCls")->text(), QStringLiteral("%1)饮料").arg(m_drink));
+        QCOMPARE(child<QLineEdit>(&dialog, "edtDW")->text(), QStringLiteral("瓶"));
+        QCOMPARE(child<QLineEdit>(&dialog, "edtColor")->text(), QString());
+        QVERIFY(qv::LookupStore(con()).contains(6, QStringLiteral("瓶")));
 
         // Unticking "自动编码" is written at once and frees the code box.
         child<QCheckBox>(&dialog, "btnAutoCode")->click();

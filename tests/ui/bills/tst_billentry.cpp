@@ -251,6 +251,7 @@ private Q_SLOTS:
         QFETCH(QString, opened);
         auto form = open<StockIn>();
         child(form.get(), "edtEmp")->clear();
+        child(form.get(), "edtShType")->clear();
         child<QComboBox>(form.get(), "cbbStock")->setEditText(QString());
         if (filled > 0)
             child(form.get(), "edtEmp")->setText(QStringLiteral("张三"));
@@ -557,6 +558,43 @@ private Q_SLOTS:
         QCOMPARE(form->pickerKeys, QStringList({"商品4"}));
         QCOMPARE(form->cellText(4, 1), QStringLiteral("P4"));
         QCOMPARE(form->grid()->currentColumn(), 8);
+        // An exact barcode or product code is taken at once, without the picker.
+        form->pickerKeys.clear();
+        const std::pair<int, const char*> exact[] = {{5, "690003"}, {6, "P2"}};
+        for (const auto& [row, typed] : exact) {
+            form->grid()->setCurrentCell(row, 1);
+            form->setCellText(row, 1, QString::fromLatin1(typed));
+            form->gridEnter();
+        }
+        QCOMPARE(form->pickerKeys, QStringList());
+        QCOMPARE(form->cellText(5, 1), QStringLiteral("P3"));
+        QCOMPARE(form->cellText(6, 1), QStringLiteral("P2"));
+        // A part of a code still asks the picker.
+        form->grid()->setCurrentCell(7, 1);
+        form->setCellText(7, 1, QStringLiteral("P"));
+        form->gridEnter();
+        QCOMPARE(form->pickerKeys, QStringList({"P"}));
+    }
+
+    // A new bill offers the stock type of the operator's last bill of its kind, else the first of the list.
+    void newBillStartsWithTheLastStockType()
+    {
+        m_session->settings().iStockTip = 0;
+        auto out = open<StockOut>();
+        QCOMPARE(child(out.get(), "edtShType")->text(), QStringLiteral("销售出库"));
+        completeStockInHeader(out.get());
+        child(out.get(), "edtShType")->setText(QStringLiteral("领用出库"));
+        putLine(*out, 0, 1, "1", "30");
+        m_messenger.answers.enqueue(false); // not audited now
+        out->saveClicked();
+        QCOMPARE(billCount("BUSBILL"), 1);
+        out->newClicked();
+        QCOMPARE(child(out.get(), "edtShType")->text(), QStringLiteral("领用出库"));
+        QCOMPARE(child(open<StockIn>().get(), "edtShType")->text(), QStringLiteral("采购入库"));
+        const QString me = m_session->curUserName;
+        m_session->curUserName = QStringLiteral("另一位操作员");
+        QCOMPARE(child(open<StockOut>().get(), "edtShType")->text(), QStringLiteral("销售出库"));
+        m_session->curUserName = me;
     }
 
     void enterMovement_data()

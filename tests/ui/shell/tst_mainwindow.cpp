@@ -164,6 +164,9 @@ private Q_SLOTS:
         con.exec("UPDATE ZLUSERMODULE SET CANPOP=0 WHERE USERCODE=? AND MODULEENNAME='btnDel' AND UPKEY="
                  "(SELECT MAINKEY FROM ZLFUNMODULE WHERE MODULEENNAME='mmCKJH')",
                  {QStringLiteral("E00001")});
+        // A shop that has begun: the home page honours its chosen page (a new account set shows the quick
+        // start, see newAccountSetOpensOnQuickStart).
+        con.exec("INSERT INTO ZLSPINFO (SPCODE, SPNAME, CLASSID, SPSTATE) VALUES ('P1', '白糖', 1, TRUE)");
     }
 
     void init()
@@ -604,6 +607,30 @@ private Q_SLOTS:
         const int other = (nav->currentIndex() + 1) % 4;
         nav->setCurrentIndex(other);
         QCOMPARE(home()->uiPage()->currentIndex(), other);
+    }
+
+    // No product and no bill yet: the quick start page comes first whatever page is chosen, and its first
+    // step is the company information. A name changed there shows in the title at once.
+    void newAccountSetOpensOnQuickStart()
+    {
+        auto& con = m_session->connection();
+        con.exec("DELETE FROM ZLSPINFO WHERE SPCODE='P1'");
+        m_session->settings().iDefaultUI = 2;
+        MainWindow& main = openMain();
+        QTabBar* nav = home()->navPage();
+        QCOMPARE(nav->tabText(nav->currentIndex()), QStringLiteral("快速入门"));
+        QCOMPARE(home()->uiPage()->currentIndex(), 0);
+        auto* company = home()->findChild<qv::PictureButton*>(QStringLiteral("btnQuickCompany"));
+        QVERIFY(company);
+        const QString before = m_session->company().name;
+        main.setMenuHandler(QStringLiteral("mmSysSet"), [&] { m_session->company().name = QStringLiteral("杭州小店"); });
+        company->click();
+        QCOMPARE(main.windowTitle(), QStringLiteral("Quorvane库存管理软件 0.1 - 【杭州小店】"));
+        m_session->company().name = before;
+        m_main.reset();
+        con.exec("INSERT INTO ZLSPINFO (SPCODE, SPNAME, CLASSID, SPSTATE) VALUES ('P1', '白糖', 1, TRUE)");
+        openMain();
+        QCOMPARE(home()->navPage()->tabText(home()->navPage()->currentIndex()), QStringLiteral("库存管理"));
     }
 
     void homePageRefusesToClose()
