@@ -46,6 +46,20 @@ struct GridColumn
         return c;
     }
 
+    // A value the column must show whole at its first width: bill codes, time stamps and dates are never
+    // cut, whatever the font. Empty: the width alone counts.
+    QString sampleText() const
+    {
+        const QString f = field.toUpper();
+        if (f == QLatin1String("BILLCODE") || f == QLatin1String("DBILLCODE"))
+            return QStringLiteral("RK.20261213-00001");
+        if (f == QLatin1String("INPUTDATE") || f == QLatin1String("LASTDATE"))
+            return QStringLiteral("2026-12-13 23:59:59");
+        if (kind == Kind::Date)
+            return QStringLiteral("2026-12-13");
+        return {};
+    }
+
     bool isNumber() const
     {
         return kind == Kind::Quantity || kind == Kind::Price || kind == Kind::Money ||

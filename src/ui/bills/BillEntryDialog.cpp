@@ -357,6 +357,11 @@ QLineEdit* BillEntryDialog::addButtonField(const QString& name, const QString& c
     pick->setObjectName(name + QStringLiteral("Button"));
     pick->setToolTip(QStringLiteral("选择"));
     connect(pick, &QAction::triggered, this, [onButton] { onButton(); });
+    // A chosen value longer than the box shows its beginning (the code), the whole text as tip.
+    connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& text) {
+        edit->setCursorPosition(0);
+        edit->setToolTip(text);
+    });
     addFieldWidget(edit, caption);
     return edit;
 }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QScreen>
 
 namespace qv {
 
@@ -61,6 +62,17 @@ void MessageDialog::setMessage(const QString& title, const QString& message)
     relayout();
 }
 
+void MessageDialog::centre()
+{
+    QRect area;
+    if (QWidget* owner = parentWidget(); owner && owner->isVisible())
+        area = owner->window()->frameGeometry();
+    else if (const QScreen* s = screen())
+        area = s->availableGeometry();
+    if (area.isValid())
+        move(area.center() - QPoint(width() / 2, height() / 2));
+}
+
 bool MessageDialog::showMessage(const QString& title, const QString& message)
 {
     setMessage(title, message);
@@ -102,7 +114,14 @@ void MessageDialog::layoutContent()
 
 bool MessageDialog::run(Kind kind, const QString& message, const QString& title)
 {
-    QPointer<MessageDialog> dialog = new MessageDialog(kind, QApplication::activeWindow());
+    // Without an active window (a message during the backup on exit, after the wait window went) the box
+    // belongs to the open modal dialog; it is always placed in the middle of its owner or of the screen.
+    QWidget* owner = QApplication::activeWindow();
+    if (!owner)
+        owner = QApplication::activeModalWidget();
+    QPointer<MessageDialog> dialog = new MessageDialog(kind, owner);
+    dialog->setMessage(title, message);
+    dialog->centre();
     const bool answer = dialog->showMessage(title, message);
     delete dialog.data();
     return answer;

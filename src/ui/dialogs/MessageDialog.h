@@ -33,6 +33,8 @@ public:
     void setMessage(const QString& title, const QString& message);
     // setMessage(), beep, modal run; returns the answer (true only for "是"/"关闭" or Enter).
     bool showMessage(const QString& title, const QString& message);
+    // Moves the box to the middle of its owner's window, or of the screen without a visible owner.
+    void centre();
 
     static void information(const QString& message, const QString& title = QStringLiteral("友情提示"));
     static void warning(const QString& message, const QString& title = QStringLiteral("系统警告"));

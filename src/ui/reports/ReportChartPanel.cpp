@@ -16,6 +16,8 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace qv {
 
 ReportChartPanel::ReportChartPanel(const ReportChart& chart, Messenger& messenger, QWidget* parent)
@@ -70,10 +72,25 @@ void ReportChartPanel::redraw()
     chart->addAxis(categories, Qt::AlignBottom);
     series->attachAxis(categories);
     auto* values = new QValueAxis(chart);
-    values->setLabelFormat(QStringLiteral("%.0f"));
-    values->applyNiceNumbers();
     chart->addAxis(values, Qt::AlignLeft);
     series->attachAxis(values);
+    // The axis runs from zero (or the lowest value) to the highest on round steps: 0/10/20/30/40, not
+    // 0/9/19/28/38; with nothing to show it is 0..1, never an empty (not-a-number) range.
+    double low = 0;
+    double high = 0;
+    for (const QList<Decimal>& row : m_data.values)
+        for (const Decimal& v : row) {
+            const double d = v.toString().toDouble();
+            low = qMin(low, d);
+            high = qMax(high, d);
+        }
+    if (high <= low)
+        high = low + 1;
+    values->setRange(low, high);
+    values->applyNiceNumbers();
+    const double step = (values->max() - values->min()) / qMax(1, values->tickCount() - 1);
+    const int decimals = step >= 1 ? 0 : qMin(4, int(std::ceil(-std::log10(step) - 1e-9)));
+    values->setLabelFormat(QStringLiteral("%.") + QString::number(decimals) + QStringLiteral("f"));
     if (m_data.categories.isEmpty())
         chart->setTitle(QStringLiteral("暂无数据显示"));
     QChart* old = m_view->chart();

@@ -13,6 +13,10 @@
 
 namespace qv {
 
+namespace {
+constexpr int kCellPadding = 8; // each side of a cell's text, with the grid line
+}
+
 GridView::GridView(QWidget* parent)
     : QWidget(parent), m_table(new QTableView(this)), m_model(new GridModel(this)),
       m_footer(new GridFooter(m_table, m_model, this)),
@@ -126,8 +130,22 @@ void GridView::applyColumnLayout(const QList<ColumnLayout>& layout)
 
 void GridView::restoreLayout(const QString& programFolder, const QString& formName)
 {
-    applyColumnLayout(
-        GridLayoutStore::applyRestoreRule(columnLayout(), GridLayoutStore::load(programFolder, formName)));
+    const auto saved = GridLayoutStore::load(programFolder, formName);
+    applyColumnLayout(GridLayoutStore::applyRestoreRule(columnLayout(), saved));
+    if (saved)
+        return; // the user's own widths
+    for (int logical = 0; logical < m_model->columnCount(); ++logical)
+        if (const GridColumn* column = m_model->gridColumn(logical)) {
+            const int width = qMax(m_table->columnWidth(logical), sampleWidth(*column));
+            m_model->setColumnWidth(logical, width);
+            m_table->setColumnWidth(logical, width);
+        }
+}
+
+int GridView::sampleWidth(const GridColumn& column) const
+{
+    const QString sample = column.sampleText();
+    return sample.isEmpty() ? 0 : m_table->fontMetrics().horizontalAdvance(sample) + 2 * kCellPadding;
 }
 
 void GridView::saveLayout(const QString& programFolder, const QString& formName) const
@@ -167,7 +185,7 @@ void GridView::columnsChanged()
             continue;
         }
         header->setSectionResizeMode(logical, QHeaderView::Interactive);
-        m_table->setColumnWidth(logical, column->width);
+        m_table->setColumnWidth(logical, qMax(column->width, sampleWidth(*column)));
         m_table->setColumnHidden(logical, !column->visible);
     }
     updateEmptyText();

@@ -58,6 +58,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The width a column needs to show its sample value whole (bill codes, time stamps); 0 without one.
+    int sampleWidth(const GridColumn& column) const;
     void columnsChanged();
     void updateEmptyText();
 

@@ -576,6 +576,17 @@ private Q_SLOTS:
         QCOMPARE(form->pickerKeys, QStringList({"P"}));
     }
 
+    // A chosen partner longer than its box shows its beginning, the code; the whole text is the tip.
+    void longPartnerShowsItsStart()
+    {
+        auto form = open<StockIn>();
+        QLineEdit* partner = child(form.get(), "edtCustom");
+        const QString text = QStringLiteral("001)杭州华润万家超市有限公司西湖区文三路分店（批发部）");
+        partner->setText(text);
+        QCOMPARE(partner->cursorPosition(), 0);
+        QCOMPARE(partner->toolTip(), text);
+    }
+
     // A new bill offers the stock type of the operator's last bill of its kind, else the first of the list.
     void newBillStartsWithTheLastStockType()
     {

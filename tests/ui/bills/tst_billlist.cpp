@@ -378,6 +378,16 @@ private Q_SLOTS:
         QCOMPARE(list->searchObj().like, !exact);
         QCOMPARE(label(list.get(), "lbCount"), QStringLiteral("当前%1条").arg(got.size()));
         QVERIFY(m_messenger.shown.isEmpty());
+        // Bill codes and time stamps show whole, whatever the font.
+        for (const char* field : {"BILLCODE", "INPUTDATE", "LASTDATE"}) {
+            QTableView* table = list->grid()->table();
+            const int column = list->grid()->model()->columnOfField(QLatin1String(field));
+            QVERIFY(column >= 0);
+            const QString sample = QLatin1String(field) == QLatin1String("BILLCODE")
+                                       ? QStringLiteral("RK.20261213-00001")
+                                       : QStringLiteral("2026-12-13 23:59:59");
+            QVERIFY2(table->columnWidth(column) > table->fontMetrics().horizontalAdvance(sample) + 8, field);
+        }
         if (!got.isEmpty()) {
             // The lines of the first bill show below.
             QCOMPARE(list->linesBillCode(), list->grid()->model()->row(0).text("BILLCODE").trimmed());

@@ -8,6 +8,8 @@
 #include "ui/widgets/UiFont.h"
 
 #include "ModalDriver.h"
+#include <QGuiApplication>
+#include <QScreen>
 #include "ScreenShot.h"
 #include <QApplication>
 #include <QColorDialog>
@@ -100,6 +102,7 @@ private Q_SLOTS:
     void inputBox_data();
     void inputBox();
     void messageHidesTheWaitWindow();
+    void messageSitsInTheMiddle();
     void qtTextsInChinese();
 };
 
@@ -510,6 +513,35 @@ void TstMsgDialog::messageHidesTheWaitWindow()
         QVERIFY(!waitShown);
     }
     QVERIFY(!qv::WaitWindow::current());
+}
+
+// A message with no active window (the backup on exit) sits in the middle of the open modal dialog, or of
+// the screen; never at the corner.
+void TstMsgDialog::messageSitsInTheMiddle()
+{
+    qv::DialogMessenger messenger;
+    QPoint centre;
+    auto record = [&](QDialog* dialog) {
+        centre = dialog->geometry().center();
+        QTest::keyClick(dialog, Qt::Key_Return);
+    };
+    {
+        ModalDriver driver(record);
+        messenger.information(QStringLiteral("数据已成功备份至：/tmp/x.fbz"));
+        QVERIFY(driver.acted());
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2((centre - screen.center()).manhattanLength() <= 2, qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
+    }
+    QDialog owner;
+    owner.setGeometry(300, 200, 400, 300);
+    QTimer::singleShot(0, &owner, [&] {
+        ModalDriver driver(record);
+        messenger.information(QStringLiteral("数据已成功备份至：/tmp/x.fbz"));
+        owner.accept();
+    });
+    owner.exec();
+    QVERIFY2((centre - owner.frameGeometry().center()).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
 }
 
 // Qt's own dialogs speak Chinese: the colour chooser of the template designer, the file choosers.

@@ -9,6 +9,10 @@
 #include "services/stock/StockPosting.h"
 #include "ui/bills/UnauditedRowDelegate.h"
 #include "ui/reports/ReportChartPanel.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QValueAxis>
 #include "ui/reports/ReportPage.h"
 #include "ui/reports/StockViewPage.h"
 #include "ui/reports/StockWarningDialog.h"
@@ -401,6 +405,26 @@ private Q_SLOTS:
         page.chartPanel()->categoryBox()->setCurrentIndex(1); // by product, largest first
         QCOMPARE(page.chartPanel()->data().categories,
                  (QStringList{QStringLiteral("P1 商品P1"), QStringLiteral("P2 商品P2")}));
+        // The value axis starts at zero and steps by round numbers.
+        const auto axes = page.chartPanel()->view()->chart()->axes(Qt::Vertical);
+        QCOMPARE(axes.size(), 1);
+        const auto* axis = qobject_cast<const QValueAxis*>(axes.first());
+        QVERIFY(axis);
+        QCOMPARE(axis->min(), 0.0);
+        double largest = 0;
+        for (const auto& row : page.chartPanel()->data().values)
+            for (const auto& v : row)
+                largest = qMax(largest, v.toString().toDouble());
+        QVERIFY(largest > 0);
+        QVERIFY2(axis->max() >= largest, qPrintable(QString::number(axis->max())));
+        const double step = (axis->max() - axis->min()) / (axis->tickCount() - 1);
+        QVERIFY2(step == 1 || step == 2 || step == 5 || step == 10 || step == 20 || step == 25 || step == 50,
+                 qPrintable(QString::number(step)));
+        // Nothing counted: a plain 0..1 axis, never a range of not-a-number.
+        page.chartPanel()->setRows({});
+        const auto* empty = qobject_cast<const QValueAxis*>(page.chartPanel()->view()->chart()->axes(Qt::Vertical).first());
+        QCOMPARE(empty->min(), 0.0);
+        QCOMPARE(empty->max(), 1.0);
         QTemporaryDir dir;
         QVERIFY(page.chartPanel()->savePng(dir.filePath(QStringLiteral("chart.png"))));
         QVERIFY(QImage(dir.filePath(QStringLiteral("chart.png"))).width() > 100);
