@@ -227,4 +227,13 @@ std::shared_ptr<ClassTreeService::Node> ClassTreeService::loadTree(Tree t, QStri
     return buildTree(rows, problem);
 }
 
+QString ClassTreeService::soleClassReference(Tree t)
+{
+    const db::Rows rows =
+        m_con.query(QStringLiteral("SELECT FIRST 2 ID, CLASSNAME FROM %1 ORDER BY ID").arg(classTable(t)));
+    if (rows.size() != 1)
+        return {};
+    return QStringLiteral("%1)%2").arg(rows.first().integer("ID")).arg(rows.first().text("CLASSNAME").trimmed());
+}
+
 } // namespace qv

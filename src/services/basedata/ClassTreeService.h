@@ -72,6 +72,9 @@ public:
     // Refuses (qv::Error kind Invalid) a class with subclasses or with base data that uses it.
     void deleteClass(Tree t, qint64 id);
     QList<qint64> descendantsAndSelf(Tree t, qint64 id);
+    // "7)默认类别" (id, ")" and name) when the tree holds exactly one class, as a new account set does;
+    // empty otherwise. New records start in it.
+    QString soleClassReference(Tree t);
 
     // Rows ordered by ID, built into a tree under the root. A row whose stored parent is missing, or
     // whose parents lead round in a circle, does not hide anything: it is placed under the root with its

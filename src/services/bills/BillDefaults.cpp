@@ -21,4 +21,21 @@ QString BillDefaults::stockType(BillKind kind, const QString& operatorLogin)
     return first ? first->text("TYPENAME").trimmed() : QString();
 }
 
+QString BillDefaults::warehouse(const QString& configured)
+{
+    if (!configured.trimmed().isEmpty())
+        return configured.trimmed();
+    const db::Rows rows = m_con.query(QStringLiteral("SELECT FIRST 2 CKNAME FROM ZLCKINFO WHERE CKSTATE=TRUE"));
+    return rows.size() == 1 ? rows.first().text("CKNAME").trimmed() : QString();
+}
+
+QString BillDefaults::handler(const QString& configured)
+{
+    if (!configured.trimmed().isEmpty())
+        return configured.trimmed();
+    const db::Rows rows =
+        m_con.query(QStringLiteral("SELECT FIRST 2 EMPNAME FROM ZLEMPLOYEE WHERE EMPSTATE=TRUE"));
+    return rows.size() == 1 ? rows.first().text("EMPNAME").trimmed() : QString();
+}
+
 } // namespace qv

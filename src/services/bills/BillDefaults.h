@@ -20,6 +20,12 @@ public:
     // one, the first entry of the type list (kind 10 or 11); empty when the list is empty too.
     QString stockType(BillKind kind, const QString& operatorLogin);
 
+    // The warehouse a new bill starts with: `configured` (the settings' default) when given, else the only
+    // warehouse in use; empty when there are several and none is configured.
+    QString warehouse(const QString& configured);
+    // The handler likewise: `configured`, else the name of the only employee in use.
+    QString handler(const QString& configured);
+
 private:
     db::Connection& m_con;
 };

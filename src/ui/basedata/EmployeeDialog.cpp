@@ -137,6 +137,7 @@ EmployeeDialog::EmployeeDialog(Session& session, Messenger& messenger, EmployeeL
 void EmployeeDialog::prepareAddRecord()
 {
     prepareAdd();
+    m_edtClass->setText(startingClass(m_list ? m_list->classTree() : nullptr, ClassTreeService::Tree::Employee));
     m_oldCode.clear();
     m_btnAutoCode->setEnabled(true);
     m_btnAutoCode->setChecked(false);

@@ -143,6 +143,7 @@ PartnerDialog::PartnerDialog(Session& session, Messenger& messenger, PartnerList
 void PartnerDialog::prepareAddRecord()
 {
     prepareAdd();
+    m_edtClass->setText(startingClass(m_list ? m_list->classTree() : nullptr, ClassTreeService::Tree::Partner));
     m_btnEditCode->hide();
     m_btnAutoCode->setEnabled(true);
     m_btnAutoCode->setChecked(false);

@@ -174,9 +174,7 @@ void ProductDialog::prepareAddRecord()
     m_btnEditCode->hide();
     m_btnAutoCode->setEnabled(true);
     m_cbbState->setCurrentText(kEnabled);
-    // A new product starts in the class chosen in the list's tree.
-    if (m_list && m_list->classTree())
-        m_cbbCls->setText(m_list->classTree()->selectedReference());
+    m_cbbCls->setText(startingClass(m_list ? m_list->classTree() : nullptr, ClassTreeService::Tree::Product));
     codeEdit()->setEnabled(true);
     codeEdit()->setFocus();
     if (session().settings().autoSpCode == 1) {

@@ -1,5 +1,7 @@
 #include "ui/basedata/RecordDialog.h"
 
+#include "ui/widgets/ClassTreeView.h"
+
 #include "ui/dialogs/ErrorReport.h"
 
 #include "core/Error.h"
@@ -62,6 +64,22 @@ void RecordDialog::prepareAdd()
     m_mode = Mode::New;
     setWindowTitle(QStringLiteral("新增记录"));
     FormUtil::clearInputs(this);
+}
+
+QString RecordDialog::startingClass(const ClassTreeView* tree, ClassTreeService::Tree kind)
+{
+    if (tree) {
+        const QString chosen = tree->selectedReference();
+        if (!chosen.isEmpty())
+            return chosen;
+    }
+    try {
+        return ClassTreeService(m_session.connection()).soleClassReference(kind);
+    } catch (const std::exception&) {
+        // Only a proposal: without it the class is picked by hand, and the database trouble is told by
+        // the next step that needs the database.
+        return {};
+    }
 }
 
 void RecordDialog::prepareEdit()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/basedata/ClassTreeService.h"
+
 #include <QDialog>
 #include <QHash>
 #include <QList>
@@ -25,6 +27,8 @@ class Session;
 // Modal edit dialog of one base-data record: the code box "edtCode", the buttons "btnAdd", "btnSave",
 // "btnClose" along the bottom, and the mode (new, edit or view). The save click runs
 // Validate, then SaveNew or SaveEdit, and reports the result. Enter moves to the next field.
+class ClassTreeView;
+
 class RecordDialog : public QDialog
 {
     Q_OBJECT
@@ -61,6 +65,10 @@ protected:
 
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // The class a new record starts in: the class chosen in the list's tree, else the tree's only class
+    // (a new account set has one); empty when neither says.
+    QString startingClass(const ClassTreeView* tree, ClassTreeService::Tree kind);
 
     // The label shows the caption of `field` in the list grid when takeGridCaptions runs.
     void takeCaptionFrom(QLabel* label, const QString& field);

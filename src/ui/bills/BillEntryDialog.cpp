@@ -9,6 +9,7 @@
 #include "core/NumberFormat.h"
 #include "services/basedata/WarehouseStore.h"
 #include "services/bills/BillEditor.h"
+#include "services/bills/BillDefaults.h"
 #include "services/bills/BillProductLookup.h"
 #include "services/bills/BillStore.h"
 #include "services/session/DataServices.h"
@@ -805,7 +806,9 @@ bool BillEntryDialog::ClearBillInfo()
     edtMyCode->clear();
     edtNote->clear();
     edtSN->clear();
-    edtEmp->setText(m_session.settings().defaultEmp);
+    guarded(m_messenger, {}, [this] {
+        edtEmp->setText(BillDefaults(m_session.connection()).handler(m_session.settings().defaultEmp));
+    });
     clearKindFields();
     m_grid->setLineRows(kLineRows);
     BillLineCalc::Cells rows = cells();

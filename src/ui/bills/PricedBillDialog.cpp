@@ -247,9 +247,10 @@ void PricedBillDialog::clearKindFields()
     for (QLineEdit* box :
          {edtCustom, edtAddr, edtPhone, edtMan, edtShType, edtMoneyType, edtDBillCode, edtFPCode, edtJK})
         box->clear();
-    cbbStock->setEditText(m_session.settings().defaultCK);
     guarded(m_messenger, {}, [this] {
-        edtShType->setText(BillDefaults(m_session.connection()).stockType(kind(), m_session.curUserName));
+        BillDefaults defaults(m_session.connection());
+        cbbStock->setEditText(defaults.warehouse(m_session.settings().defaultCK));
+        edtShType->setText(defaults.stockType(kind(), m_session.curUserName));
     });
     const Settings& s = m_session.settings();
     edtSumQty->setText(Decimal().format(s.countSet));

@@ -1,5 +1,9 @@
 #include "ui/bills/StockCountBillDialog.h"
 
+#include "ui/dialogs/ErrorReport.h"
+
+#include "services/bills/BillDefaults.h"
+
 #include "core/Error.h"
 #include "core/Messenger.h"
 #include "core/NumberFormat.h"
@@ -111,7 +115,9 @@ QString StockCountBillDialog::displayPattern(int column) const
 
 void StockCountBillDialog::clearKindFields()
 {
-    cbbStock->setEditText(m_session.settings().defaultCK);
+    guarded(m_messenger, {}, [this] {
+        cbbStock->setEditText(BillDefaults(m_session.connection()).warehouse(m_session.settings().defaultCK));
+    });
 }
 
 bool StockCountBillDialog::CheckBillInfo()

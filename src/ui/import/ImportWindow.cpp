@@ -1,5 +1,7 @@
 #include "ui/import/ImportWindow.h"
 
+#include "services/basedata/ClassTreeService.h"
+
 #include "core/Messenger.h"
 #include "services/session/Session.h"
 #include "services/session/Settings.h"
@@ -182,6 +184,15 @@ ImportWindow::ImportWindow(ImportKind kind, Session& session, Messenger& messeng
         }
         if (f.source == ImportField::Source::Column || f.source == ImportField::Source::Class)
             box->setEditText(QString());
+        if (f.source == ImportField::Source::Class) {
+            // The only class of a new account set is taken for the imported rows unless another is picked.
+            const ClassTreeService::Tree tree = kind == ImportKind::Products   ? ClassTreeService::Tree::Product
+                                                : kind == ImportKind::Partners ? ClassTreeService::Tree::Partner
+                                                                               : ClassTreeService::Tree::Employee;
+            guarded(m_messenger, {}, [&] {
+                box->setEditText(ClassTreeService(m_session.connection()).soleClassReference(tree));
+            });
+        }
         m_boxes.insert(f.key, box);
         step2->addWidget(fieldLabel(f, this), i / 4, (i % 4) * 2);
         step2->addWidget(box, i / 4, (i % 4) * 2 + 1);

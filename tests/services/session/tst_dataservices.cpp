@@ -195,7 +195,12 @@ private Q_SLOTS:
     {
         using T = ClassTreeService::Tree;
         ClassTreeService tree(con());
+        // A new account set's only class is where new records start; a second class ends that.
+        const QString sole = tree.soleClassReference(T::Partner);
+        QVERIFY2(sole.endsWith(QStringLiteral(")默认类别")) && sole.section(')', 0, 0).toLongLong() > 0,
+                 qPrintable(sole));
         const qint64 a = tree.addClass(T::Partner, 0, "客户");
+        QCOMPARE(tree.soleClassReference(T::Partner), QString());
         const qint64 b = tree.addClass(T::Partner, a, "批发客户");
         QVERIFY(!tree.renameClass(T::Partner, b, "批发客户", " 批发客户 ")); // unchanged: no statement
         QVERIFY(tree.renameClass(T::Partner, b, "批发客户", "大客户"));

@@ -576,6 +576,28 @@ private Q_SLOTS:
         QCOMPARE(form->pickerKeys, QStringList({"P"}));
     }
 
+    // Without configured defaults a new bill takes the only warehouse and the only employee in use.
+    void newBillTakesTheOnlyWarehouseAndHandler()
+    {
+        Settings& s = m_session->settings();
+        s.defaultCK.clear();
+        s.defaultEmp.clear();
+        auto two = open<StockIn>(); // two warehouses, no employee: nothing to propose
+        QCOMPARE(child<QComboBox>(two.get(), "cbbStock")->currentText(), QString());
+        QCOMPARE(child(two.get(), "edtEmp")->text(), QString());
+        con().exec("UPDATE ZLCKINFO SET CKSTATE=FALSE WHERE CKNAME='分仓'");
+        con().exec("INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME, EMPSTATE) VALUES ('E1', '赵六', TRUE)");
+        con().exec("INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME, EMPSTATE) VALUES ('E2', '孙七', FALSE)");
+        auto one = open<StockOut>();
+        QCOMPARE(child<QComboBox>(one.get(), "cbbStock")->currentText(), QStringLiteral("总仓"));
+        QCOMPARE(child(one.get(), "edtEmp")->text(), QStringLiteral("赵六"));
+        auto count = open<StockCount>();
+        QCOMPARE(child<QComboBox>(count.get(), "cbbStock")->currentText(), QStringLiteral("总仓"));
+        // A configured default wins.
+        s.defaultCK = QStringLiteral("分仓");
+        QCOMPARE(child<QComboBox>(open<StockIn>().get(), "cbbStock")->currentText(), QStringLiteral("分仓"));
+    }
+
     // A chosen partner longer than its box shows its beginning, the code; the whole text is the tip.
     void longPartnerShowsItsStart()
     {
