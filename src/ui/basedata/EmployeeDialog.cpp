@@ -288,6 +288,7 @@ bool EmployeeDialog::SaveNew()
     defaultStep(stored.name);
     if (m_list)
         followUp([&] { m_list->showStored(stored.code, true); });
+    noteStored(stored.code);
     return true;
 }
 

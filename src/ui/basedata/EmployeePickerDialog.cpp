@@ -48,11 +48,13 @@ db::Rows EmployeePickerDialog::fetch(const PickerCondition& condition, int pageI
     return EmployeePicker(session().connection()).page(condition, pageIndex, pageSize);
 }
 
-void EmployeePickerDialog::addRecord()
+QString EmployeePickerDialog::addRecord()
 {
     // With the list open, the new row shows in it and the dialog takes its captions.
     EmployeeDialog dialog(session(), messenger(), FormUtil::openPage<EmployeeListPage>(), this);
+    dialog.setAddsOne(true);
     dialog.AddRecord();
+    return dialog.storedCode();
 }
 
 } // namespace qv

@@ -18,7 +18,8 @@ public:
 
 protected:
     db::Rows fetch(const PickerCondition& condition, int pageIndex, int pageSize) override;
-    void addRecord() override;
+    QString addRecord() override;
+    QString codeField() const override { return QStringLiteral("EMPCODE"); }
     QString emptyMessage() const override { return kEmpty; }
     QString errorPrefix() const override { return QStringLiteral("错误信息："); }
     QString captionTable() const override { return QStringLiteral("ZLEMPLOYEE"); }

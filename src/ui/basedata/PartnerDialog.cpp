@@ -290,6 +290,7 @@ bool PartnerDialog::SaveNew()
     }
     if (m_list)
         followUp([&] { m_list->showStored(stored.code, true); });
+    noteStored(stored.code);
     return true;
 }
 

@@ -50,11 +50,13 @@ db::Rows PartnerPickerDialog::fetch(const PickerCondition& condition, int pageIn
     return PartnerPicker(session().connection()).page(condition, pageIndex, pageSize);
 }
 
-void PartnerPickerDialog::addRecord()
+QString PartnerPickerDialog::addRecord()
 {
     // With the list open, the new row shows in it and the dialog takes its captions.
     PartnerDialog dialog(session(), messenger(), FormUtil::openPage<PartnerListPage>(), this);
+    dialog.setAddsOne(true);
     dialog.AddRecord();
+    return dialog.storedCode();
 }
 
 } // namespace qv

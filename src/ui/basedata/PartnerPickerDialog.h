@@ -18,7 +18,8 @@ public:
 
 protected:
     db::Rows fetch(const PickerCondition& condition, int pageIndex, int pageSize) override;
-    void addRecord() override;
+    QString addRecord() override;
+    QString codeField() const override { return QStringLiteral("CUSCODE"); }
     QString emptyMessage() const override { return kEmpty; }
     QString errorPrefix() const override { return QStringLiteral("错误提示："); }
     QString captionTable() const override { return QStringLiteral("ZLCUSTOM"); }

@@ -170,8 +170,22 @@ void PickerDialog::selectClicked()
 
 void PickerDialog::addClicked()
 {
-    addRecord();
-    loadWith(PickerCondition{});
+    const QString code = addRecord();
+    if (code.isEmpty()) {
+        loadWith(PickerCondition{});
+        return;
+    }
+    // What the user just added is what they wanted to pick.
+    PickerCondition c;
+    c.key = code;
+    loadWith(c);
+    for (int r = 0; r < rowCount(); ++r)
+        if (m_grid->model()->row(r).text(codeField()).trimmed() == code) {
+            m_grid->table()->selectRow(r);
+            m_chosen = true;
+            accept();
+            return;
+        }
 }
 
 void PickerDialog::loadWith(const PickerCondition& condition)

@@ -58,8 +58,10 @@ public Q_SLOTS:
 
 protected:
     virtual db::Rows fetch(const PickerCondition& condition, int pageIndex, int pageSize) = 0;
-    // Adds a record through the edit dialog of the list (modal).
-    virtual void addRecord() = 0;
+    // Adds one record through the edit dialog of the list (modal); returns its code, empty when
+    // nothing was stored. The picker then chooses it.
+    virtual QString addRecord() = 0;
+    virtual QString codeField() const = 0; // the code column of the rows ("CUSCODE", "EMPCODE")
     virtual QString emptyMessage() const = 0; // when choosing from an empty list
     virtual QString errorPrefix() const = 0;  // before the text of a load error
     virtual QString captionTable() const = 0; // whose stored captions the grid takes

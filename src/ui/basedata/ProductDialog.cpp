@@ -397,6 +397,7 @@ bool ProductDialog::SaveNew()
         followUp([&] { m_list->showStored(stored.code, true); });
     // The base empties the boxes for the next record once this returns; the focus follows after that.
     QTimer::singleShot(0, this, &ProductDialog::afterAdd);
+    noteStored(stored.code);
     return true;
 }
 

@@ -130,8 +130,12 @@ void RecordDialog::saveClicked()
     case Mode::New:
         try {
             if (SaveNew()) {
-                m_messenger.information(QStringLiteral("保存成功，可继续录入下笔记录。"));
-                addClicked();
+                if (m_addsOne) {
+                    accept();
+                } else {
+                    m_messenger.information(QStringLiteral("保存成功，可继续录入下笔记录。"));
+                    addClicked();
+                }
             }
         } catch (const std::exception& e) {
             const auto* qe = dynamic_cast<const Error*>(&e);

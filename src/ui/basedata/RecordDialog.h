@@ -47,6 +47,11 @@ public:
     void prepareEdit();
     void prepareView();
 
+    // Opened by a caller that needs one new record (a picker's 新增, a bill's warehouse box): once a
+    // record is stored the dialog closes, without the "continue" message, and storedCode() names it.
+    void setAddsOne(bool on) { m_addsOne = on; }
+    const QString& storedCode() const { return m_storedCode; }
+
 public Q_SLOTS:
     void addClicked();
     void saveClicked();
@@ -57,6 +62,9 @@ protected:
     virtual bool SaveEdit() { return true; }
     // Shows its own message and returns false when the input is refused.
     virtual bool Validate() { return true; }
+
+    // Called by SaveNew with the key of what it stored.
+    void noteStored(const QString& code) { m_storedCode = code; }
 
     Session& session() const { return m_session; }
     Messenger& messenger() const { return m_messenger; }
@@ -111,6 +119,8 @@ private:
     QVBoxLayout* m_body;
     QList<QPair<QLabel*, QString>> m_captionLabels; // label and the grid field whose caption it takes
     QHash<QObject*, bool> m_choiceBoxes;            // box and whether Up/Down pass
+    bool m_addsOne = false;
+    QString m_storedCode;
 };
 
 } // namespace qv

@@ -176,6 +176,7 @@ bool WarehouseDialog::SaveNew()
     defaultStep(w.name);
     if (m_list)
         followUp([&] { m_list->showStored(w.name, true); });
+    noteStored(w.name);
     return true;
 }
 

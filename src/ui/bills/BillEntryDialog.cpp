@@ -379,7 +379,10 @@ QComboBox* BillEntryDialog::addWarehouseField(const QString& name, const QString
             return;
         box->setEditText(QString());
         WarehouseDialog dialog(m_session, m_messenger, nullptr, this);
+        dialog.setAddsOne(true);
         dialog.AddRecord();
+        // The new warehouse is the bill's.
+        box->setEditText(dialog.storedCode());
         FillCkInfo(box);
     });
     addFieldWidget(box, caption);

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <memory>
 
@@ -666,6 +667,38 @@ private Q_SLOTS:
         QVERIFY(!again.choose());
         QVERIFY(!again.m_chosen);
         QVERIFY(!again.chosen());
+    }
+
+    // 新增 in the picker adds one partner and picks it: the dialog closes at the save, without the
+    // "continue" message, and the picker returns the new row.
+    void pickerAddsAndChooses()
+    {
+        addSample();
+        m_session->settings().autoCusCode = 1;
+        PartnerPickerDialog picker(*m_session, m_messenger);
+        QString seen;
+        qvtest::ModalDriver driver([&](QDialog* d) {
+            QTimer::singleShot(0, d, [&, d] {
+                // The partner dialog is the modal one by then.
+                QTimer::singleShot(100, [&] {
+                    auto* e = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                    seen = e ? e->objectName() : QString();
+                    if (seen != QLatin1String("frmEditCustom"))
+                        return;
+                    child<QLineEdit>(e, "edtName")->setText(QStringLiteral("新客户"));
+                    child<QLineEdit>(e, "edtClass")->setText(classRef(m_top, QStringLiteral("客户")));
+                    child<QPushButton>(e, "btnSave")->click();
+                });
+                child<QToolButton>(d, "btnAddUnit")->click();
+            });
+        });
+        QVERIFY(picker.choose());
+        QCOMPARE(seen, QStringLiteral("frmEditCustom"));
+        const auto row = picker.chosen();
+        QVERIFY(row);
+        QCOMPARE(row->text(QStringLiteral("CUSNAME")).trimmed(), QStringLiteral("新客户"));
+        QVERIFY(!m_messenger.texts("information").contains(QStringLiteral("保存成功，可继续录入下笔记录。")));
+        QVERIFY(qv::PartnerStore(con()).find(row->text(QStringLiteral("CUSCODE")).trimmed()));
     }
 
     void pickerChooseFromEmptyList()
