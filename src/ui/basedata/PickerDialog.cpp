@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QSplitter>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -138,6 +139,12 @@ void PickerDialog::load(const QString& key)
 bool PickerDialog::choose()
 {
     m_chosen = false;
+    // Nothing to pick from yet (a new shop's first bill): the picker opens on adding one; closing that
+    // without saving leaves the empty picker.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && rowCount() == 0 && m_condition.key.isEmpty() && m_condition.classIds.isEmpty())
+            addClicked();
+    });
     return exec() == QDialog::Accepted && m_chosen;
 }
 

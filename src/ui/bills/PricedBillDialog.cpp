@@ -329,8 +329,15 @@ void PricedBillDialog::CopyRecord(const QString& billCode)
 
 void PricedBillDialog::partnerClicked()
 {
-    if (m_mode != Mode::View)
-        choosePartner();
+    if (m_mode == Mode::View)
+        return;
+    const QString before = edtCustom->text();
+    choosePartner();
+    // A partner chosen for a bill without lines: typing goes on in the first line's code cell.
+    if (edtCustom->text() != before && !edtCustom->text().isEmpty() && GetGridRowCount() == 0) {
+        grid()->setFocus();
+        grid()->setCurrentCell(0, 1);
+    }
 }
 
 void PricedBillDialog::choosePartner()

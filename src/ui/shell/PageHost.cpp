@@ -64,6 +64,8 @@ PageHost::~PageHost()
     for (const Page& page : std::as_const(m_pages))
         if (page.form)
             disconnect(page.form, nullptr, this, nullptr);
+    for (QWidget* form : m_stack->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        disconnect(form, nullptr, this, nullptr);
 }
 
 QWidget* PageHost::showModule(const QString& key, const std::function<QWidget*()>& factory)

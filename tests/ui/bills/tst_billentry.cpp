@@ -69,10 +69,16 @@ class StockIn : public Scripted<StockInBillDialog>
 public:
     using Scripted::Scripted;
     int partnerPicks = 0;
+    QString partnerChosen; // what the picker hands back, if anything
     QList<BillLine> sourceLines;
 
 protected:
-    void choosePartner() override { ++partnerPicks; }
+    void choosePartner() override
+    {
+        ++partnerPicks;
+        if (!partnerChosen.isEmpty())
+            findChild<QLineEdit*>(QStringLiteral("edtCustom"))->setText(partnerChosen);
+    }
     bool chooseSourceLines(QList<BillLine>& lines) override
     {
         lines = sourceLines;
@@ -596,6 +602,23 @@ private Q_SLOTS:
         // A configured default wins.
         s.defaultCK = QStringLiteral("分仓");
         QCOMPARE(child<QComboBox>(open<StockIn>().get(), "cbbStock")->currentText(), QStringLiteral("分仓"));
+    }
+
+    // Choosing the partner of a bill without lines goes on in the first line's code cell; with lines
+    // the cell stays where it was.
+    void partnerChosenMovesToTheFirstLine()
+    {
+        auto form = open<StockIn>();
+        form->grid()->setCurrentCell(3, 9);
+        form->partnerChosen = QStringLiteral("C01)甲供应商");
+        form->partnerClicked();
+        QCOMPARE(form->grid()->currentRow(), 0);
+        QCOMPARE(form->grid()->currentColumn(), 1);
+        putLine(*form, 0, 1, "1", "1");
+        form->grid()->setCurrentCell(0, 9);
+        form->partnerChosen = QStringLiteral("C02)乙供应商");
+        form->partnerClicked();
+        QCOMPARE(form->grid()->currentColumn(), 9);
     }
 
     // A chosen partner longer than its box shows its beginning, the code; the whole text is the tip.
