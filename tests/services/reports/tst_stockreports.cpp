@@ -141,6 +141,8 @@ private Q_SLOTS:
         QTest::newRow("inout-sum") << "inout-sum" << "";
         QTest::newRow("inout-sum-january") << "inout-sum" << january;
         QTest::newRow("inout-sum-color") << "inout-sum" << "Color=蓝";
+        // One warehouse: what is transferred in differs from what is transferred out.
+        QTest::newRow("inout-sum-warehouse") << "inout-sum" << "Warehouse=B仓";
         QTest::newRow("inout-ledger-january") << "inout-ledger" << january;
         QTest::newRow("inout-ledger-unaudited") << "inout-ledger" << "state=unaudited";
         QTest::newRow("inout-ledger-all") << "inout-ledger" << "state=all";
@@ -166,6 +168,8 @@ private Q_SLOTS:
         QTest::newRow("receivables") << "receivables" << "";
         QTest::newRow("receivables-january") << "receivables" << january;
         QTest::newRow("receivables-partner") << "receivables" << "Partner=城南超市";
+        // 城南百货: CK-G without a recorded settlement adds nothing to the open amount, CK-H adds 1.5.
+        QTest::newRow("receivables-unrecorded-settlement") << "receivables" << "from=2026-02-01;to=2027-12-31";
         QTest::newRow("payables") << "payables" << "";
         QTest::newRow("day-sale") << "day-sale" << "";
         QTest::newRow("day-sale-audited") << "day-sale" << "Audit=已审核";
