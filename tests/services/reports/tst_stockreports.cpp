@@ -222,6 +222,10 @@ private Q_SLOTS:
         ReportDefinition plain = definition(report);
         plain.totals = {};
         plain.keyedTables.clear();
+        plain.page = {};
+        plain.textWidths = {};
+        plain.narrowed = {};
+        plain.decoratedTotals = {};
         const ReportRunner plainRunner(con(), plain, filterOf(filter));
         const ReportTotals plainTotals = plainRunner.totals();
         for (const GridColumn& c : columns)
