@@ -142,7 +142,10 @@ ReportDefinition statistics(const Names& n, bool stockIn)
         QStringList texts;
         for (const auto& key : statisticsKeys(f.grouping))
             texts << key.first;
-        return ReportSql::textWidths(texts, statisticsLines(n, filters, f));
+        ListStatement s = ReportSql::textWidths(texts, statisticsLines(n, filters, f));
+        s.sql.insert(s.sql.indexOf(QLatin1String(" FROM ")),
+                     QStringLiteral(", SUM(b.SPQTY) AS \"%1\", SUM(b.SPMONEY) AS \"%2\"").arg(n.qty, n.money));
+        return s;
     };
     r.narrowed = [n, filters = r.filters](const ReportFilter& filter, const TextWidths& widths) {
         ReportFilter f = filter;

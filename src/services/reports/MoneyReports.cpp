@@ -242,7 +242,9 @@ ReportDefinition PeriodReports::byProduct(Period period)
         return s;
     };
     r.textWidths = [filters = r.filters](const ReportFilter& filter) {
-        return ReportSql::textWidths(kPeriodTexts, periodLines(filters, filter));
+        ListStatement s = ReportSql::textWidths(kPeriodTexts, periodLines(filters, filter));
+        s.sql.insert(s.sql.indexOf(QLatin1String(" FROM ")), QStringLiteral(", SUM(b.SPQTY) AS SPQTY, SUM(b.SPMONEY) AS SPMONEY"));
+        return s;
     };
     r.narrowed = [key, filters = r.filters](const ReportFilter& filter, const TextWidths& widths) {
         QStringList inner, outer;

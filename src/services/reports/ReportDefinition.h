@@ -117,6 +117,8 @@ struct ReportDefinition
     // grouped text over the result's lines (MAX(CHAR_LENGTH) as C<i>, MAX(OCTET_LENGTH) as O<i>); the runner
     // runs it first and hands the widths to `narrowed`, the row select with each grouped text cast to its
     // width: the same rows in the same order as `statement`. Empty: the row select as it stands.
+    // When the widths select also has a column for every footer column (named as the column), its row is
+    // the footer as well, one pass over the lines for both.
     std::function<ListStatement(const ReportFilter&)> textWidths;
     std::function<ListStatement(const ReportFilter&, const TextWidths&)> narrowed;
     // A page of its own: the select of rows skip+1 .. skip+first in the report's order, for reports whose

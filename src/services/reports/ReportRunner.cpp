@@ -20,6 +20,13 @@ QString quotedField(const QString& field)
     return QLatin1Char('"') + (ascii ? field.toUpper() : field) + QLatin1Char('"');
 }
 
+// The engine's refusal of a text longer than its cast (reported as text too long, Invalid) or another
+// failure of the statement (Database); not a lost connection. A refused filter fails the wide select again.
+bool maybeLongerText(const Error& e)
+{
+    return e.kind() == Error::Kind::Invalid || e.kind() == Error::Kind::Database;
+}
+
 } // namespace
 
 ReportRunner::ReportRunner(db::Connection& con, const ReportDefinition& report, ReportFilter filter)
@@ -48,6 +55,7 @@ const TextWidths& ReportRunner::textWidths() const
         const ListStatement s = m_report.textWidths(m_filter);
         std::optional<db::Row> row;
         m_con.transact([&](db::Transaction& t) { row = t.queryOne(s.sql, s.params); }, true);
+        m_widthsRow = row;
         for (int i = 0; row && row->has(QStringLiteral("C%1").arg(i)); ++i) {
             // A character set may count a character as up to three bytes against the declared length.
             const db::Value chars = row->value(QStringLiteral("C%1").arg(i));
@@ -124,7 +132,16 @@ PagedQuery::Page ReportRunner::page(int pageIndex, int pageSize) const
         throw Error(QStringLiteral("页码不能小于0。"), Error::Kind::Invalid);
     const ListStatement s = pageStatement(qint64(pageIndex) * pageSize, pageSize);
     PagedQuery::Page page;
-    m_con.transact([&](db::Transaction& t) { page.rows = t.query(s.sql, s.params); }, true);
+    try {
+        m_con.transact([&](db::Transaction& t) { page.rows = t.query(s.sql, s.params); }, true);
+    } catch (const Error& e) {
+        if (!m_report.narrowed || !maybeLongerText(e))
+            throw;
+        // A text saved longer since its width was measured: the select at the declared widths.
+        const ListStatement wide = wideRowStatement();
+        const QString sql = db::pagedSql(wide.sql, qint64(pageIndex) * pageSize, pageSize);
+        m_con.transact([&](db::Transaction& t) { page.rows = t.query(sql, wide.params); }, true);
+    }
     page.full = page.rows.size() >= pageSize;
     if (m_report.decorate)
         page.rows = m_report.decorate(std::move(page.rows));
@@ -134,8 +151,23 @@ PagedQuery::Page ReportRunner::page(int pageIndex, int pageSize) const
 ReportTotals ReportRunner::totals() const
 {
     ReportTotals totals;
-    const ListStatement s = totalsStatement();
     const QList<GridColumn> cols = columns();
+    // The pass that measures the grouped texts may carry the footer's sums over the same lines.
+    if (m_report.textWidths) {
+        textWidths();
+        bool carried = m_widthsRow.has_value();
+        for (const GridColumn& c : cols)
+            carried = carried && (!c.footerSum || m_widthsRow->has(c.field));
+        if (carried) {
+            for (const GridColumn& c : cols)
+                if (c.footerSum) {
+                    const db::Value& v = m_widthsRow->value(c.field);
+                    totals.sums.insert(c.field.toUpper(), v.isNull() ? std::optional<Decimal>() : v.toDecimal());
+                }
+            return totals;
+        }
+    }
+    const ListStatement s = totalsStatement();
     // A footer select that the engine cannot compute (a product beyond its exact range) leaves every footer
     // column to the narrow select of decoratedTotals, summed in C++.
     bool computedAll = false;
@@ -187,7 +219,29 @@ ReportTotals ReportRunner::totals() const
 
 void ReportRunner::forEach(const std::function<bool(const db::Rows&)>& sink) const
 {
-    forEachOf(rowStatement(), sink);
+    if (!m_report.narrowed) {
+        forEachOf(rowStatement(), sink);
+        return;
+    }
+    bool delivered = false;
+    try {
+        forEachOf(rowStatement(), [&](const db::Rows& batch) {
+            delivered = true;
+            return sink(batch);
+        });
+    } catch (const Error& e) {
+        // A text saved longer since its width was measured fails the grouping before its first row.
+        if (delivered || !maybeLongerText(e))
+            throw;
+        forEachOf(wideRowStatement(), sink);
+    }
+}
+
+ListStatement ReportRunner::wideRowStatement() const
+{
+    ListStatement s = m_report.statement(m_filter);
+    s.sql += m_report.orderBy;
+    return s;
 }
 
 void ReportRunner::forEachOf(const ListStatement& s, const std::function<bool(const db::Rows&)>& sink) const

@@ -54,11 +54,14 @@ private:
 
     // The widths of the grouped texts (ReportDefinition::textWidths), measured once.
     const TextWidths& textWidths() const;
+    // The row select at the declared widths, in the report's order.
+    ListStatement wideRowStatement() const;
 
     db::Connection& m_con;
     const ReportDefinition& m_report;
     ReportFilter m_filter;
     mutable std::optional<TextWidths> m_widths;
+    mutable std::optional<db::Row> m_widthsRow; // the row that gave them, with the footer's sums if it carries them
 };
 
 } // namespace qv

@@ -324,6 +324,27 @@ private Q_SLOTS:
         QCOMPARE(total->toString(), sum);
     }
 
+    // A grouped report measures its texts' widths once; a text saved longer afterwards still shows, through
+    // the select at the declared widths. Runs on the fixture and puts the product name back.
+    void textLongerThanMeasured()
+    {
+        const ReportRunner runner(con(), definition(QStringLiteral("out-stats")), filterOf(QStringLiteral("state=all;group=product")));
+        const db::Rows before = runner.page(0, 50).rows;
+        QVERIFY(!before.isEmpty());
+        const QString longer = QStringLiteral("橙汁（一升装，新包装，名称比原来长得多）");
+        con().exec(QStringLiteral("UPDATE BUSBILL_2 SET SPNAME = ? WHERE SPCODE = 'P02'"), {longer});
+        const db::Rows page = runner.page(0, 50).rows;
+        const db::Rows all = runner.all();
+        con().exec(QStringLiteral("UPDATE BUSBILL_2 SET SPNAME = ? WHERE SPCODE = 'P02'"), {QStringLiteral("橙汁")});
+        for (const db::Rows& rows : {page, all}) {
+            QCOMPARE(rows.size(), before.size());
+            bool seen = false;
+            for (const db::Row& row : rows)
+                seen = seen || row.value(QStringLiteral("商品名称")).toText() == longer;
+            QVERIFY(seen);
+        }
+    }
+
     // Filters that cannot be run are refused before the database sees them.
     void refusals_data()
     {
