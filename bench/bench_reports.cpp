@@ -5,7 +5,8 @@
 // reports over everything, it times the median of R runs of:
 //   page    the first page (50 rows) through ReportRunner::page (a keyed page where the report has one),
 //   bare    the row statement as it stands with the same ROWS window through db::Transaction::queryPage,
-//   totals  ReportRunner::totals over the whole result,
+//   totals  ReportRunner::totals over the whole result, on the runner of the page (one per run, as the
+//           window makes one per refresh: a grouped report's pass over its lines serves both),
 // and, once, "wrapped": the row statement summed as a whole, for the reports with a footer select of their own.
 //
 //   bench_reports [--lines N] [--products N] [--month M] [--runs R] [--only LABELS] [--set-statistics] [--no-plans]
@@ -818,8 +819,11 @@ Measured measure(Connection& con, const Case& c, int runs)
     std::vector<double> page, bare, totals, pageCpu, bareCpu, totalsCpu;
     Stopwatch t;
     for (int r = 0; r < runs; ++r) {
+        // A runner per run, as the window makes one per refresh: what a runner measures once (the widths of
+        // a grouped report's texts, with the footer's sums) is in the first page and not in the totals.
+        const qv::ReportRunner fresh(con, *c.report, c.filter);
         t.start();
-        const qv::PagedQuery::Page p = runner.page(0, kPageRows);
+        const qv::PagedQuery::Page p = fresh.page(0, kPageRows);
         page.push_back(t.wallMs());
         pageCpu.push_back(t.cpuElapsedMs());
 
@@ -834,7 +838,7 @@ Measured measure(Connection& con, const Case& c, int runs)
         bareCpu.push_back(t.cpuElapsedMs());
 
         t.start();
-        const qv::ReportTotals sums = runner.totals();
+        const qv::ReportTotals sums = fresh.totals();
         totals.push_back(t.wallMs());
         totalsCpu.push_back(t.cpuElapsedMs());
 

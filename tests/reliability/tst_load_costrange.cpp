@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 #include "services/bills/BillJson.h"
 #include "services/bills/BillStore.h"
+#include "services/reports/ReportCatalogue.h"
+#include "services/reports/ReportRunner.h"
 #include "services/reports/StockViewReport.h"
 #include "services/stock/StockPosting.h"
 
@@ -91,6 +93,48 @@ private Q_SLOTS:
         QVERIFY2(back.ok(), qPrintable(back.message));
         row = con->queryOne("SELECT SPQTY FROM STOCKINFO WHERE CKNAME='总仓' AND SPCODE='P1'");
         QCOMPARE(row->decimal("SPQTY"), d("-1000"));
+    }
+
+    // The stock view's footer sums the values as the rows show them, rounded half to even, also where a
+    // product of quantity and cost is beyond what the engine computes exactly, and leaves out a value
+    // beyond any amount as the row does.
+    void stockFooterOfValuesBeyondRange_data()
+    {
+        QTest::addColumn<QString>("warehouse");
+        QTest::addColumn<QString>("qty");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("totalQty");
+        QTest::addColumn<QString>("totalValue");
+        // Beside each: P1 3 × 2.5 = 7.5.
+        QTest::newRow("a half rounded to even") << "分仓甲" << "2.5" << "1.0001" << "5.5000" << "10.0002";
+        QTest::newRow("a half rounded up to even") << "分仓乙" << "1.5" << "1.0001" << "4.5000" << "9.0002";
+        QTest::newRow("negative") << "分仓丙" << "-2.5" << "1.0003" << "0.5000" << "4.9992";
+        QTest::newRow("beyond the engine's range") << "分仓丁" << "1000" << "1000000000" << "1003.0000"
+                                                   << "1000000000007.5000";
+        QTest::newRow("beyond any amount") << "分仓戊" << "100000" << "1000000000000" << "100003.0000" << "7.5000";
+    }
+    void stockFooterOfValuesBeyondRange()
+    {
+        QFETCH(QString, warehouse);
+        QFETCH(QString, qty);
+        QFETCH(QString, price);
+        QFETCH(QString, totalQty);
+        QFETCH(QString, totalValue);
+        con->exec("UPDATE OR INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE, CLASSID) VALUES ('P2', '商品二', TRUE, 1) "
+                  "MATCHING (SPCODE)");
+        con->exec("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPQTY, SPPRICE) VALUES (?, 'P1', '商品', ?, ?)",
+                  {warehouse, d("3"), d("2.5")});
+        con->exec("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPQTY, SPPRICE) VALUES (?, 'P2', '商品二', ?, ?)",
+                  {warehouse, Decimal::parse(qty), Decimal::parse(price)});
+        ReportFilter filter;
+        filter.set(ReportField::Warehouse, warehouse);
+        const ReportRunner runner(*con, *ReportCatalogue::find(QStringLiteral("stock")), filter);
+        const ReportTotals totals = runner.totals();
+        QCOMPARE(totals.sum(QStringLiteral("SPQTY")).value().toString(), totalQty);
+        QCOMPARE(totals.sum(QStringLiteral("SPMONEY")).value().toString(), totalValue);
+        // The rows say the same.
+        const ReportTotals rows = ReportRunner::sumRows(runner.columns(), runner.all());
+        QCOMPARE(rows.sum(QStringLiteral("SPMONEY")).value().toString(), totalValue);
     }
 };
 

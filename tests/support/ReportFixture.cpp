@@ -265,6 +265,10 @@ ReportFixture::ReportFixture(qv::db::Connection& con)
          {{"AX1", "1", "2", "2", nullptr, nullptr, true}}, nullptr, "-", "城南百货"},
         {"RK-F", K::StockIn, QDate(2026, 2, 28), "A仓", nullptr, "K003", "李四", true, {{"P02", "4", "3", "12"}}, "2",
          "4"},
+        // Beyond the span the other reports read: a second bill of the partner written "城南百货", settled in part,
+        // so that the receivables over a range reaching it add up a group with an unrecorded settlement.
+        {"CK-H", K::StockOut, QDate(2027, 1, 15), "A仓", nullptr, "K002", "李四", true, {{"Z09", "1", "2", "2"}},
+         nullptr, "0.5", "城南百货"},
     };
     for (const BillSpec& spec : bills)
         m_bills.insert(QString::fromLatin1(spec.name), b.bill(spec));

@@ -39,6 +39,8 @@ namespace qvtest {
 //                                              discount 0.5, due 5.5, settled 2
 //   CK-G 2026-02-28 CK A仓 K002 written "城南百货" 李四 audited  AX1 1×2=2 without cost; due 2, settled not stored
 //   RK-F 2026-02-28 RK A仓 K003 李四 audited   P02 4×3=12; discount 2, due 10, settled 4
+//   CK-H 2027-01-15 CK A仓 K002 written "城南百货" 李四 audited  Z09 1×2=2; due 2, settled 0.5
+//                                              (outside the span below: only a range reaching 2027 reads it)
 // Bills without their own money figures are due their whole amount; every third bill entered (RK-A, RK-C)
 // is settled in full, the others not at all. Stock-out lines carry the product's stock-in price as cost
 // (P01 2.5, P02 3, AX1 1.2, Z09 1).

@@ -44,37 +44,69 @@ QList<GridColumn> statisticsColumns(const Names& n, const QString& grouping)
     return c;
 }
 
-ListStatement statisticsStatement(const Names& n, const QList<ReportFilterSpec>& filters, const ReportFilter& filter)
+// The grouped texts of a grouping, as (expression, column name).
+QList<std::pair<QString, QString>> statisticsKeys(const QString& grouping)
 {
-    QString head;
-    QString group;
-    const QString product = QStringLiteral("b.SPCODE AS \"商品编码\", b.SPNAME AS \"%1\", b.SPKG AS \"规格型号\", "
-                                           "b.SPDW AS \"单位\", b.SPCOLOR AS \"颜色\", b.SPPINPAI AS \"品牌\", "
-                                           "b.SPSN AS \"条形码\"");
-    const QString productGroup =
-        QStringLiteral("b.SPCODE, b.SPNAME, b.SPKG, b.SPDW, b.SPCOLOR, b.SPPINPAI, b.SPSN");
-    if (filter.grouping == QLatin1String("partner")) {
-        head = QStringLiteral("a.CUSCODE AS \"单位编码\", a.CUSNAME AS \"单位名称\", ") +
-               product.arg(QStringLiteral("货品名称"));
-        group = QStringLiteral("a.CUSCODE, a.CUSNAME, ") + productGroup;
-    } else if (filter.grouping == QLatin1String("employee")) {
-        head = QStringLiteral("a.BILLMAN AS \"经手人\", ") + product.arg(QStringLiteral("商品名称"));
-        group = QStringLiteral("a.BILLMAN, ") + productGroup;
-    } else if (filter.grouping == QLatin1String("product")) {
-        head = product.arg(QStringLiteral("商品名称"));
-        group = productGroup;
-    } else {
-        throw Error(QStringLiteral("统计类型无效：") + filter.grouping, Error::Kind::Invalid);
-    }
+    QList<std::pair<QString, QString>> keys;
+    if (grouping == QLatin1String("partner"))
+        keys << std::pair{QStringLiteral("a.CUSCODE"), QStringLiteral("单位编码")}
+             << std::pair{QStringLiteral("a.CUSNAME"), QStringLiteral("单位名称")};
+    else if (grouping == QLatin1String("employee"))
+        keys << std::pair{QStringLiteral("a.BILLMAN"), QStringLiteral("经手人")};
+    else if (grouping != QLatin1String("product"))
+        throw Error(QStringLiteral("统计类型无效：") + grouping, Error::Kind::Invalid);
+    keys << std::pair{QStringLiteral("b.SPCODE"), QStringLiteral("商品编码")}
+         << std::pair{QStringLiteral("b.SPNAME"),
+                      grouping == QLatin1String("partner") ? QStringLiteral("货品名称") : QStringLiteral("商品名称")}
+         << std::pair{QStringLiteral("b.SPKG"), QStringLiteral("规格型号")}
+         << std::pair{QStringLiteral("b.SPDW"), QStringLiteral("单位")}
+         << std::pair{QStringLiteral("b.SPCOLOR"), QStringLiteral("颜色")}
+         << std::pair{QStringLiteral("b.SPPINPAI"), QStringLiteral("品牌")}
+         << std::pair{QStringLiteral("b.SPSN"), QStringLiteral("条形码")};
+    return keys;
+}
+
+// " FROM … WHERE …" of the lines a statistics report groups.
+ListStatement statisticsLines(const Names& n, const QList<ReportFilterSpec>& filters, const ReportFilter& filter)
+{
     ListStatement s;
-    s.sql = QStringLiteral("SELECT %1, SUM(b.SPQTY) AS \"%2\", SUM(b.SPMONEY) AS \"%3\" FROM BUSBILL a "
-                           "JOIN BUSBILL_2 b ON b.BILLCODE = a.BILLCODE JOIN ZLSPINFO c ON c.SPCODE = b.SPCODE "
-                           "WHERE a.BILLTYPE = '%4' AND a.DDATE BETWEEN ? AND ?")
-                .arg(head, n.qty, n.money, n.billType);
+    s.sql = QStringLiteral(" FROM BUSBILL a JOIN BUSBILL_2 b ON b.BILLCODE = a.BILLCODE JOIN ZLSPINFO c ON "
+                           "c.SPCODE = b.SPCODE WHERE a.BILLTYPE = '%1' AND a.DDATE BETWEEN ? AND ?")
+                .arg(n.billType);
     ReportSql::addRange(filter, s.params);
     ReportSql::addState(QStringLiteral("a.ISSH"), filter.state, s);
     ReportSql::addFilters(filters, filter, s);
-    s.sql += QStringLiteral(" GROUP BY ") + group;
+    return s;
+}
+
+// The grouped select; with `widths`, each text is cast to its width in a derived table first, so that
+// the grouping sorts the values' lengths instead of the declared ones.
+ListStatement statisticsStatement(const Names& n, const QList<ReportFilterSpec>& filters, const ReportFilter& filter,
+                                  const TextWidths* widths = nullptr)
+{
+    const QList<std::pair<QString, QString>> keys = statisticsKeys(filter.grouping);
+    ListStatement s = statisticsLines(n, filters, filter);
+    QStringList head, group;
+    if (!widths) {
+        for (const auto& [expression, name] : keys) {
+            head << QStringLiteral("%1 AS \"%2\"").arg(expression, name);
+            group << expression;
+        }
+        s.sql = QStringLiteral("SELECT %1, SUM(b.SPQTY) AS \"%2\", SUM(b.SPMONEY) AS \"%3\"%4 GROUP BY %5")
+                    .arg(head.join(QStringLiteral(", ")), n.qty, n.money, s.sql, group.join(QStringLiteral(", ")));
+        return s;
+    }
+    QStringList inner;
+    for (int i = 0; i < keys.size(); ++i) {
+        inner << QStringLiteral("%1 AS K%2").arg(ReportSql::narrowText(keys.at(i).first, *widths, i)).arg(i);
+        head << QStringLiteral("T.K%1 AS \"%2\"").arg(i).arg(keys.at(i).second);
+        group << QStringLiteral("T.K%1").arg(i);
+    }
+    const QString lines = ReportSql::ownRecord(
+        QStringLiteral("SELECT %1, b.SPQTY AS Q, b.SPMONEY AS M%2").arg(inner.join(QStringLiteral(", ")), s.sql),
+        int(inner.size()) + 2);
+    s.sql = QStringLiteral("SELECT %1, SUM(T.Q) AS \"%2\", SUM(T.M) AS \"%3\" FROM (%4) T GROUP BY %5")
+                .arg(head.join(QStringLiteral(", ")), n.qty, n.money, lines, group.join(QStringLiteral(", ")));
     return s;
 }
 
@@ -102,6 +134,24 @@ ReportDefinition statistics(const Names& n, bool stockIn)
         if (f.grouping.isEmpty())
             f.grouping = QStringLiteral("partner");
         return statisticsStatement(n, filters, f);
+    };
+    r.textWidths = [n, filters = r.filters](const ReportFilter& filter) {
+        ReportFilter f = filter;
+        if (f.grouping.isEmpty())
+            f.grouping = QStringLiteral("partner");
+        QStringList texts;
+        for (const auto& key : statisticsKeys(f.grouping))
+            texts << key.first;
+        ListStatement s = ReportSql::textWidths(texts, statisticsLines(n, filters, f));
+        s.sql.insert(s.sql.indexOf(QLatin1String(" FROM ")),
+                     QStringLiteral(", SUM(b.SPQTY) AS \"%1\", SUM(b.SPMONEY) AS \"%2\"").arg(n.qty, n.money));
+        return s;
+    };
+    r.narrowed = [n, filters = r.filters](const ReportFilter& filter, const TextWidths& widths) {
+        ReportFilter f = filter;
+        if (f.grouping.isEmpty())
+            f.grouping = QStringLiteral("partner");
+        return statisticsStatement(n, filters, f, &widths);
     };
     r.totals = [n, statement = r.statement](const ReportFilter& filter) {
         return ReportSql::ungrouped(statement(filter), QStringLiteral("SUM(b.SPQTY) AS \"%1\", SUM(b.SPMONEY) AS \"%2\"")

@@ -1,5 +1,6 @@
 #include "services/reports/MoneyReports.h"
 
+#include "data/Transaction.h"
 #include "services/reports/ReportSql.h"
 
 namespace qv {
@@ -152,6 +153,35 @@ void describePeriod(ReportDefinition& r, PeriodReports::Period p, bool byBill)
     r.redUnaudited = false;
 }
 
+// The product texts the stock-out reports by period group.
+const QStringList kPeriodTexts{QStringLiteral("b.SPCODE"),  QStringLiteral("b.SPNAME"),   QStringLiteral("b.SPKG"),
+                               QStringLiteral("b.SPDW"),    QStringLiteral("b.SPPINPAI"), QStringLiteral("b.SPCOLOR"),
+                               QStringLiteral("b.SPSN")};
+
+// " FROM … WHERE …" of the stock-out lines the reports by period and product group.
+ListStatement periodLines(const QList<ReportFilterSpec>& filters, const ReportFilter& filter)
+{
+    ListStatement s;
+    // "|| ''" keeps the engine from reading every line first and the headers by code: without an audit
+    // condition it chose that plan over the date index of the headers.
+    s.sql = QStringLiteral(" FROM BUSBILL a JOIN BUSBILL_2 b ON b.BILLCODE = a.BILLCODE || '' JOIN ZLSPINFO c ON "
+                           "c.SPCODE = b.SPCODE WHERE a.BILLTYPE = 'CK' AND a.DDATE BETWEEN ? AND ?");
+    ReportSql::addRange(filter, s.params);
+    ReportSql::addFilters(filters, filter, s);
+    return s;
+}
+
+// " FROM … WHERE …" of the audited stock-out lines the bill profit report reads, with its filters.
+ListStatement billProfitLines(const QList<ReportFilterSpec>& filters, const ReportFilter& filter)
+{
+    ListStatement s;
+    s.sql = QStringLiteral(" FROM BUSBILL a JOIN BUSBILL_2 b ON b.BILLCODE = a.BILLCODE "
+                           "WHERE a.BILLTYPE = 'CK' AND a.ISSH = TRUE AND a.DDATE BETWEEN ? AND ?");
+    ReportSql::addRange(filter, s.params);
+    ReportSql::addFilters(filters, filter, s);
+    return s;
+}
+
 } // namespace
 
 ReportDefinition MoneyReports::receivables()
@@ -205,17 +235,30 @@ ReportDefinition PeriodReports::byProduct(Period period)
     };
     const QString key = periodKey(period);
     r.statement = [key, filters = r.filters](const ReportFilter& filter) {
-        const QString product = QStringLiteral("b.SPCODE, b.SPNAME, b.SPKG, b.SPDW, b.SPPINPAI, b.SPCOLOR, b.SPSN");
-        ListStatement s;
-        // "|| ''" keeps the engine from reading every line first and the headers by code: without an audit
-        // condition it chose that plan over the date index of the headers.
-        s.sql = QStringLiteral("SELECT %1 AS DDATE, %2, SUM(b.SPQTY) AS SPQTY, SUM(b.SPMONEY) AS SPMONEY FROM BUSBILL a "
-                               "JOIN BUSBILL_2 b ON b.BILLCODE = a.BILLCODE || '' JOIN ZLSPINFO c ON c.SPCODE = b.SPCODE "
-                               "WHERE a.BILLTYPE = 'CK' AND a.DDATE BETWEEN ? AND ?")
-                    .arg(key, product);
-        ReportSql::addRange(filter, s.params);
-        ReportSql::addFilters(filters, filter, s);
-        s.sql += QStringLiteral(" GROUP BY %1, %2").arg(key, product);
+        const QString product = kPeriodTexts.join(QStringLiteral(", "));
+        ListStatement s = periodLines(filters, filter);
+        s.sql = QStringLiteral("SELECT %1 AS DDATE, %2, SUM(b.SPQTY) AS SPQTY, SUM(b.SPMONEY) AS SPMONEY%3 GROUP BY %1, %2")
+                    .arg(key, product, s.sql);
+        return s;
+    };
+    r.textWidths = [filters = r.filters](const ReportFilter& filter) {
+        ListStatement s = ReportSql::textWidths(kPeriodTexts, periodLines(filters, filter));
+        s.sql.insert(s.sql.indexOf(QLatin1String(" FROM ")), QStringLiteral(", SUM(b.SPQTY) AS SPQTY, SUM(b.SPMONEY) AS SPMONEY"));
+        return s;
+    };
+    r.narrowed = [key, filters = r.filters](const ReportFilter& filter, const TextWidths& widths) {
+        QStringList inner, outer;
+        for (int i = 0; i < kPeriodTexts.size(); ++i) {
+            const QString name = kPeriodTexts.at(i).mid(2);
+            inner << QStringLiteral("%1 AS %2").arg(ReportSql::narrowText(kPeriodTexts.at(i), widths, i), name);
+            outer << QStringLiteral("T.") + name;
+        }
+        ListStatement s = periodLines(filters, filter);
+        const QString lines = ReportSql::ownRecord(QStringLiteral("SELECT %1 AS DDATE, %2, b.SPQTY AS Q, b.SPMONEY AS M%3")
+                                                       .arg(key, inner.join(QStringLiteral(", ")), s.sql),
+                                                   int(inner.size()) + 3);
+        s.sql = QStringLiteral("SELECT T.DDATE, %1, SUM(T.Q) AS SPQTY, SUM(T.M) AS SPMONEY FROM (%2) T GROUP BY T.DDATE, %1")
+                    .arg(outer.join(QStringLiteral(", ")), lines);
         return s;
     };
     r.totals = [statement = r.statement](const ReportFilter& filter) {
@@ -356,19 +399,44 @@ ReportDefinition ProfitReports::bills()
                                  col("MYMONEY", QStringLiteral("整单利润"), K::Money, true)};
     };
     r.statement = [filters = r.filters](const ReportFilter& filter) {
-        ListStatement s;
+        ListStatement s = billProfitLines(filters, filter);
         s.sql = QStringLiteral(
-            "SELECT a.BILLCODE, a.DDATE, a.CUSCODE, a.CUSNAME, a.BILLMAN, a.BILLMONEY, a.YHMONEY, a.YSMONEY, "
-            "SUM(COALESCE(b.SPINMONEY, 0)) AS SPINMONEY, COALESCE(a.YSMONEY, 0) - SUM(COALESCE(b.SPINMONEY, 0)) AS "
-            "MYMONEY FROM BUSBILL a JOIN BUSBILL_2 b ON b.BILLCODE = a.BILLCODE "
-            "WHERE a.BILLTYPE = 'CK' AND a.ISSH = TRUE AND a.DDATE BETWEEN ? AND ?");
-        ReportSql::addRange(filter, s.params);
-        ReportSql::addFilters(filters, filter, s);
+                    "SELECT a.BILLCODE, a.DDATE, a.CUSCODE, a.CUSNAME, a.BILLMAN, a.BILLMONEY, a.YHMONEY, a.YSMONEY, "
+                    "SUM(COALESCE(b.SPINMONEY, 0)) AS SPINMONEY, COALESCE(a.YSMONEY, 0) - SUM(COALESCE(b.SPINMONEY, 0)) "
+                    "AS MYMONEY") +
+                s.sql;
         s.sql += QStringLiteral(" GROUP BY a.BILLCODE, a.DDATE, a.CUSCODE, a.CUSNAME, a.BILLMAN, a.BILLMONEY, "
                                 "a.YHMONEY, a.YSMONEY");
         return s;
     };
     r.orderBy = QStringLiteral(" ORDER BY 2, 1");
+    // The bill's code identifies its header: a page groups the lines by code and date alone, sorted with
+    // the window inside, and reads the page's headers by code.
+    r.page = [filters = r.filters](const ReportFilter& filter, qint64 skip, qint64 first) {
+        ListStatement s = billProfitLines(filters, filter);
+        s.sql = QStringLiteral("SELECT a.BILLCODE, a.DDATE, SUM(COALESCE(b.SPINMONEY, 0)) AS SPINMONEY") + s.sql +
+                QStringLiteral(" GROUP BY a.BILLCODE, a.DDATE ORDER BY a.DDATE, a.BILLCODE");
+        s.sql = QStringLiteral("SELECT a.BILLCODE, a.DDATE, a.CUSCODE, a.CUSNAME, a.BILLMAN, a.BILLMONEY, a.YHMONEY, "
+                               "a.YSMONEY, K.SPINMONEY, COALESCE(a.YSMONEY, 0) - K.SPINMONEY AS MYMONEY FROM (%1) K "
+                               "JOIN BUSBILL a ON a.BILLCODE = K.BILLCODE ORDER BY K.DDATE, K.BILLCODE")
+                    .arg(db::pagedSql(s.sql, skip, first));
+        return s;
+    };
+    // The footer: the headers' figures summed once per bill that has lines, the lines' cost summed apart.
+    r.totals = [filters = r.filters](const ReportFilter& filter) {
+        const ListStatement lines = billProfitLines(filters, filter);
+        ListStatement headers = billProfitLines(filters, filter);
+        headers.sql.replace(QStringLiteral(" JOIN BUSBILL_2 b ON b.BILLCODE = a.BILLCODE"), QString());
+        headers.sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM BUSBILL_2 b WHERE b.BILLCODE = a.BILLCODE)");
+        ListStatement s;
+        s.sql = QStringLiteral("SELECT H.BILLMONEY, H.YHMONEY, H.YSMONEY, L.SPINMONEY, H.DUE - L.SPINMONEY AS MYMONEY "
+                               "FROM (SELECT SUM(a.BILLMONEY) AS BILLMONEY, SUM(a.YHMONEY) AS YHMONEY, "
+                               "SUM(a.YSMONEY) AS YSMONEY, SUM(COALESCE(a.YSMONEY, 0)) AS DUE%1) H, "
+                               "(SELECT SUM(COALESCE(b.SPINMONEY, 0)) AS SPINMONEY%2) L")
+                    .arg(headers.sql, lines.sql);
+        s.params = headers.params + lines.params;
+        return s;
+    };
     r.chart.categories = {{QStringLiteral("按日期"), {QStringLiteral("DDATE")}, 0}};
     r.chart.series = {{QStringLiteral("YSMONEY"), QStringLiteral("应收金额")},
                       {QStringLiteral("MYMONEY"), QStringLiteral("整单利润")}};

@@ -1,5 +1,6 @@
 #include "services/reports/MovementReports.h"
 
+#include "data/Transaction.h"
 #include "services/reports/ReportSql.h"
 
 namespace qv {
@@ -11,26 +12,57 @@ using K = GridColumn::Kind;
 const char* const kMeasures[] = {"CKJHQTY",   "CKJHMONEY",   "SXCHQTY",    "SXCHMONEY",   "KCPDQTY",
                                  "CKDBINQTY", "CKDBINMONEY", "CKDBOUTQTY", "CKDBOUTMONEY"};
 
-// One grouped branch of the summary: the audited lines of a header table within the range, per product
-// and warehouse, giving `qty` (and `money`) and 0 for every other measure.
-QString summaryBranch(const QString& header, const QString& lines, const QString& typeCondition,
-                      const QString& warehouse, const QString& qty, const QString& money)
+// The texts the summary groups per branch, over the line `l` and the header `h`'s warehouse.
+QStringList summaryTexts(const QString& warehouse)
 {
+    return {QStringLiteral("l.SPCODE"), QStringLiteral("l.SPNAME"),   QStringLiteral("l.SPKG"),
+            QStringLiteral("l.SPDW"),   QStringLiteral("l.SPCOLOR"),  QStringLiteral("l.SPPINPAI"),
+            QStringLiteral("l.SPSN"),   QStringLiteral("h.") + warehouse};
+}
+
+const char* const kSummaryTextNames[] = {"SPCODE", "SPNAME", "SPKG", "SPDW", "SPCOLOR", "SPPINPAI", "SPSN", "CKNAME"};
+
+// One grouped branch of the summary: the audited lines of a header table within the range, per product
+// and warehouse, giving `qty` (and `money`) and 0 for every other measure. With `widths`, the texts are
+// cast to their widths in a derived table first, so that the grouping sorts what the values hold.
+QString summaryBranch(const QString& header, const QString& lines, const QString& typeCondition,
+                      const QString& warehouse, const QString& qty, const QString& money,
+                      const TextWidths* widths = nullptr)
+{
+    const QString q = widths ? QStringLiteral("N.Q") : QStringLiteral("l.SPQTY");
+    const QString m = widths ? QStringLiteral("N.M") : QStringLiteral("l.SPMONEY");
     QStringList measures;
-    for (const char* m : kMeasures) {
-        const QString name = QString::fromLatin1(m);
-        if (name == qty)
-            measures << QStringLiteral("COALESCE(SUM(l.SPQTY), 0) AS %1").arg(name);
-        else if (name == money)
-            measures << QStringLiteral("COALESCE(SUM(l.SPMONEY), 0) AS %1").arg(name);
+    for (const char* name : kMeasures) {
+        const QString n = QString::fromLatin1(name);
+        if (n == qty)
+            measures << QStringLiteral("COALESCE(SUM(%1), 0) AS %2").arg(q, n);
+        else if (n == money)
+            measures << QStringLiteral("COALESCE(SUM(%1), 0) AS %2").arg(m, n);
         else
-            measures << QStringLiteral("CAST(0 AS NUMERIC(18,4)) AS %1").arg(name);
+            measures << QStringLiteral("CAST(0 AS NUMERIC(18,4)) AS %1").arg(n);
     }
-    return QStringLiteral("SELECT l.SPCODE, l.SPNAME, l.SPKG, l.SPDW, l.SPCOLOR, l.SPPINPAI, l.SPSN, "
-                          "h.%1 AS CKNAME, %2 FROM %3 h JOIN %4 l ON l.BILLCODE = h.BILLCODE "
-                          "WHERE h.ISSH = TRUE%5 AND h.DDATE BETWEEN ? AND ? "
-                          "GROUP BY l.SPCODE, l.SPNAME, l.SPKG, l.SPDW, l.SPCOLOR, l.SPPINPAI, l.SPSN, h.%1")
-        .arg(warehouse, measures.join(QStringLiteral(", ")), header, lines, typeCondition);
+    const QString from = QStringLiteral(" FROM %1 h JOIN %2 l ON l.BILLCODE = h.BILLCODE WHERE h.ISSH = TRUE%3 AND "
+                                        "h.DDATE BETWEEN ? AND ?")
+                             .arg(header, lines, typeCondition);
+    if (!widths)
+        return QStringLiteral("SELECT l.SPCODE, l.SPNAME, l.SPKG, l.SPDW, l.SPCOLOR, l.SPPINPAI, l.SPSN, "
+                              "h.%1 AS CKNAME, %2%3 "
+                              "GROUP BY l.SPCODE, l.SPNAME, l.SPKG, l.SPDW, l.SPCOLOR, l.SPPINPAI, l.SPSN, h.%1")
+            .arg(warehouse, measures.join(QStringLiteral(", ")), from);
+    const QStringList texts = summaryTexts(warehouse);
+    QStringList inner, outer;
+    for (int i = 0; i < texts.size(); ++i) {
+        const QString name = QString::fromLatin1(kSummaryTextNames[i]);
+        inner << QStringLiteral("%1 AS %2").arg(ReportSql::narrowText(texts.at(i), *widths, i), name);
+        outer << QStringLiteral("N.") + name;
+    }
+    inner << QStringLiteral("l.SPQTY AS Q");
+    if (!money.isEmpty())
+        inner << QStringLiteral("l.SPMONEY AS M");
+    const QString record =
+        ReportSql::ownRecord(QStringLiteral("SELECT %1%2").arg(inner.join(QStringLiteral(", ")), from), int(inner.size()));
+    return QStringLiteral("SELECT %1, %2 FROM (%3) N GROUP BY %1")
+        .arg(outer.join(QStringLiteral(", ")), measures.join(QStringLiteral(", ")), record);
 }
 
 struct SummaryBranch
@@ -133,6 +165,32 @@ ListStatement summaryTotals(const QList<ReportFilterSpec>& filters, const Report
     return s;
 }
 
+ListStatement summaryStatement(const QList<ReportFilterSpec>& filters, const ReportFilter& filter,
+                               const TextWidths* widths = nullptr)
+{
+    QStringList branches;
+    ListStatement s;
+    for (const SummaryBranch& b : summaryBranches()) {
+        branches << summaryBranch(b.header, b.lines, b.typeCondition, b.warehouse, b.qty, b.money, widths);
+        ReportSql::addRange(filter, s.params);
+    }
+    s.sql = QStringLiteral(
+                "SELECT T.SPCODE, T.SPNAME, T.SPKG, T.SPDW, T.SPCOLOR, T.SPPINPAI, T.SPSN, T.CKNAME, "
+                "SUM(T.CKJHQTY) AS CKJHQTY, SUM(T.CKJHMONEY) AS CKJHMONEY, SUM(T.SXCHQTY) AS SXCHQTY, "
+                "SUM(T.SXCHMONEY) AS SXCHMONEY, SUM(T.KCPDQTY) AS KCPDQTY, SUM(T.CKDBINQTY) AS CKDBINQTY, "
+                "SUM(T.CKDBINMONEY) AS CKDBINMONEY, SUM(T.CKDBOUTQTY) AS CKDBOUTQTY, "
+                "SUM(T.CKDBOUTMONEY) AS CKDBOUTMONEY, "
+                "SUM(T.CKJHQTY + T.CKDBINQTY + T.KCPDQTY) AS RKQTY, SUM(T.CKJHMONEY + T.CKDBINMONEY) AS RKMONEY, "
+                "SUM(T.SXCHQTY + T.CKDBOUTQTY) AS CKQTY, SUM(T.SXCHMONEY + T.CKDBOUTMONEY) AS CKMONEY, "
+                "SUM(T.CKJHQTY + T.CKDBINQTY + T.KCPDQTY) - SUM(T.SXCHQTY + T.CKDBOUTQTY) AS THISQTY, "
+                "MAX(S.SPQTY) AS NOWQTY FROM (%1) T JOIN STOCKINFO S ON S.CKNAME = T.CKNAME AND "
+                "S.SPCODE = T.SPCODE WHERE 1 = 1")
+                .arg(branches.join(QStringLiteral(" UNION ALL ")));
+    ReportSql::addFilters(filters, filter, s);
+    s.sql += QStringLiteral(" GROUP BY T.SPCODE, T.SPNAME, T.SPKG, T.SPDW, T.SPCOLOR, T.CKNAME, T.SPPINPAI, T.SPSN");
+    return s;
+}
+
 QList<GridColumn> summaryColumns()
 {
     QList<GridColumn> c{
@@ -175,36 +233,149 @@ QList<GridColumn> summaryColumns()
     return c;
 }
 
-// One branch of the ledgers: the lines of a header table within the range with their signed quantity.
-QString ledgerBranch(const QString& header, const QString& lines, const QString& typeCondition,
-                     const QString& warehouse, const QString& typeText, bool out, bool withPartner)
+// One branch of the ledgers: the lines of one header table of one kind within the range.
+struct LedgerBranch
 {
-    const QString qty = out ? QStringLiteral("0 - COALESCE(b.SPQTY, 0)") : QStringLiteral("b.SPQTY");
-    if (!withPartner)
-        return QStringLiteral(
-                   "SELECT a.%1 AS CKNAME, a.BILLCODE, a.DDATE, a.BILLMAN, CAST('%2' AS VARCHAR(20)) AS STYPE, "
-                   "a.ISSH, %3 AS SPQTY, b.SPCODE, b.SPNAME, b.SPKG, b.SPDW, b.SPCOLOR, b.SPPINPAI, b.SPSN, b.SH "
-                   "FROM %4 a JOIN %5 b ON b.BILLCODE = a.BILLCODE WHERE a.DDATE BETWEEN ? AND ?%6")
-            .arg(warehouse, typeText, qty, header, lines, typeCondition);
-    const QString money = out ? QStringLiteral("0 - COALESCE(b.SPMONEY, 0)") : QStringLiteral("b.SPMONEY");
-    return QStringLiteral(
-               "SELECT a.CKNAME, a.BILLCODE, a.CUSCODE, a.CUSNAME, a.DBILLCODE, a.MYBILLCODE, a.DDATE, a.BILLMAN, "
-               "CAST('%1' AS VARCHAR(20)) AS STYPE, a.ISSH, a.SHMAN, %2 AS SPQTY, b.SPCODE, b.SPNAME, b.SPPRICE, "
-               "b.JK, b.JKPRICE, %3 AS SPMONEY, b.SPNOTE, b.SPKG, b.SPDW, b.SPCOLOR, b.SPPINPAI, b.SPSN, b.SH "
-               "FROM BUSBILL a JOIN BUSBILL_2 b ON b.BILLCODE = a.BILLCODE WHERE a.DDATE BETWEEN ? AND ?%4")
-        .arg(typeText, qty, money, typeCondition);
+    QString header, lines, typeCondition, warehouse, typeText;
+    bool out = false; // quantities (and amounts) count negative
+};
+
+QList<LedgerBranch> stockLedgerBranches()
+{
+    return {
+        {QStringLiteral("BUSBILL"), QStringLiteral("BUSBILL_2"), QStringLiteral(" AND a.BILLTYPE = 'RK'"),
+         QStringLiteral("CKNAME"), QStringLiteral("入库单"), false},
+        {QStringLiteral("BUSBILL"), QStringLiteral("BUSBILL_2"), QStringLiteral(" AND a.BILLTYPE = 'CK'"),
+         QStringLiteral("CKNAME"), QStringLiteral("出库单"), true},
+        {QStringLiteral("DBBILL"), QStringLiteral("DBBILL_2"), QString(), QStringLiteral("INCK"),
+         QStringLiteral("仓库调货单"), false},
+        {QStringLiteral("DBBILL"), QStringLiteral("DBBILL_2"), QString(), QStringLiteral("OUTCK"),
+         QStringLiteral("仓库调货单"), true},
+        {QStringLiteral("PDBILL"), QStringLiteral("PDBILL_2"), QString(), QStringLiteral("CKNAME"),
+         QStringLiteral("仓库盘点单"), false},
+    };
+}
+
+QList<LedgerBranch> partnerLedgerBranches()
+{
+    return {
+        {QStringLiteral("BUSBILL"), QStringLiteral("BUSBILL_2"), QStringLiteral(" AND a.BILLTYPE = 'RK'"),
+         QStringLiteral("CKNAME"), QStringLiteral("入库单"), false},
+        {QStringLiteral("BUSBILL"), QStringLiteral("BUSBILL_2"), QStringLiteral(" AND a.BILLTYPE = 'CK'"),
+         QStringLiteral("CKNAME"), QStringLiteral("出库单"), true},
+    };
+}
+
+// The columns of a ledger branch in the order of the union, as (expression over the header `a` and the
+// line `b`, name).
+QList<std::pair<QString, QString>> ledgerColumns(const LedgerBranch& branch, bool withPartner, const QString& a,
+                                                 const QString& b)
+{
+    const QString qty = branch.out ? QStringLiteral("0 - COALESCE(%1.SPQTY, 0)").arg(b) : b + QStringLiteral(".SPQTY");
+    const QString type = QStringLiteral("CAST('%1' AS VARCHAR(20))").arg(branch.typeText);
+    auto h = [&](const char* c) { return std::pair{a + QLatin1Char('.') + QLatin1String(c), QString::fromLatin1(c)}; };
+    auto l = [&](const char* c) { return std::pair{b + QLatin1Char('.') + QLatin1String(c), QString::fromLatin1(c)}; };
+    QList<std::pair<QString, QString>> c;
+    if (!withPartner) {
+        c << std::pair{a + QLatin1Char('.') + branch.warehouse, QStringLiteral("CKNAME")} << h("BILLCODE") << h("DDATE")
+          << h("BILLMAN") << std::pair{type, QStringLiteral("STYPE")} << h("ISSH") << std::pair{qty, QStringLiteral("SPQTY")}
+          << l("SPCODE") << l("SPNAME") << l("SPKG") << l("SPDW") << l("SPCOLOR") << l("SPPINPAI") << l("SPSN") << l("SH");
+        return c;
+    }
+    const QString money =
+        branch.out ? QStringLiteral("0 - COALESCE(%1.SPMONEY, 0)").arg(b) : b + QStringLiteral(".SPMONEY");
+    c << h("CKNAME") << h("BILLCODE") << h("CUSCODE") << h("CUSNAME") << h("DBILLCODE") << h("MYBILLCODE") << h("DDATE")
+      << h("BILLMAN") << std::pair{type, QStringLiteral("STYPE")} << h("ISSH") << h("SHMAN")
+      << std::pair{qty, QStringLiteral("SPQTY")} << l("SPCODE") << l("SPNAME") << l("SPPRICE") << l("JK")
+      << l("JKPRICE") << std::pair{money, QStringLiteral("SPMONEY")} << l("SPNOTE") << l("SPKG") << l("SPDW")
+      << l("SPCOLOR") << l("SPPINPAI") << l("SPSN") << l("SH");
+    return c;
+}
+
+QString ledgerBranch(const LedgerBranch& branch, bool withPartner)
+{
+    QStringList columns;
+    for (const auto& [expression, name] : ledgerColumns(branch, withPartner, QStringLiteral("a"), QStringLiteral("b")))
+        columns << (expression == QLatin1String("a.") + name || expression == QLatin1String("b.") + name
+                        ? expression
+                        : expression + QStringLiteral(" AS ") + name);
+    return QStringLiteral("SELECT %1 FROM %2 a JOIN %3 b ON b.BILLCODE = a.BILLCODE WHERE a.DDATE BETWEEN ? AND ?%4")
+        .arg(columns.join(QStringLiteral(", ")), branch.header, branch.lines, branch.typeCondition);
 }
 
 // The ledgers: every branch with its own date range, then the filters and the audit state on the union.
-ListStatement ledgerStatement(const QStringList& branches, const QList<ReportFilterSpec>& filters,
-                              const ReportFilter& filter)
+ListStatement ledgerStatement(const QList<LedgerBranch>& branches, bool withPartner,
+                              const QList<ReportFilterSpec>& filters, const ReportFilter& filter)
 {
     ListStatement s;
-    for (int i = 0; i < branches.size(); ++i)
+    QStringList selects;
+    for (const LedgerBranch& b : branches) {
+        selects << ledgerBranch(b, withPartner);
         ReportSql::addRange(filter, s.params);
-    s.sql = QStringLiteral("SELECT * FROM (%1) SPINOUT WHERE 1 = 1").arg(branches.join(QStringLiteral(" UNION ALL ")));
+    }
+    s.sql = QStringLiteral("SELECT * FROM (%1) SPINOUT WHERE 1 = 1").arg(selects.join(QStringLiteral(" UNION ALL ")));
     ReportSql::addFilters(filters, filter, s);
     ReportSql::addState(QStringLiteral("SPINOUT.ISSH"), filter.state, s);
+    return s;
+}
+
+// A page of a ledger. Only the order columns and the record keys of each branch's header and line are
+// sorted, with the page's window inside, each branch filtered on its own columns; then the page's rows
+// are read back by record key from their branch's tables. The branch number and the line's record key
+// break ties, so that pages join up.
+ListStatement ledgerPage(const QList<LedgerBranch>& branches, bool withPartner, const QList<ReportFilterSpec>& filters,
+                         const ReportFilter& filter, qint64 skip, qint64 first)
+{
+    ListStatement s;
+    QStringList keys;
+    for (int i = 0; i < branches.size(); ++i) {
+        const LedgerBranch& b = branches.at(i);
+        ListStatement k;
+        k.sql = QStringLiteral("SELECT CAST(%1 AS INTEGER) AS BR, a.RDB$DB_KEY AS HK, b.RDB$DB_KEY AS LK, a.DDATE, "
+                               "a.BILLCODE, b.SH, a.%2 AS CKNAME FROM %3 a JOIN %4 b ON b.BILLCODE = a.BILLCODE "
+                               "WHERE a.DDATE BETWEEN ? AND ?%5")
+                    .arg(i + 1)
+                    .arg(b.warehouse, b.header, b.lines, b.typeCondition);
+        ReportSql::addRange(filter, k.params);
+        QList<ReportFilterSpec> own = filters;
+        for (ReportFilterSpec& f : own) {
+            const QString column = f.column.mid(QStringLiteral("SPINOUT.").size());
+            f.column = column == QLatin1String("CKNAME")                                    ? QStringLiteral("a.") + b.warehouse
+                       : column == QLatin1String("BILLMAN") || column == QLatin1String("CUSNAME") ? QStringLiteral("a.") + column
+                                                                                           : QStringLiteral("b.") + column;
+        }
+        ReportSql::addFilters(own, filter, k);
+        ReportSql::addState(QStringLiteral("a.ISSH"), filter.state, k);
+        keys << k.sql;
+        s.params += k.params;
+    }
+    const QString order = withPartner ? QStringLiteral("%1DDATE, %1BILLCODE, %1SH, %1BR, %1LK")
+                                      : QStringLiteral("%1DDATE, %1BILLCODE, %1SH, %1CKNAME, %1BR, %1LK");
+    const QString window = db::pagedSql(QStringLiteral("SELECT * FROM (%1) W ORDER BY %2")
+                                            .arg(keys.join(QStringLiteral(" UNION ALL ")), order.arg(QStringLiteral("W."))),
+                                        skip, first);
+    QStringList joins;
+    QList<QStringList> perBranch;
+    for (int i = 0; i < branches.size(); ++i) {
+        const LedgerBranch& b = branches.at(i);
+        const QString a = QStringLiteral("A%1").arg(i + 1), l = QStringLiteral("L%1").arg(i + 1);
+        joins << QStringLiteral("LEFT JOIN %1 %2 ON K.BR = %3 AND %2.RDB$DB_KEY = K.HK").arg(b.header, a).arg(i + 1)
+              << QStringLiteral("LEFT JOIN %1 %2 ON K.BR = %3 AND %2.RDB$DB_KEY = K.LK").arg(b.lines, l).arg(i + 1);
+        QStringList expressions;
+        for (const auto& c : ledgerColumns(b, withPartner, a, l))
+            expressions << c.first;
+        perBranch << expressions;
+    }
+    QStringList columns;
+    const QList<std::pair<QString, QString>> names = ledgerColumns(branches.first(), withPartner, {}, {});
+    for (int c = 0; c < names.size(); ++c) {
+        QString e = QStringLiteral("CASE K.BR");
+        for (int i = 0; i < branches.size(); ++i)
+            e += QStringLiteral(" WHEN %1 THEN %2").arg(i + 1).arg(perBranch.at(i).at(c));
+        columns << e + QStringLiteral(" END AS ") + names.at(c).second;
+    }
+    s.sql = QStringLiteral("SELECT %1 FROM (%2) K %3 ORDER BY %4")
+                .arg(columns.join(QStringLiteral(", ")), window, joins.join(QLatin1Char(' ')), order.arg(QStringLiteral("K.")));
     return s;
 }
 
@@ -236,37 +407,27 @@ ReportDefinition MovementReports::summary()
     r.filters = movementFilters(true);
     r.columns = [](const ReportFilter&) { return summaryColumns(); };
     r.totals = [filters = r.filters](const ReportFilter& filter) { return summaryTotals(filters, filter); };
-    r.statement = [filters = r.filters](const ReportFilter& filter) {
-        QStringList branches{
-            summaryBranch(QStringLiteral("BUSBILL"), QStringLiteral("BUSBILL_2"), QStringLiteral(" AND h.BILLTYPE = 'RK'"),
-                          QStringLiteral("CKNAME"), QStringLiteral("CKJHQTY"), QStringLiteral("CKJHMONEY")),
-            summaryBranch(QStringLiteral("BUSBILL"), QStringLiteral("BUSBILL_2"), QStringLiteral(" AND h.BILLTYPE = 'CK'"),
-                          QStringLiteral("CKNAME"), QStringLiteral("SXCHQTY"), QStringLiteral("SXCHMONEY")),
-            summaryBranch(QStringLiteral("DBBILL"), QStringLiteral("DBBILL_2"), QString(), QStringLiteral("INCK"),
-                          QStringLiteral("CKDBINQTY"), QStringLiteral("CKDBINMONEY")),
-            summaryBranch(QStringLiteral("DBBILL"), QStringLiteral("DBBILL_2"), QString(), QStringLiteral("OUTCK"),
-                          QStringLiteral("CKDBOUTQTY"), QStringLiteral("CKDBOUTMONEY")),
-            summaryBranch(QStringLiteral("PDBILL"), QStringLiteral("PDBILL_2"), QString(), QStringLiteral("CKNAME"),
-                          QStringLiteral("KCPDQTY"), QString()),
-        };
-        ListStatement s;
-        for (int i = 0; i < branches.size(); ++i)
-            ReportSql::addRange(filter, s.params);
-        s.sql = QStringLiteral(
-                    "SELECT T.SPCODE, T.SPNAME, T.SPKG, T.SPDW, T.SPCOLOR, T.SPPINPAI, T.SPSN, T.CKNAME, "
-                    "SUM(T.CKJHQTY) AS CKJHQTY, SUM(T.CKJHMONEY) AS CKJHMONEY, SUM(T.SXCHQTY) AS SXCHQTY, "
-                    "SUM(T.SXCHMONEY) AS SXCHMONEY, SUM(T.KCPDQTY) AS KCPDQTY, SUM(T.CKDBINQTY) AS CKDBINQTY, "
-                    "SUM(T.CKDBINMONEY) AS CKDBINMONEY, SUM(T.CKDBOUTQTY) AS CKDBOUTQTY, "
-                    "SUM(T.CKDBOUTMONEY) AS CKDBOUTMONEY, "
-                    "SUM(T.CKJHQTY + T.CKDBINQTY + T.KCPDQTY) AS RKQTY, SUM(T.CKJHMONEY + T.CKDBINMONEY) AS RKMONEY, "
-                    "SUM(T.SXCHQTY + T.CKDBOUTQTY) AS CKQTY, SUM(T.SXCHMONEY + T.CKDBOUTMONEY) AS CKMONEY, "
-                    "SUM(T.CKJHQTY + T.CKDBINQTY + T.KCPDQTY) - SUM(T.SXCHQTY + T.CKDBOUTQTY) AS THISQTY, "
-                    "MAX(S.SPQTY) AS NOWQTY FROM (%1) T JOIN STOCKINFO S ON S.CKNAME = T.CKNAME AND "
-                    "S.SPCODE = T.SPCODE WHERE 1 = 1")
-                    .arg(branches.join(QStringLiteral(" UNION ALL ")));
-        ReportSql::addFilters(filters, filter, s);
-        s.sql += QStringLiteral(" GROUP BY T.SPCODE, T.SPNAME, T.SPKG, T.SPDW, T.SPCOLOR, T.CKNAME, T.SPPINPAI, T.SPSN");
-        return s;
+    r.statement = [filters = r.filters](const ReportFilter& filter) { return summaryStatement(filters, filter); };
+    r.textWidths = [](const ReportFilter& filter) {
+        ListStatement body;
+        QStringList selects;
+        for (const SummaryBranch& b : summaryBranches()) {
+            QStringList texts = summaryTexts(b.warehouse);
+            for (int i = 0; i < texts.size(); ++i)
+                texts[i] += QStringLiteral(" AS X%1").arg(i);
+            selects << QStringLiteral("SELECT %1 FROM %2 h JOIN %3 l ON l.BILLCODE = h.BILLCODE WHERE h.ISSH = TRUE%4 "
+                                      "AND h.DDATE BETWEEN ? AND ?")
+                           .arg(texts.join(QStringLiteral(", ")), b.header, b.lines, b.typeCondition);
+            ReportSql::addRange(filter, body.params);
+        }
+        body.sql = QStringLiteral(" FROM (%1) W").arg(selects.join(QStringLiteral(" UNION ALL ")));
+        QStringList texts;
+        for (int i = 0; i < int(std::size(kSummaryTextNames)); ++i)
+            texts << QStringLiteral("W.X%1").arg(i);
+        return ReportSql::textWidths(texts, body);
+    };
+    r.narrowed = [filters = r.filters](const ReportFilter& filter, const TextWidths& widths) {
+        return summaryStatement(filters, filter, &widths);
     };
     return r;
 }
@@ -303,19 +464,10 @@ ReportDefinition MovementReports::ledger()
         };
     };
     r.statement = [filters = r.filters](const ReportFilter& filter) {
-        const QStringList branches{
-            ledgerBranch(QStringLiteral("BUSBILL"), QStringLiteral("BUSBILL_2"), QStringLiteral(" AND a.BILLTYPE = 'RK'"),
-                         QStringLiteral("CKNAME"), QStringLiteral("入库单"), false, false),
-            ledgerBranch(QStringLiteral("BUSBILL"), QStringLiteral("BUSBILL_2"), QStringLiteral(" AND a.BILLTYPE = 'CK'"),
-                         QStringLiteral("CKNAME"), QStringLiteral("出库单"), true, false),
-            ledgerBranch(QStringLiteral("DBBILL"), QStringLiteral("DBBILL_2"), QString(), QStringLiteral("INCK"),
-                         QStringLiteral("仓库调货单"), false, false),
-            ledgerBranch(QStringLiteral("DBBILL"), QStringLiteral("DBBILL_2"), QString(), QStringLiteral("OUTCK"),
-                         QStringLiteral("仓库调货单"), true, false),
-            ledgerBranch(QStringLiteral("PDBILL"), QStringLiteral("PDBILL_2"), QString(), QStringLiteral("CKNAME"),
-                         QStringLiteral("仓库盘点单"), false, false),
-        };
-        return ledgerStatement(branches, filters, filter);
+        return ledgerStatement(stockLedgerBranches(), false, filters, filter);
+    };
+    r.page = [filters = r.filters](const ReportFilter& filter, qint64 skip, qint64 first) {
+        return ledgerPage(stockLedgerBranches(), false, filters, filter, skip, first);
     };
     r.orderBy = QStringLiteral(" ORDER BY SPINOUT.DDATE, SPINOUT.BILLCODE, SPINOUT.SH, SPINOUT.CKNAME");
     return r;
@@ -364,11 +516,10 @@ ReportDefinition MovementReports::partnerLedger()
         };
     };
     r.statement = [filters = r.filters](const ReportFilter& filter) {
-        const QStringList branches{
-            ledgerBranch({}, {}, QStringLiteral(" AND a.BILLTYPE = 'RK'"), {}, QStringLiteral("入库单"), false, true),
-            ledgerBranch({}, {}, QStringLiteral(" AND a.BILLTYPE = 'CK'"), {}, QStringLiteral("出库单"), true, true),
-        };
-        return ledgerStatement(branches, filters, filter);
+        return ledgerStatement(partnerLedgerBranches(), true, filters, filter);
+    };
+    r.page = [filters = r.filters](const ReportFilter& filter, qint64 skip, qint64 first) {
+        return ledgerPage(partnerLedgerBranches(), true, filters, filter, skip, first);
     };
     r.orderBy = QStringLiteral(" ORDER BY SPINOUT.DDATE, SPINOUT.BILLCODE, SPINOUT.SH");
     return r;

@@ -57,6 +57,9 @@ struct ReportGrouping
     QString caption; // the item of the grouping box
 };
 
+// The longest value of each grouped text of a result, in characters, in the order the report lists its texts.
+using TextWidths = QList<int>;
+
 // A report of the stock and money reports: what it shows, which filters it takes, and the select that
 // turns a filter into its rows. The windows show it, the command line prints it; both go through
 // ReportRunner.
@@ -104,6 +107,23 @@ struct ReportDefinition
     std::function<ListStatement(const ReportFilter&)> totals;
     // Computed columns added to fetched rows (the stock value); may be empty.
     std::function<db::Rows(db::Rows)> decorate;
+    // The select whose rows, decorated, give the computed footer columns over the whole result: the row
+    // select's conditions with only the footer columns and what the computation reads, and no order; when
+    // the footer select of `totals` fails in the engine, every footer column is summed over it instead.
+    // Empty: the row select.
+    std::function<ListStatement(const ReportFilter&)> decoratedTotals;
+    // Grouped reports: the engine sorts every grouped text at its declared width (up to 1,000 characters
+    // of 3 bytes), whatever the values hold. `textWidths` is a one-row select of the longest value of each
+    // grouped text over the result's lines (MAX(CHAR_LENGTH) as C<i>, MAX(OCTET_LENGTH) as O<i>); the runner
+    // runs it first and hands the widths to `narrowed`, the row select with each grouped text cast to its
+    // width: the same rows in the same order as `statement`. Empty: the row select as it stands.
+    // When the widths select also has a column for every footer column (named as the column), its row is
+    // the footer as well, one pass over the lines for both.
+    std::function<ListStatement(const ReportFilter&)> textWidths;
+    std::function<ListStatement(const ReportFilter&, const TextWidths&)> narrowed;
+    // A page of its own: the select of rows skip+1 .. skip+first in the report's order, for reports whose
+    // row select cannot be windowed narrowly by keyedTables (a union of branches). Empty: see keyedTables.
+    std::function<ListStatement(const ReportFilter&, qint64 skip, qint64 first)> page;
 
     // The filter pair this report offers for `field`; nullptr when it offers none.
     const ReportFilterSpec* filterSpec(ReportField field) const;

@@ -20,6 +20,13 @@ QString quotedField(const QString& field)
     return QLatin1Char('"') + (ascii ? field.toUpper() : field) + QLatin1Char('"');
 }
 
+// The engine's refusal of a text longer than its cast (reported as text too long, Invalid) or another
+// failure of the statement (Database); not a lost connection. A refused filter fails the wide select again.
+bool maybeLongerText(const Error& e)
+{
+    return e.kind() == Error::Kind::Invalid || e.kind() == Error::Kind::Database;
+}
+
 } // namespace
 
 ReportRunner::ReportRunner(db::Connection& con, const ReportDefinition& report, ReportFilter filter)
@@ -34,14 +41,39 @@ QList<GridColumn> ReportRunner::columns() const
 
 ListStatement ReportRunner::rowStatement() const
 {
-    ListStatement s = m_report.statement(m_filter);
+    ListStatement s = m_report.narrowed ? m_report.narrowed(m_filter, textWidths()) : m_report.statement(m_filter);
     s.sql += m_report.orderBy;
     return s;
 }
 
+const TextWidths& ReportRunner::textWidths() const
+{
+    if (m_widths)
+        return *m_widths;
+    TextWidths widths;
+    if (m_report.textWidths) {
+        const ListStatement s = m_report.textWidths(m_filter);
+        std::optional<db::Row> row;
+        m_con.transact([&](db::Transaction& t) { row = t.queryOne(s.sql, s.params); }, true);
+        m_widthsRow = row;
+        for (int i = 0; row && row->has(QStringLiteral("C%1").arg(i)); ++i) {
+            // A character set may count a character as up to three bytes against the declared length.
+            const db::Value chars = row->value(QStringLiteral("C%1").arg(i));
+            const db::Value bytes = row->value(QStringLiteral("O%1").arg(i));
+            const qint64 c = chars.isNull() ? 0 : chars.toInteger();
+            const qint64 b = bytes.isNull() ? 0 : (bytes.toInteger() + 2) / 3;
+            widths << int(std::clamp<qint64>(std::max(c, b), 1, 32765 / 3));
+        }
+    }
+    m_widths = widths;
+    return *m_widths;
+}
+
 ListStatement ReportRunner::pageStatement(qint64 skip, qint64 first) const
 {
-    if (m_report.keyedTables.isEmpty() || m_report.orderBy.isEmpty()) {
+    if (m_report.page)
+        return m_report.page(m_filter, skip, first);
+    if (m_report.keyedTables.isEmpty() || m_report.orderBy.isEmpty() || m_report.narrowed) {
         const ListStatement s = rowStatement();
         return {db::pagedSql(s.sql, skip, first), s.params};
     }
@@ -100,7 +132,16 @@ PagedQuery::Page ReportRunner::page(int pageIndex, int pageSize) const
         throw Error(QStringLiteral("页码不能小于0。"), Error::Kind::Invalid);
     const ListStatement s = pageStatement(qint64(pageIndex) * pageSize, pageSize);
     PagedQuery::Page page;
-    m_con.transact([&](db::Transaction& t) { page.rows = t.query(s.sql, s.params); }, true);
+    try {
+        m_con.transact([&](db::Transaction& t) { page.rows = t.query(s.sql, s.params); }, true);
+    } catch (const Error& e) {
+        if (!m_report.narrowed || !maybeLongerText(e))
+            throw;
+        // A text saved longer since its width was measured: the select at the declared widths.
+        const ListStatement wide = wideRowStatement();
+        const QString sql = db::pagedSql(wide.sql, qint64(pageIndex) * pageSize, pageSize);
+        m_con.transact([&](db::Transaction& t) { page.rows = t.query(sql, wide.params); }, true);
+    }
     page.full = page.rows.size() >= pageSize;
     if (m_report.decorate)
         page.rows = m_report.decorate(std::move(page.rows));
@@ -110,11 +151,36 @@ PagedQuery::Page ReportRunner::page(int pageIndex, int pageSize) const
 ReportTotals ReportRunner::totals() const
 {
     ReportTotals totals;
-    const ListStatement s = totalsStatement();
     const QList<GridColumn> cols = columns();
+    // The pass that measures the grouped texts may carry the footer's sums over the same lines.
+    if (m_report.textWidths) {
+        textWidths();
+        bool carried = m_widthsRow.has_value();
+        for (const GridColumn& c : cols)
+            carried = carried && (!c.footerSum || m_widthsRow->has(c.field));
+        if (carried) {
+            for (const GridColumn& c : cols)
+                if (c.footerSum) {
+                    const db::Value& v = m_widthsRow->value(c.field);
+                    totals.sums.insert(c.field.toUpper(), v.isNull() ? std::optional<Decimal>() : v.toDecimal());
+                }
+            return totals;
+        }
+    }
+    const ListStatement s = totalsStatement();
+    // A footer select that the engine cannot compute (a product beyond its exact range) leaves every footer
+    // column to the narrow select of decoratedTotals, summed in C++.
+    bool computedAll = false;
     if (!s.sql.isEmpty()) {
         std::optional<db::Row> row;
-        m_con.transact([&](db::Transaction& t) { row = t.queryOne(s.sql, s.params); }, true);
+        try {
+            m_con.transact([&](db::Transaction& t) { row = t.queryOne(s.sql, s.params); }, true);
+        } catch (const Error& e) {
+            if (!m_report.decorate || !m_report.decoratedTotals || e.kind() != Error::Kind::Database)
+                throw;
+            computedAll = true;
+            row.reset();
+        }
         for (const GridColumn& c : cols) {
             if (!c.footerSum || !row || !row->has(c.field))
                 continue;
@@ -126,11 +192,12 @@ ReportTotals ReportRunner::totals() const
         // Computed columns are summed over every row as the rows show them.
         QList<GridColumn> computed;
         for (const GridColumn& c : cols)
-            if (c.footerSum && !totals.sums.contains(c.field.toUpper()))
+            if (c.footerSum && (computedAll || !totals.sums.contains(c.field.toUpper())))
                 computed << c;
         if (!computed.isEmpty()) {
             ReportTotals more;
-            forEach([&](const db::Rows& batch) {
+            const ListStatement source = m_report.decoratedTotals ? m_report.decoratedTotals(m_filter) : rowStatement();
+            forEachOf(source, [&](const db::Rows& batch) {
                 const ReportTotals part = sumRows(computed, batch);
                 for (const GridColumn& c : computed) {
                     const QString key = c.field.toUpper();
@@ -152,7 +219,33 @@ ReportTotals ReportRunner::totals() const
 
 void ReportRunner::forEach(const std::function<bool(const db::Rows&)>& sink) const
 {
-    const ListStatement s = rowStatement();
+    if (!m_report.narrowed) {
+        forEachOf(rowStatement(), sink);
+        return;
+    }
+    bool delivered = false;
+    try {
+        forEachOf(rowStatement(), [&](const db::Rows& batch) {
+            delivered = true;
+            return sink(batch);
+        });
+    } catch (const Error& e) {
+        // A text saved longer since its width was measured fails the grouping before its first row.
+        if (delivered || !maybeLongerText(e))
+            throw;
+        forEachOf(wideRowStatement(), sink);
+    }
+}
+
+ListStatement ReportRunner::wideRowStatement() const
+{
+    ListStatement s = m_report.statement(m_filter);
+    s.sql += m_report.orderBy;
+    return s;
+}
+
+void ReportRunner::forEachOf(const ListStatement& s, const std::function<bool(const db::Rows&)>& sink) const
+{
     m_con.transact(
         [&](db::Transaction& t) {
             db::Statement statement(t, s.sql);

@@ -49,9 +49,19 @@ public:
     static ReportTotals sumRows(const QList<GridColumn>& columns, const db::Rows& rows);
 
 private:
+    // The rows of `s` in batches, decorated as forEach gives them.
+    void forEachOf(const ListStatement& s, const std::function<bool(const db::Rows&)>& sink) const;
+
+    // The widths of the grouped texts (ReportDefinition::textWidths), measured once.
+    const TextWidths& textWidths() const;
+    // The row select at the declared widths, in the report's order.
+    ListStatement wideRowStatement() const;
+
     db::Connection& m_con;
     const ReportDefinition& m_report;
     ReportFilter m_filter;
+    mutable std::optional<TextWidths> m_widths;
+    mutable std::optional<db::Row> m_widthsRow; // the row that gave them, with the footer's sums if it carries them
 };
 
 } // namespace qv

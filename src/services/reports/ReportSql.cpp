@@ -123,6 +123,29 @@ ListStatement ReportSql::ungrouped(const ListStatement& grouped, const QString& 
     return {QStringLiteral("SELECT ") + sums + grouped.sql.mid(from, group - from), grouped.params};
 }
 
+ListStatement ReportSql::textWidths(const QStringList& texts, const ListStatement& body)
+{
+    QStringList columns;
+    for (int i = 0; i < texts.size(); ++i)
+        columns << QStringLiteral("MAX(CHAR_LENGTH(%1)) AS C%2, MAX(OCTET_LENGTH(%1)) AS O%2").arg(texts.at(i)).arg(i);
+    return {QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + body.sql, body.params};
+}
+
+QString ReportSql::narrowText(const QString& expression, const TextWidths& widths, int i)
+{
+    if (i >= widths.size())
+        return expression;
+    return QStringLiteral("CAST(%1 AS VARCHAR(%2))").arg(expression).arg(widths.at(i));
+}
+
+QString ReportSql::ownRecord(const QString& select, int columns)
+{
+    QStringList nulls;
+    for (int i = 0; i < columns; ++i)
+        nulls << QStringLiteral("NULL");
+    return select + QStringLiteral(" UNION ALL SELECT %1 FROM RDB$DATABASE WHERE 1 = 0").arg(nulls.join(QStringLiteral(", ")));
+}
+
 GridColumn ReportSql::column(const char* field, const QString& caption, GridColumn::Kind kind, bool footer, int width)
 {
     GridColumn c = GridColumn::of(field, caption, kind, width);

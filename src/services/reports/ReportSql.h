@@ -37,6 +37,16 @@ public:
     // with `sums` as its columns and without its GROUP BY (the sum of the groups' sums, grouped once less).
     static ListStatement ungrouped(const ListStatement& grouped, const QString& sums);
 
+    // The select of the longest value of each of `texts` (expressions) over " FROM … WHERE …" of `body`:
+    // one row of MAX(CHAR_LENGTH) as C<i> and MAX(OCTET_LENGTH) as O<i>.
+    static ListStatement textWidths(const QStringList& texts, const ListStatement& body);
+    // `expression` cast to a VARCHAR as long as the `i`th width; unchanged when no width is known.
+    static QString narrowText(const QString& expression, const TextWidths& widths, int i);
+    // `select` (of `columns` columns) as a derived table's body that the engine materialises as a record of
+    // its own: a UNION ALL with an empty select. Without it the engine merges the derived table into the
+    // grouping and sorts the base columns at their declared width, casts or not.
+    static QString ownRecord(const QString& select, int columns);
+
     static GridColumn column(const char* field, const QString& caption, GridColumn::Kind kind = GridColumn::Kind::Text,
                              bool footer = false, int width = 100);
 };

@@ -132,6 +132,27 @@ ReportDefinition StockViewReport::stock()
     // A fixed order keeps the pages stable, so that the page-wide corrections act on the rows shown.
     r.orderBy = QStringLiteral(" ORDER BY b.CKNAME, b.SPCODE");
     r.decorate = withStockValue;
+    // The footer as one SQL sum: each stock value is the exact product of quantity and cost (scale 8)
+    // rounded half to even to 4 places as the rows show it. The engine refuses a product or sum beyond
+    // its 64-bit exact range; the footer is then computed over the two figures in C++ (decoratedTotals).
+    r.totals = [statement = r.statement](const ReportFilter& filter) {
+        const ListStatement rows = statement(filter);
+        const qsizetype from = rows.sql.indexOf(QLatin1String(" FROM "));
+        const QString product = QStringLiteral("(b.SPQTY * b.SPPRICE)");
+        const QString cut = QStringLiteral("CAST(TRUNC(%1, 4) AS NUMERIC(18,4))").arg(product);
+        const QString rest = QStringLiteral("ABS(%1 - TRUNC(%1, 4))").arg(product);
+        const QString unit = QStringLiteral("CAST(0.0001 * SIGN(%1) AS NUMERIC(18,4))").arg(product);
+        const QString odd = QStringLiteral("MOD(CAST(ABS(%1 - TRUNC(%1, 3)) * 10000 AS INTEGER), 2) = 1").arg(cut);
+        const QString value = QStringLiteral("CASE WHEN %2 > 0.00005 OR (%2 = 0.00005 AND %4) THEN %1 + %3 ELSE %1 END")
+                                  .arg(cut, rest, unit, odd);
+        return ListStatement{QStringLiteral("SELECT SUM(b.SPQTY) AS SPQTY, SUM(%1) AS SPMONEY").arg(value) + rows.sql.mid(from),
+                             rows.params};
+    };
+    r.decoratedTotals = [statement = r.statement](const ReportFilter& filter) {
+        const ListStatement rows = statement(filter);
+        const qsizetype from = rows.sql.indexOf(QLatin1String(" FROM "));
+        return ListStatement{QStringLiteral("SELECT b.SPQTY, b.SPPRICE") + rows.sql.mid(from), rows.params};
+    };
     return r;
 }
 

@@ -141,6 +141,8 @@ private Q_SLOTS:
         QTest::newRow("inout-sum") << "inout-sum" << "";
         QTest::newRow("inout-sum-january") << "inout-sum" << january;
         QTest::newRow("inout-sum-color") << "inout-sum" << "Color=蓝";
+        // One warehouse: what is transferred in differs from what is transferred out.
+        QTest::newRow("inout-sum-warehouse") << "inout-sum" << "Warehouse=B仓";
         QTest::newRow("inout-ledger-january") << "inout-ledger" << january;
         QTest::newRow("inout-ledger-unaudited") << "inout-ledger" << "state=unaudited";
         QTest::newRow("inout-ledger-all") << "inout-ledger" << "state=all";
@@ -166,6 +168,8 @@ private Q_SLOTS:
         QTest::newRow("receivables") << "receivables" << "";
         QTest::newRow("receivables-january") << "receivables" << january;
         QTest::newRow("receivables-partner") << "receivables" << "Partner=城南超市";
+        // 城南百货: CK-G without a recorded settlement adds nothing to the open amount, CK-H adds 1.5.
+        QTest::newRow("receivables-unrecorded-settlement") << "receivables" << "from=2026-02-01;to=2027-12-31";
         QTest::newRow("payables") << "payables" << "";
         QTest::newRow("day-sale") << "day-sale" << "";
         QTest::newRow("day-sale-audited") << "day-sale" << "Audit=已审核";
@@ -218,6 +222,10 @@ private Q_SLOTS:
         ReportDefinition plain = definition(report);
         plain.totals = {};
         plain.keyedTables.clear();
+        plain.page = {};
+        plain.textWidths = {};
+        plain.narrowed = {};
+        plain.decoratedTotals = {};
         const ReportRunner plainRunner(con(), plain, filterOf(filter));
         const ReportTotals plainTotals = plainRunner.totals();
         for (const GridColumn& c : columns)
@@ -314,6 +322,27 @@ private Q_SLOTS:
         const std::optional<Decimal> total = ReportRunner::sumRows(runner.columns(), rows).sum(field);
         QVERIFY(total);
         QCOMPARE(total->toString(), sum);
+    }
+
+    // A grouped report measures its texts' widths once; a text saved longer afterwards still shows, through
+    // the select at the declared widths. Runs on the fixture and puts the product name back.
+    void textLongerThanMeasured()
+    {
+        const ReportRunner runner(con(), definition(QStringLiteral("out-stats")), filterOf(QStringLiteral("state=all;group=product")));
+        const db::Rows before = runner.page(0, 50).rows;
+        QVERIFY(!before.isEmpty());
+        const QString longer = QStringLiteral("橙汁（一升装，新包装，名称比原来长得多）");
+        con().exec(QStringLiteral("UPDATE BUSBILL_2 SET SPNAME = ? WHERE SPCODE = 'P02'"), {longer});
+        const db::Rows page = runner.page(0, 50).rows;
+        const db::Rows all = runner.all();
+        con().exec(QStringLiteral("UPDATE BUSBILL_2 SET SPNAME = ? WHERE SPCODE = 'P02'"), {QStringLiteral("橙汁")});
+        for (const db::Rows& rows : {page, all}) {
+            QCOMPARE(rows.size(), before.size());
+            bool seen = false;
+            for (const db::Row& row : rows)
+                seen = seen || row.value(QStringLiteral("商品名称")).toText() == longer;
+            QVERIFY(seen);
+        }
     }
 
     // Filters that cannot be run are refused before the database sees them.
