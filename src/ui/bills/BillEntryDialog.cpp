@@ -966,13 +966,14 @@ bool BillEntryDialog::headerAccepted()
     Bill bill;
     bill.header.kind = m_kind;
     bill.header.billMan = edtEmp->text().trimmed();
+    std::optional<BillEditor::Refusal> refusal;
     try {
         headerFromForm(bill.header);
+        refusal = BillEditor(m_session.connection(), m_session.curUserName).checkEntry(bill.header);
     } catch (const Error& e) {
         m_messenger.warning(QStringLiteral("提示：") + e.message());
         return false;
     }
-    const std::optional<BillEditor::Refusal> refusal = BillEditor::checkHeader(bill.header);
     if (!refusal)
         return true;
     m_messenger.warning(refusal->message);
@@ -994,6 +995,7 @@ bool BillEntryDialog::saveBill()
         return true;
     } catch (const Error& e) {
         m_messenger.warning(QStringLiteral("提示：") + e.message());
+        focusField(BillEditor::fieldOf(e.field()));
         return false;
     }
 }
