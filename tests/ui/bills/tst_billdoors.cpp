@@ -214,8 +214,8 @@ class TstBillDoors : public QObject, private qvtest::SessionFixture
             qFatal("no temporary file");
         file.write(QJsonDocument(json).toJson());
         file.close();
-        return qvtest::runQvkcInProcess({"--home", m_home->path(), "--accountset", "set", "--operator", "admin",
-                                         "bill", "add", BillKindInfo::of(kind).code, file.fileName()});
+        return qvtest::runQvkcInProcess({"--home", m_home->path(), "bill", "add", BillKindInfo::of(kind).code,
+                                         file.fileName(), "--accountset", "set", "--operator", "admin"});
     }
 
     static QJsonObject jsonOf(const Input& in)
@@ -274,7 +274,8 @@ class TstBillDoors : public QObject, private qvtest::SessionFixture
     }
 
 private Q_SLOTS:
-    void init()
+    // One account set for every row: no row audits or stores what another row reads.
+    void initTestCase()
     {
         openSession(QStringLiteral("set"));
         actAs(QStringLiteral("admin"));
@@ -301,7 +302,8 @@ private Q_SLOTS:
         receive(QStringLiteral("总仓"), "P1", "2.5", "4.1");
         receive(QStringLiteral("总仓"), "P2", "9", "0.0007");
     }
-    void cleanup() { closeSession(); }
+    void init() { m_messenger.clear(); }
+    void cleanupTestCase() { closeSession(); }
 
     // The same input through the form and through qvkc stores the same header and lines, under the
     // default FloatSet patterns and two others.
@@ -413,6 +415,7 @@ private Q_SLOTS:
             input.header.insert(key, value);
 
         // the form: lines are picked while the header is complete, then the header box is changed
+        const int before = billCount(kind);
         QStringList* openedBy = nullptr;
         auto form = formOf(kind, &openedBy);
         fillHeader(form.get(), kind, inputOf(kind).header);
@@ -424,13 +427,13 @@ private Q_SLOTS:
         QCOMPARE(m_messenger.lastKind(), QStringLiteral("warning"));
         QCOMPARE(m_messenger.last(), message);
         QCOMPARE(openedBy->join(','), opened);
-        QCOMPARE(billCount(kind), kind == BillKind::StockIn ? 3 : 0);
+        QCOMPARE(billCount(kind), before);
 
         // qvkc: the same words on its error stream, nothing stored
         const qvtest::QvkcOutcome o = qvkcAdd(kind, jsonOf(input));
         QVERIFY2(o.status > 0, qPrintable(o.out));
         QVERIFY2(o.err.contains(message), qPrintable(o.err));
-        QCOMPARE(billCount(kind), kind == BillKind::StockIn ? 3 : 0);
+        QCOMPARE(billCount(kind), before);
 
         // the refusal names its field for the window to move to
         try {
