@@ -46,7 +46,8 @@ std::optional<BillEditor::Refusal> BillEditor::checkEntry(const BillHeader& h)
         return refusal;
     QList<QPair<QString, Field>> named;
     if (h.kind == BillKind::Transfer)
-        named = {{h.outWarehouse.trimmed(), Field::OutWarehouse}, {h.inWarehouse.trimmed(), Field::InWarehouse}};
+        named = {{h.outWarehouse.trimmed(), Field::OutWarehouse},
+                 {h.inWarehouse.trimmed(), Field::InWarehouse}};
     else
         named = {{h.warehouse.trimmed(), Field::Warehouse}};
     WarehouseStore warehouses(m_con);

@@ -103,7 +103,8 @@ public:
     static QString shortageQuestion(const QString& productCode);
 
     // Checks the header (checkEntry) and the lines (checkLines); a refusal is thrown as qv::Error of kind
-    // Invalid with its message and field. Then stores a new bill (header.billCode empty; returns the new code) or rewrites an edited one (returns its code).
+    // Invalid with its message and field. Then stores a new bill (header.billCode empty; returns the new
+    // code) or rewrites an edited one (returns its code).
     QString save(const Bill& bill);
     static AfterSave afterSave(bool auditAllowed, int saveAndSh);
 

@@ -16,13 +16,15 @@ namespace qv {
 //     "type": "", "settlement": "", "order_code": "", "invoice_code": "",
 //     "discount_money": "0", "paid": "0",
 //     "lines": [ { "code": "S00001" (required), "qty": "10", "price": "12", "discount": "1",
-//                  "discount_price": "", "amount": "", "cost": "", "book": "", "counted": "", "note": "" } ] }
+//                  "discount_price": "", "amount": "", "cost": "", "book": "", "counted": "", "note": "" } ]
+//                  }
 // Numbers may be JSON numbers or text. Missing product columns are taken from the product; a missing
 // price after discount and a missing amount come from the bill line calculator under the given FloatSet
-// formats, as the entry grid computes them (an amount given is kept as given); a stock-count line without "qty" gets counted − book, and without
-// "book" the warehouse's stock; a stock-in line without "cost" gets the product's purchase price, a
-// stock-out line the warehouse's average cost. Totals follow the lines; amount due = total − discount.
-// The header and line rules of a save are not checked here: BillEditor::save checks them for every door.
+// formats, as the entry grid computes them (an amount given is kept as given); a stock-count line without
+// "qty" gets counted − book, and without "book" the warehouse's stock; a stock-in line without "cost" gets
+// the product's purchase price, a stock-out line the warehouse's average cost. Totals follow the lines;
+// amount due = total − discount. The header and line rules of a save are not checked here: BillEditor::save
+// checks them for every door.
 class BillJson
 {
 public:

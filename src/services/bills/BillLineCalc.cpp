@@ -241,7 +241,8 @@ int BillLineCalc::mergeScan(Cells& rows, const QString& productCode, const Forma
     const int r = rowOfProduct(rows, productCode);
     if (r < 0)
         return -1;
-    setCell(rows[r], column, cellText(number(cell(rows.at(r), column)) + Decimal::fromInt(1), countPlaces(f)));
+    setCell(rows[r], column,
+            cellText(number(cell(rows.at(r), column)) + Decimal::fromInt(1), countPlaces(f)));
     return r;
 }
 

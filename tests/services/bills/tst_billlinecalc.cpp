@@ -251,7 +251,8 @@ private Q_SLOTS:
         const BillLineCalc::Formats f;
         QCOMPARE(BillLineCalc::priceFrom(Decimal::fromInt(10), Decimal::fromInt(3), f).toString(),
                  QStringLiteral("3.3300"));
-        QCOMPARE(BillLineCalc::priceFrom(Decimal::fromInt(10), Decimal(), f).toString(), QStringLiteral("0.0000"));
+        QCOMPARE(BillLineCalc::priceFrom(Decimal::fromInt(10), Decimal(), f).toString(),
+                 QStringLiteral("0.0000"));
         // a cell holds plain digits with at least the pattern's places, and never fewer than the value has
         QCOMPARE(BillLineCalc::cellText(Decimal::parse("1234.5"), 2), QStringLiteral("1234.50"));
         QCOMPARE(BillLineCalc::cellText(Decimal::parse("1.234"), 2), QStringLiteral("1.234"));

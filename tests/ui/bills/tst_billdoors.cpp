@@ -11,11 +11,11 @@
 #include "services/session/Session.h"
 #include "services/session/Settings.h"
 #include "services/stock/StockPosting.h"
+#include "ui/bills/BillLineGrid.h"
 #include "ui/bills/StockCountBillDialog.h"
 #include "ui/bills/StockInBillDialog.h"
 #include "ui/bills/StockOutBillDialog.h"
 #include "ui/bills/TransferBillDialog.h"
-#include "ui/bills/BillLineGrid.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -72,7 +72,7 @@ struct Line
 
 struct Input
 {
-    QJsonObject header;   // the JSON header; the form gets the same values in its boxes
+    QJsonObject header; // the JSON header; the form gets the same values in its boxes
     QList<Line> lines;
 };
 
@@ -88,9 +88,10 @@ Input inputOf(BillKind kind)
     };
     switch (kind) {
     case BillKind::StockIn:
-        in.header = QJsonObject{{"handler", "张三"},      {"partner_code", "C01"}, {"partner_name", "甲供应商"},
-                                {"warehouse", "总仓"},    {"type", "采购入库"},    {"settlement", "现金"},
-                                {"discount_money", "0.5"}, {"paid", "10"},         {"note", "门到门"}};
+        in.header =
+            QJsonObject{{"handler", "张三"},       {"partner_code", "C01"}, {"partner_name", "甲供应商"},
+                        {"warehouse", "总仓"},     {"type", "采购入库"},    {"settlement", "现金"},
+                        {"discount_money", "0.5"}, {"paid", "10"},          {"note", "门到门"}};
         // 3 x 9.99 at 0.85; P2 has the purchase price 0.0003, so its cost amount is the tie 0.00045
         in.lines = {priced("P1", "3", "9.99", "0.85"), priced("P2", "1.5", "2", "1")};
         break;
@@ -101,8 +102,12 @@ Input inputOf(BillKind kind)
         break;
     case BillKind::Transfer:
         in.header = QJsonObject{{"handler", "王五"}, {"out_warehouse", "总仓"}, {"in_warehouse", "分仓"}};
-        in.lines = {Line{"P1", {{8, "1.5"}, {9, "3.333"}}, QJsonObject{{"code", "P1"}, {"qty", "1.5"}, {"price", "3.333"}}},
-                    Line{"P2", {{8, "4"}, {9, "0.0049"}}, QJsonObject{{"code", "P2"}, {"qty", "4"}, {"price", "0.0049"}}}};
+        in.lines = {Line{"P1",
+                         {{8, "1.5"}, {9, "3.333"}},
+                         QJsonObject{{"code", "P1"}, {"qty", "1.5"}, {"price", "3.333"}}},
+                    Line{"P2",
+                         {{8, "4"}, {9, "0.0049"}},
+                         QJsonObject{{"code", "P2"}, {"qty", "4"}, {"price", "0.0049"}}}};
         break;
     case BillKind::StockCount:
         in.header = QJsonObject{{"handler", "王五"}, {"warehouse", "总仓"}};
@@ -157,7 +162,8 @@ class TstBillDoors : public QObject, private qvtest::SessionFixture
     void fillLines(BillEntryDialog& form, const QString& warehouse, const QList<Line>& lines)
     {
         for (int r = 0; r < lines.size(); ++r) {
-            const db::Rows found = BillProductLookup(con()).byBarcode(warehouse, "69000" + lines[r].code.mid(1));
+            const db::Rows found =
+                BillProductLookup(con()).byBarcode(warehouse, "69000" + lines[r].code.mid(1));
             QCOMPARE(found.size(), 1);
             form.grid()->setCurrentCell(r, 1);
             form.FillSpToGrid(found);
@@ -238,21 +244,24 @@ class TstBillDoors : public QObject, private qvtest::SessionFixture
                 const QString name = row.names().at(i);
                 if (name == "BILLCODE" || name == "INPUTDATE" || name == "LASTDATE")
                     continue;
-                out << prefix + name + '=' + (row.at(i).isNull() ? QStringLiteral("NULL") : row.at(i).toText());
+                out << prefix + name + '=' +
+                           (row.at(i).isNull() ? QStringLiteral("NULL") : row.at(i).toText());
             }
         };
         const auto head = con().queryOne("SELECT * FROM " + info.headerTable + " WHERE BILLCODE=?", {code});
         if (!head)
             return {"no bill " + code};
         put(QString(), *head);
-        for (const db::Row& r : con().query("SELECT * FROM " + info.lineTable + " WHERE BILLCODE=? ORDER BY SH", {code}))
+        for (const db::Row& r :
+             con().query("SELECT * FROM " + info.lineTable + " WHERE BILLCODE=? ORDER BY SH", {code}))
             put(QStringLiteral("line %1 ").arg(r.integer("SH")), r);
         return out;
     }
 
     int billCount(BillKind kind)
     {
-        return int(con().queryOne("SELECT COUNT(*) AS N FROM " + BillKindInfo::of(kind).headerTable)->integer("N"));
+        return int(
+            con().queryOne("SELECT COUNT(*) AS N FROM " + BillKindInfo::of(kind).headerTable)->integer("N"));
     }
 
     // Stock of `qty` of product `code` at `cost` in a warehouse, through an audited stock-in.
@@ -290,13 +299,16 @@ private Q_SLOTS:
         }
         const QList<QPair<const char*, const char*>> products{{"9.99", "12"}, {"0.0003", "8"}};
         for (int i = 1; i <= products.size(); ++i)
-            con().exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, "
-                                      "SPINPRICE, SPOUTPRICE, SPNOTE, SPSTATE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, TRUE)"),
-                       {QStringLiteral("P%1").arg(i), QStringLiteral("商品%1").arg(i), QStringLiteral("规格%1").arg(i),
-                        QStringLiteral("个"), QStringLiteral("69000%1").arg(i), QStringLiteral("品牌"),
-                        QStringLiteral("红"), Decimal::parse(QString::fromLatin1(products[i - 1].first)),
-                        Decimal::parse(QString::fromLatin1(products[i - 1].second)),
-                        QStringLiteral("备注%1").arg(i)});
+            con().exec(
+                QStringLiteral(
+                    "INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, "
+                    "SPINPRICE, SPOUTPRICE, SPNOTE, SPSTATE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, TRUE)"),
+                {QStringLiteral("P%1").arg(i), QStringLiteral("商品%1").arg(i),
+                 QStringLiteral("规格%1").arg(i), QStringLiteral("个"), QStringLiteral("69000%1").arg(i),
+                 QStringLiteral("品牌"), QStringLiteral("红"),
+                 Decimal::parse(QString::fromLatin1(products[i - 1].first)),
+                 Decimal::parse(QString::fromLatin1(products[i - 1].second)),
+                 QStringLiteral("备注%1").arg(i)});
         // stock at costs with more places than any price pattern shows
         receive(QStringLiteral("总仓"), "P1", "10", "3.3333");
         receive(QStringLiteral("总仓"), "P1", "2.5", "4.1");
@@ -313,11 +325,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("priceSet");
         QTest::addColumn<QString>("countSet");
         QTest::addColumn<QString>("moneySet");
-        const QList<QPair<const char*, QStringList>> sets{{"default", {"0.00", "0.", "0.00"}},
-                                                          {"three and one places", {"0.000", "0.00", "#,##0.0"}},
-                                                          {"all places and whole money", {"", "0.0000", "0"}}};
+        const QList<QPair<const char*, QStringList>> sets{
+            {"default", {"0.00", "0.", "0.00"}},
+            {"three and one places", {"0.000", "0.00", "#,##0.0"}},
+            {"all places and whole money", {"", "0.0000", "0"}}};
         for (const auto& [name, patterns] : sets)
-            for (BillKind kind : {BillKind::StockIn, BillKind::StockOut, BillKind::Transfer, BillKind::StockCount})
+            for (BillKind kind :
+                 {BillKind::StockIn, BillKind::StockOut, BillKind::Transfer, BillKind::StockCount})
                 QTest::addRow("%s, %s", qPrintable(BillKindInfo::of(kind).code), name)
                     << kind << patterns[0] << patterns[1] << patterns[2];
     }
@@ -328,7 +342,8 @@ private Q_SLOTS:
         QFETCH(QString, countSet);
         QFETCH(QString, moneySet);
         // the program folder's settings, which qvkc reads, and the form's session alike
-        const QList<QPair<QString, QString>> floatSet{{"PriceSet", priceSet}, {"CountSet", countSet}, {"MoneySet", moneySet}};
+        const QList<QPair<QString, QString>> floatSet{
+            {"PriceSet", priceSet}, {"CountSet", countSet}, {"MoneySet", moneySet}};
         for (const auto& [key, value] : floatSet)
             Settings::writeValue(m_home->path(), "FloatSet", key, value);
         Settings& s = m_session->settings();
@@ -356,8 +371,10 @@ private Q_SLOTS:
         QVERIFY(fromForm.size() > 20);
         QCOMPARE(stored(kind, kcCode), fromForm);
         if (kind == BillKind::StockIn && moneySet == "0.00")
-            // 3 x (9.99 x 0.85 = 8.4915 → 8.49) = 25.47; the cost amount 1.5 x 0.0003 = 0.00045 is half to even
-            QVERIFY2(fromForm.contains("line 1 SPMONEY=25.4700") && fromForm.contains("line 2 SPINMONEY=0.0004"),
+            // 3 x (9.99 x 0.85 = 8.4915 → 8.49) = 25.47; the cost amount 1.5 x 0.0003 = 0.00045 is half to
+            // even
+            QVERIFY2(fromForm.contains("line 1 SPMONEY=25.4700") &&
+                         fromForm.contains("line 2 SPINMONEY=0.0004"),
                      qPrintable(fromForm.join('\n')));
     }
 
@@ -373,29 +390,76 @@ private Q_SLOTS:
         QTest::addColumn<QString>("opened"); // what the form opens
         const BillKind in = BillKind::StockIn, out = BillKind::StockOut, tr = BillKind::Transfer,
                        pd = BillKind::StockCount;
-        QTest::newRow("no handler") << in << "handler" << "" << "请选择经手人。" << "handler" << "employee";
-        QTest::newRow("no handler on a count") << pd << "handler" << "" << "请选择经手人。" << "handler" << "employee";
-        QTest::newRow("no partner") << out << "partner" << "" << "请选择对方单位。" << "partner" << "partner";
-        QTest::newRow("no warehouse") << in << "warehouse" << "" << "请选择仓库" << "warehouse" << "cbbStock";
-        QTest::newRow("no stock-in type") << in << "type" << "" << "请选择入库类型" << "type" << "";
-        QTest::newRow("no stock-out type") << out << "type" << "" << "请选择出库类型" << "type" << "";
-        QTest::newRow("no receiving warehouse") << tr << "in_warehouse" << "" << "请选择调入仓库" << "in_warehouse"
+        QTest::newRow("no handler") << in << "handler"
+                                    << ""
+                                    << "请选择经手人。"
+                                    << "handler"
+                                    << "employee";
+        QTest::newRow("no handler on a count") << pd << "handler"
+                                               << ""
+                                               << "请选择经手人。"
+                                               << "handler"
+                                               << "employee";
+        QTest::newRow("no partner") << out << "partner"
+                                    << ""
+                                    << "请选择对方单位。"
+                                    << "partner"
+                                    << "partner";
+        QTest::newRow("no warehouse") << in << "warehouse"
+                                      << ""
+                                      << "请选择仓库"
+                                      << "warehouse"
+                                      << "cbbStock";
+        QTest::newRow("no stock-in type") << in << "type"
+                                          << ""
+                                          << "请选择入库类型"
+                                          << "type"
+                                          << "";
+        QTest::newRow("no stock-out type") << out << "type"
+                                           << ""
+                                           << "请选择出库类型"
+                                           << "type"
+                                           << "";
+        QTest::newRow("no receiving warehouse") << tr << "in_warehouse"
+                                                << ""
+                                                << "请选择调入仓库"
+                                                << "in_warehouse"
                                                 << "cbbInStock";
-        QTest::newRow("no issuing warehouse") << tr << "out_warehouse" << "" << "请选择调出仓库" << "out_warehouse"
+        QTest::newRow("no issuing warehouse") << tr << "out_warehouse"
+                                              << ""
+                                              << "请选择调出仓库"
+                                              << "out_warehouse"
                                               << "cbbOutStock";
-        QTest::newRow("one warehouse both ways") << tr << "in_warehouse" << "总仓" << "调出与调入仓库不能相同"
-                                                 << "out_warehouse" << "cbbOutStock";
-        QTest::newRow("warehouse that does not exist") << out << "warehouse" << "西仓"
-                                                       << "仓库【西仓】不存在，请重新选择。" << "warehouse" << "cbbStock";
-        QTest::newRow("stopped warehouse") << pd << "warehouse" << "旧仓" << "仓库【旧仓】已停用，请重新选择。"
-                                           << "warehouse" << "cbbStock";
-        QTest::newRow("transfer into a stopped warehouse") << tr << "in_warehouse" << "旧仓"
-                                                           << "仓库【旧仓】已停用，请重新选择。" << "in_warehouse"
+        QTest::newRow("one warehouse both ways") << tr << "in_warehouse"
+                                                 << "总仓"
+                                                 << "调出与调入仓库不能相同"
+                                                 << "out_warehouse"
+                                                 << "cbbOutStock";
+        QTest::newRow("warehouse that does not exist") << out << "warehouse"
+                                                       << "西仓"
+                                                       << "仓库【西仓】不存在，请重新选择。"
+                                                       << "warehouse"
+                                                       << "cbbStock";
+        QTest::newRow("stopped warehouse") << pd << "warehouse"
+                                           << "旧仓"
+                                           << "仓库【旧仓】已停用，请重新选择。"
+                                           << "warehouse"
+                                           << "cbbStock";
+        QTest::newRow("transfer into a stopped warehouse") << tr << "in_warehouse"
+                                                           << "旧仓"
+                                                           << "仓库【旧仓】已停用，请重新选择。"
+                                                           << "in_warehouse"
                                                            << "cbbInStock";
-        QTest::newRow("no lines") << in << "lines" << "" << "表格中的商品资料填写不完整。如：数量、单价等商品信息"
-                                  << "lines" << "";
-        QTest::newRow("no counted lines") << pd << "lines" << ""
-                                          << "表格中的商品资料填写不完整。如：本次盘点数量等商品信息" << "lines" << "";
+        QTest::newRow("no lines") << in << "lines"
+                                  << ""
+                                  << "表格中的商品资料填写不完整。如：数量、单价等商品信息"
+                                  << "lines"
+                                  << "";
+        QTest::newRow("no counted lines") << pd << "lines"
+                                          << ""
+                                          << "表格中的商品资料填写不完整。如：本次盘点数量等商品信息"
+                                          << "lines"
+                                          << "";
     }
     void sameRefusals()
     {
