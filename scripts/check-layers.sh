@@ -52,20 +52,22 @@ for rule in "${rules[@]}"; do
     IFS='@' read -r name folder pattern reason <<<"$rule"
     [[ -d $folder ]] || continue
     broken=()
+    # Only the includes that the rule forbids are read line by line (a few), not every include.
     while IFS= read -r hit; do
         [[ -n $hit ]] || continue
         file=${hit%%:*}
         rest=${hit#*:}
         line=${rest%%:*}
-        inc=$(sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1/p' <<<"${rest#*:}")
-        [[ -n $inc ]] || continue
-        [[ $inc =~ $pattern ]] || continue
+        text=${rest#*:}
+        [[ $text =~ \"([^\"]+)\" ]] || continue
+        inc=${BASH_REMATCH[1]}
         if is_allowed "$file" "$inc"; then
             seen_allowed+=("$file|$inc")
             continue
         fi
         broken+=("  $file:$line includes \"$inc\"")
-    done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$folder" --include='*.h' --include='*.cpp' || true)
+    done < <(grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]*\"${pattern#^}" "$folder" \
+        --include='*.h' --include='*.cpp' || true)
     if ((${#broken[@]})); then
         failed=1
         echo "Layer rule broken: $name"

@@ -24,8 +24,7 @@ std::optional<Decimal> number(const QJsonObject& o, const char* key)
         return std::nullopt;
     const std::optional<Decimal> parsed = Decimal::tryParse(text);
     if (!parsed)
-        throw Error(QStringLiteral("“%1”不是有效的数字（%2）。").arg(text, QLatin1String(key)),
-                    Error::Kind::Invalid);
+        throw Error(BillLineCalc::kNotANumber.arg(text), Error::Kind::Invalid);
     return parsed;
 }
 

@@ -27,6 +27,9 @@ class BillLineCalc
 public:
     using Cells = QList<QStringList>;
 
+    // A number of a line or header that cannot be read, in the grid and in a bill file alike.
+    static inline const QString kNotANumber = QStringLiteral("'%1' 不是有效的数字。");
+
     struct Formats
     {
         QString price = QStringLiteral("0.00"); // PriceSet

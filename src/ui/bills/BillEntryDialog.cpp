@@ -491,7 +491,7 @@ Decimal BillEntryDialog::cellNumber(const QString& text, bool blankIsZero)
     try {
         return Decimal::parse(t);
     } catch (const Error&) {
-        throw Error(QStringLiteral("'%1' 不是有效的数字。").arg(t), Error::Kind::Parse);
+        throw Error(BillLineCalc::kNotANumber.arg(t), Error::Kind::Parse);
     }
 }
 
@@ -966,13 +966,19 @@ bool BillEntryDialog::headerAccepted()
     Bill bill;
     bill.header.kind = m_kind;
     bill.header.billMan = edtEmp->text().trimmed();
-    std::optional<BillEditor::Refusal> refusal;
     try {
         headerFromForm(bill.header);
-        refusal = BillEditor(m_session.connection(), m_session.curUserName).checkEntry(bill.header);
     } catch (const Error& e) {
         m_messenger.warning(QStringLiteral("提示：") + e.message());
         return false;
+    }
+    std::optional<BillEditor::Refusal> refusal;
+    try {
+        refusal = BillEditor(m_session.connection(), m_session.curUserName).checkEntry(bill.header);
+    } catch (const Error&) {
+        // Not a refusal (the database could not be asked): the save meets it again and reports it as a
+        // failed save, the same rules being checked there.
+        return true;
     }
     if (!refusal)
         return true;

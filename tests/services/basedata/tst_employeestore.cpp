@@ -108,7 +108,6 @@ private Q_SLOTS:
         e.sex = sex;
         if (!withClass)
             e.classId.reset();
-        QCOMPARE(refusalOf([&] { EmployeeStore(con()).add(e, "tester"); }), refusal);
         try {
             EmployeeStore(con()).check(e, std::nullopt);
             QVERIFY(field.isEmpty());
@@ -116,6 +115,7 @@ private Q_SLOTS:
             QCOMPARE(err.message(), refusal);
             QCOMPARE(err.field(), field);
         }
+        QCOMPARE(refusalOf([&] { EmployeeStore(con()).add(e, "tester"); }), refusal);
         QCOMPARE(count("SELECT COUNT(*) FROM ZLEMPLOYEE"), refusal.isEmpty() ? 2 : 1);
     }
 

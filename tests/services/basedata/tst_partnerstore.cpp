@@ -96,7 +96,6 @@ private Q_SLOTS:
         Partner p = partner(code, name);
         if (!withClass)
             p.classId.reset();
-        QCOMPARE(refusalOf([&] { PartnerStore(con()).add(p, "tester"); }), refusal);
         try {
             PartnerStore(con()).check(p, true);
             QVERIFY(field.isEmpty());
@@ -104,6 +103,7 @@ private Q_SLOTS:
             QCOMPARE(err.message(), refusal);
             QCOMPARE(err.field(), field);
         }
+        QCOMPARE(refusalOf([&] { PartnerStore(con()).add(p, "tester"); }), refusal);
         QCOMPARE(count("SELECT COUNT(*) FROM ZLCUSTOM"), refusal.isEmpty() ? 2 : 1);
     }
 

@@ -388,78 +388,82 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("field");  // in qv::Error::field()
         QTest::addColumn<QString>("opened"); // what the form opens
+        QTest::addColumn<QStringList>("formShows"); // empty: the message as a warning, alone
         const BillKind in = BillKind::StockIn, out = BillKind::StockOut, tr = BillKind::Transfer,
                        pd = BillKind::StockCount;
         QTest::newRow("no handler") << in << "handler"
                                     << ""
                                     << "请选择经手人。"
                                     << "handler"
-                                    << "employee";
+                                    << "employee" << QStringList();
         QTest::newRow("no handler on a count") << pd << "handler"
                                                << ""
                                                << "请选择经手人。"
                                                << "handler"
-                                               << "employee";
+                                               << "employee" << QStringList();
         QTest::newRow("no partner") << out << "partner"
                                     << ""
                                     << "请选择对方单位。"
                                     << "partner"
-                                    << "partner";
+                                    << "partner" << QStringList();
         QTest::newRow("no warehouse") << in << "warehouse"
                                       << ""
                                       << "请选择仓库"
                                       << "warehouse"
-                                      << "cbbStock";
+                                      << "cbbStock" << QStringList();
         QTest::newRow("no stock-in type") << in << "type"
                                           << ""
                                           << "请选择入库类型"
                                           << "type"
-                                          << "";
+                                          << "" << QStringList();
         QTest::newRow("no stock-out type") << out << "type"
                                            << ""
                                            << "请选择出库类型"
                                            << "type"
-                                           << "";
+                                           << "" << QStringList();
         QTest::newRow("no receiving warehouse") << tr << "in_warehouse"
                                                 << ""
                                                 << "请选择调入仓库"
                                                 << "in_warehouse"
-                                                << "cbbInStock";
+                                                << "cbbInStock" << QStringList();
         QTest::newRow("no issuing warehouse") << tr << "out_warehouse"
                                               << ""
                                               << "请选择调出仓库"
                                               << "out_warehouse"
-                                              << "cbbOutStock";
+                                              << "cbbOutStock" << QStringList();
         QTest::newRow("one warehouse both ways") << tr << "in_warehouse"
                                                  << "总仓"
                                                  << "调出与调入仓库不能相同"
                                                  << "out_warehouse"
-                                                 << "cbbOutStock";
+                                                 << "cbbOutStock" << QStringList();
         QTest::newRow("warehouse that does not exist") << out << "warehouse"
                                                        << "西仓"
                                                        << "仓库【西仓】不存在，请重新选择。"
                                                        << "warehouse"
-                                                       << "cbbStock";
+                                                       << "cbbStock" << QStringList();
         QTest::newRow("stopped warehouse") << pd << "warehouse"
                                            << "旧仓"
                                            << "仓库【旧仓】已停用，请重新选择。"
                                            << "warehouse"
-                                           << "cbbStock";
+                                           << "cbbStock" << QStringList();
         QTest::newRow("transfer into a stopped warehouse") << tr << "in_warehouse"
                                                            << "旧仓"
                                                            << "仓库【旧仓】已停用，请重新选择。"
                                                            << "in_warehouse"
-                                                           << "cbbInStock";
+                                                           << "cbbInStock" << QStringList();
         QTest::newRow("no lines") << in << "lines"
                                   << ""
                                   << "表格中的商品资料填写不完整。如：数量、单价等商品信息"
                                   << "lines"
-                                  << "";
+                                  << "" << QStringList();
+        QTest::newRow("unreadable quantity")
+            << in << "qty" << "1..2" << "'1..2' 不是有效的数字。" << "" << ""
+            << QStringList{"warning:提示：'1..2' 不是有效的数字。", "error:保存失败"};
         QTest::newRow("no counted lines") << pd << "lines"
                                           << ""
                                           << "表格中的商品资料填写不完整。如：本次盘点数量等商品信息"
                                           << "lines"
-                                          << "";
+                                          << "" << QStringList();
     }
     void sameRefusals()
     {
@@ -469,14 +473,20 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(QString, field);
         QFETCH(QString, opened);
+        QFETCH(QStringList, formShows);
         Input input = inputOf(kind);
-        if (key == "lines")
+        if (key == "lines") {
             input.lines.clear();
+        } else if (key == "qty") {
+            input.lines[0].cells[0].second = value;
+            input.lines[0].json.insert("qty", value);
+        }
         else if (key == "partner") {
             input.header.insert("partner_code", value);
             input.header.insert("partner_name", value);
-        } else
+        } else if (key != "qty") {
             input.header.insert(key, value);
+        }
 
         // the form: lines are picked while the header is complete, then the header box is changed
         const int before = billCount(kind);
@@ -487,9 +497,10 @@ private Q_SLOTS:
         fillHeader(form.get(), kind, input.header);
         m_messenger.clear();
         form->saveClicked();
-        QCOMPARE(m_messenger.shown.size(), 1);
-        QCOMPARE(m_messenger.lastKind(), QStringLiteral("warning"));
-        QCOMPARE(m_messenger.last(), message);
+        QStringList shown;
+        for (const auto& m : m_messenger.shown)
+            shown << m.kind + ':' + m.message;
+        QCOMPARE(shown, formShows.isEmpty() ? QStringList{"warning:" + message} : formShows);
         QCOMPARE(openedBy->join(','), opened);
         QCOMPARE(billCount(kind), before);
 
