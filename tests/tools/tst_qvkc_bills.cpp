@@ -37,6 +37,10 @@ private Q_SLOTS:
         QVERIFY2(cls.status == 0, qPrintable(cls.err));
         const Outcome product = run({"product", "add", "螺丝", "--code", "P1", "--class", cls.out.trimmed()});
         QVERIFY2(product.status == 0, qPrintable(product.err));
+        for (const char* warehouse : {"A仓", "B仓"}) {
+            const Outcome added = run({"warehouse", "add", warehouse, "--keeper", "张三"});
+            QVERIFY2(added.status == 0, qPrintable(added.err));
+        }
     }
 
     void transferWarehouses_data()
@@ -44,16 +48,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("json");
         QTest::addColumn<QString>("message"); // empty: stored
         QTest::newRow("same warehouse")
-            << R"({"out_warehouse":"A仓","in_warehouse":"A仓","lines":[{"code":"P1","qty":1}]})"
+            << R"({"handler":"张三","out_warehouse":"A仓","in_warehouse":"A仓","lines":[{"code":"P1","qty":1}]})"
             << "调出与调入仓库不能相同";
         QTest::newRow("same after trimming")
-            << R"({"out_warehouse":"A仓","in_warehouse":" A仓 ","lines":[{"code":"P1","qty":1}]})"
+            << R"({"handler":"张三","out_warehouse":"A仓","in_warehouse":" A仓 ","lines":[{"code":"P1","qty":1}]})"
             << "调出与调入仓库不能相同";
+        // the entry form's words for the missing field
         QTest::newRow("no receiving warehouse")
-            << R"({"out_warehouse":"A仓","lines":[{"code":"P1","qty":1}]})"
-            << "请选择仓库";
+            << R"({"handler":"张三","out_warehouse":"A仓","lines":[{"code":"P1","qty":1}]})"
+            << "请选择调入仓库";
         QTest::newRow("two warehouses")
-            << R"({"out_warehouse":"A仓","in_warehouse":"B仓","lines":[{"code":"P1","qty":1}]})"
+            << R"({"handler":"张三","out_warehouse":"A仓","in_warehouse":"B仓","lines":[{"code":"P1","qty":1}]})"
             << "";
     }
     void transferWarehouses()
@@ -104,7 +109,7 @@ private Q_SLOTS:
         QVERIFY(file.open());
         file.write(
             QStringLiteral(
-                R"({"warehouse":"A仓","partner_code":"C9",%1"lines":[{"code":"P1","qty":1,"price":2}]})")
+                R"({"handler":"张三","type":"采购入库","warehouse":"A仓","partner_code":"C9",%1"lines":[{"code":"P1","qty":1,"price":2}]})")
                 .arg(extra)
                 .toUtf8());
         file.close();

@@ -43,6 +43,7 @@ private Q_SLOTS:
         QVERIFY2(product.status == 0, qPrintable(product.err));
         const QString json =
             write("ck.json", R"({"date":"2026-12-08","warehouse":"总仓","partner_name":"江北超市",
+            "handler":"张三","type":"销售出库",
             "lines":[{"code":"T1","qty":12,"price":6.5}]})");
         const Outcome bill = run({"bill", "add", "CK", json});
         QVERIFY2(bill.status == 0, qPrintable(bill.err));
@@ -51,6 +52,7 @@ private Q_SLOTS:
         QVERIFY(run({"bill", "audit", m_code}).status == 0);
         const QString inJson =
             write("rk.json", R"({"date":"2026-12-08","warehouse":"总仓","partner_name":"江北超市",
+            "handler":"张三","type":"采购入库",
             "lines":[{"code":"T1","qty":5,"price":4}]})");
         const Outcome in = run({"bill", "add", "RK", inJson});
         QVERIFY2(in.status == 0, qPrintable(in.err));

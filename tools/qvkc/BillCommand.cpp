@@ -5,6 +5,7 @@
 #include "UsageError.h"
 
 #include "core/Error.h"
+#include "services/bills/BillEditor.h"
 #include "services/bills/BillJson.h"
 #include "services/bills/BillStore.h"
 #include "services/stock/StockPosting.h"
@@ -43,8 +44,10 @@ int add(CommandContext& context)
     if (!doc.isObject())
         throw Error(QStringLiteral("文件不是一个 JSON 对象：%1").arg(problem.errorString()), Error::Kind::Parse);
     db::Connection& con = base.session->connection();
-    const Bill bill = BillJson::fromJson(*kind, doc.object(), con);
-    context.print(BillStore(con).saveNew(bill, base.operatorName));
+    const Settings& s = base.session->settings();
+    const Bill bill = BillJson::fromJson(*kind, doc.object(), con, {s.priceSet, s.countSet, s.moneySet});
+    // The entry form's rules and messages, then the store.
+    context.print(BillEditor(con, base.operatorName).save(bill));
     return 0;
 }
 

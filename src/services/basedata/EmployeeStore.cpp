@@ -36,20 +36,12 @@ Employee employeeFromRow(const db::Row& r)
     return e;
 }
 
-// Trims and checks in the dialog's order (number, name, sex, department).
-Employee normalized(const Employee& in, const QString& operatorName, bool codeRequired)
+// Trims the texts and fills the quick code, operator and change date (EmployeeStore::check has passed).
+Employee normalized(const Employee& in, const QString& operatorName)
 {
     Employee e = in;
     for (QString* s : {&e.code, &e.name, &e.sex, &e.phone, &e.addr, &e.note})
         *s = s->trimmed();
-    if (codeRequired && e.code.isEmpty())
-        throw Error(EmployeeStore::kCodeBlank, Error::Kind::Invalid);
-    if (e.name.isEmpty())
-        throw Error(EmployeeStore::kNameBlank, Error::Kind::Invalid);
-    if (e.sex.isEmpty())
-        throw Error(EmployeeStore::kSexBlank, Error::Kind::Invalid);
-    if (!e.classId)
-        throw Error(EmployeeStore::kClassBlank, Error::Kind::Invalid);
     e.imCode = imCode(e.name).trimmed();
     e.operMan = operatorName.trimmed();
     e.lastDate = TextUtil::nowText();
@@ -78,14 +70,33 @@ const BaseDataQuery::ListTable& EmployeeStore::listTable()
     return table;
 }
 
+void EmployeeStore::check(const Employee& e, const std::optional<QString>& oldCode, bool autoCode)
+{
+    const auto refuse = [](const QString& message, const char* field) {
+        throw Error(message, Error::Kind::Invalid, QString::fromLatin1(field));
+    };
+    const QString code = e.code.trimmed();
+    const bool numbered = oldCode || !autoCode;
+    if (numbered && code.isEmpty())
+        refuse(kCodeBlank, "code");
+    if (e.name.trimmed().isEmpty())
+        refuse(kNameBlank, "name");
+    if (e.sex.trimmed().isEmpty())
+        refuse(kSexBlank, "sex");
+    if (!e.classId)
+        refuse(kClassBlank, "class");
+    if (!ClassTreeService(m_con).classExists(ClassTreeService::Tree::Employee, *e.classId))
+        refuse(kClassMissing, "class");
+    const bool newNumber = oldCode ? code != oldCode->trimmed() : numbered;
+    if (newNumber &&
+        DataServices(m_con).haveValue(QStringLiteral("ZLEMPLOYEE"), QStringLiteral("EMPCODE"), code))
+        refuse(oldCode ? kCodeTakenOnEdit : kCodeTaken, "code");
+}
+
 Employee EmployeeStore::add(const Employee& in, const QString& operatorName, bool autoCode)
 {
-    Employee e = normalized(in, operatorName, !autoCode);
-    if (!ClassTreeService(m_con).classExists(ClassTreeService::Tree::Employee, *e.classId))
-        throw Error(kClassMissing, Error::Kind::Invalid);
-    if (!autoCode &&
-        DataServices(m_con).haveValue(QStringLiteral("ZLEMPLOYEE"), QStringLiteral("EMPCODE"), e.code))
-        throw Error(kCodeTaken, Error::Kind::Invalid);
+    check(in, std::nullopt, autoCode);
+    Employee e = normalized(in, operatorName);
     e.inputDate = e.lastDate;
     m_con.transact([&](db::Transaction& t) {
         if (autoCode) {
@@ -105,13 +116,9 @@ Employee EmployeeStore::add(const Employee& in, const QString& operatorName, boo
 
 Employee EmployeeStore::update(const QString& oldCode, const Employee& in, const QString& operatorName)
 {
-    Employee e = normalized(in, operatorName, true);
-    if (!ClassTreeService(m_con).classExists(ClassTreeService::Tree::Employee, *e.classId))
-        throw Error(kClassMissing, Error::Kind::Invalid);
+    check(in, oldCode);
+    Employee e = normalized(in, operatorName);
     const QString from = oldCode.trimmed();
-    if (e.code != from &&
-        DataServices(m_con).haveValue(QStringLiteral("ZLEMPLOYEE"), QStringLiteral("EMPCODE"), e.code))
-        throw Error(kCodeTakenOnEdit, Error::Kind::Invalid);
     qint64 n = 0;
     try {
         n = m_con.exec(

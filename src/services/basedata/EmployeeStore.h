@@ -66,6 +66,12 @@ public:
 
     explicit EmployeeStore(db::Connection& con) : m_con(con) {}
 
+    // The rules of an employee, in the dialog's order: number (not for one numbered automatically), name,
+    // sex, department named and existing, then a number no other employee has (a new one, or a changed
+    // number on an edit from `oldCode`). A refusal is qv::Error (Invalid) naming its field: "code",
+    // "name", "sex" or "class". The dialog and add()/update() both check here.
+    void check(const Employee& e, const std::optional<QString>& oldCode, bool autoCode = false);
+
     // Inserts with trimmed texts, the quick code of the name, dates now and OPERMAN. With `autoCode` the
     // number is the next automatic code ("E…"), taken at the insert.
     Employee add(const Employee& e, const QString& operatorName, bool autoCode = false);

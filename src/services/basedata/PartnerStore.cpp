@@ -52,10 +52,6 @@ Partner normalized(const Partner& in, const QString& operatorName)
     p.imCode = imCode(p.name).trimmed();
     p.operMan = operatorName.trimmed();
     p.lastDate = TextUtil::nowText();
-    if (p.name.isEmpty())
-        throw Error(PartnerStore::kNameBlank, Error::Kind::Invalid);
-    if (!p.classId)
-        throw Error(PartnerStore::kClassBlank, Error::Kind::Invalid);
     return p;
 }
 
@@ -77,16 +73,30 @@ const BaseDataQuery::ListTable& PartnerStore::listTable()
     return table;
 }
 
+void PartnerStore::check(const Partner& p, bool isNew, bool autoCode)
+{
+    const auto refuse = [](const QString& message, const char* field) {
+        throw Error(message, Error::Kind::Invalid, QString::fromLatin1(field));
+    };
+    const QString code = p.code.trimmed();
+    const bool numbered = !isNew || !autoCode;
+    if (numbered && code.isEmpty())
+        refuse(kCodeBlank, "code");
+    if (p.name.trimmed().isEmpty())
+        refuse(kNameBlank, "name");
+    if (!p.classId)
+        refuse(kClassBlank, "class");
+    if (!ClassTreeService(m_con).classExists(ClassTreeService::Tree::Partner, *p.classId))
+        refuse(kClassMissing, "class");
+    if (isNew && numbered &&
+        DataServices(m_con).haveValue(QStringLiteral("ZLCUSTOM"), QStringLiteral("CUSCODE"), code))
+        refuse(kCodeTaken, "code");
+}
+
 Partner PartnerStore::add(const Partner& in, const QString& operatorName, bool autoCode)
 {
-    if (in.code.trimmed().isEmpty() && !autoCode)
-        throw Error(kCodeBlank, Error::Kind::Invalid);
+    check(in, true, autoCode);
     Partner p = normalized(in, operatorName);
-    if (!ClassTreeService(m_con).classExists(ClassTreeService::Tree::Partner, *p.classId))
-        throw Error(kClassMissing, Error::Kind::Invalid);
-    if (!autoCode &&
-        DataServices(m_con).haveValue(QStringLiteral("ZLCUSTOM"), QStringLiteral("CUSCODE"), p.code))
-        throw Error(kCodeTaken, Error::Kind::Invalid);
     p.inputDate = p.lastDate;
     p.ysMoney = p.yfMoney = Decimal();
     m_con.transact([&](db::Transaction& t) {
@@ -109,9 +119,8 @@ Partner PartnerStore::add(const Partner& in, const QString& operatorName, bool a
 
 Partner PartnerStore::update(const Partner& in, const QString& operatorName)
 {
+    check(in, false);
     Partner p = normalized(in, operatorName);
-    if (!ClassTreeService(m_con).classExists(ClassTreeService::Tree::Partner, *p.classId))
-        throw Error(kClassMissing, Error::Kind::Invalid);
     const qint64 n = m_con.exec(
         QStringLiteral(
             "UPDATE ZLCUSTOM SET CUSNAME=?, CUSMAN=?, CUSPHONE=?, CUSADDR=?, CUSFAX=?, CUSEMAIL=?, "

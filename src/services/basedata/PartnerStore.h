@@ -73,6 +73,10 @@ public:
 
     // Inserts with trimmed texts, the quick code of the name, YSMONEY and YFMONEY 0, dates now and
     // OPERMAN. With `autoCode` the code is the next automatic code ("K…"), taken at the insert.
+    // The rules of a partner, in the dialog's order: a number (a new one not numbered automatically), a
+    // name, a class named and existing, then a new number no other partner has. A refusal is qv::Error
+    // (Invalid) naming its field: "code", "name" or "class". The dialog and add()/update() both check here.
+    void check(const Partner& p, bool isNew, bool autoCode = false);
     Partner add(const Partner& p, const QString& operatorName, bool autoCode = false);
     // Changes every column but the code, INPUTDATE, YSMONEY and YFMONEY. Bills keep their copies.
     Partner update(const Partner& p, const QString& operatorName);

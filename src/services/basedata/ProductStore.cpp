@@ -83,24 +83,36 @@ Product ProductStore::normalized(const Product& in, const Options& o) const
     return p;
 }
 
+void ProductStore::check(const Product& p, bool isNew, const Options& o)
+{
+    const auto refuse = [](const QString& message, const char* field) {
+        throw Error(message, Error::Kind::Invalid, QString::fromLatin1(field));
+    };
+    const QString code = p.code.trimmed(), name = p.name.trimmed(), model = p.model.trimmed();
+    const bool numbered = isNew && !o.autoCode;
+    if (numbered && code.isEmpty())
+        refuse(kCodeBlank, "code");
+    if (name.isEmpty())
+        refuse(kNameBlank, "name");
+    if (!p.classId)
+        refuse(kClassBlank, "class");
+    if (!ClassTreeService(m_con).classExists(ClassTreeService::Tree::Product, *p.classId))
+        refuse(kClassMissing, "class");
+    if (!isNew)
+        return;
+    DataServices ds(m_con);
+    if (numbered && ds.haveValue("ZLSPINFO", "SPCODE", code))
+        refuse(kCodeTaken, "code");
+    if (o.sameNameRefused && ds.haveValue("ZLSPINFO", "SPNAME", name))
+        refuse(kSameName, "name");
+    if (o.sameModelRefused && !model.isEmpty() && ds.haveValue("ZLSPINFO", "SPKG", model))
+        refuse(kSameModel, "model");
+}
+
 Product ProductStore::add(const Product& in, const QString& operatorName, const Options& o)
 {
     Product p = normalized(in, o);
-    if (p.code.isEmpty() && !o.autoCode)
-        throw Error(kCodeBlank, Error::Kind::Invalid);
-    if (p.name.isEmpty())
-        throw Error(kNameBlank, Error::Kind::Invalid);
-    if (!p.classId)
-        throw Error(kClassBlank, Error::Kind::Invalid);
-    if (!ClassTreeService(m_con).classExists(ClassTreeService::Tree::Product, *p.classId))
-        throw Error(kClassMissing, Error::Kind::Invalid);
-    DataServices ds(m_con);
-    if (!o.autoCode && ds.haveValue("ZLSPINFO", "SPCODE", p.code))
-        throw Error(kCodeTaken, Error::Kind::Invalid);
-    if (o.sameNameRefused && ds.haveValue("ZLSPINFO", "SPNAME", p.name))
-        throw Error(kSameName, Error::Kind::Invalid);
-    if (o.sameModelRefused && !p.model.isEmpty() && ds.haveValue("ZLSPINFO", "SPKG", p.model))
-        throw Error(kSameModel, Error::Kind::Invalid);
+    check(p, true, o);
 
     p.inputDate = p.lastDate = TextUtil::nowText();
     p.operMan = operatorName.trimmed();
@@ -124,12 +136,7 @@ Product ProductStore::add(const Product& in, const QString& operatorName, const 
 Product ProductStore::update(const Product& in, const QString& operatorName, const Options& o)
 {
     Product p = normalized(in, o);
-    if (p.name.isEmpty())
-        throw Error(kNameBlank, Error::Kind::Invalid);
-    if (!p.classId)
-        throw Error(kClassBlank, Error::Kind::Invalid);
-    if (!ClassTreeService(m_con).classExists(ClassTreeService::Tree::Product, *p.classId))
-        throw Error(kClassMissing, Error::Kind::Invalid);
+    check(p, false, o);
     p.lastDate = TextUtil::nowText();
     p.operMan = operatorName.trimmed();
     m_con.transact([&](db::Transaction& t) {

@@ -90,6 +90,11 @@ public:
 
     // Checks in the dialog's order, then inserts with trimmed texts, rounded prices and limits, the quick
     // code of the name, INPUTDATE/LASTDATE now and OPERMAN. Returns the stored row.
+    // The rules of a product, in the dialog's order: a code (a new one not numbered automatically), a
+    // name, a class named and existing; for a new product a code, and as the options say a name and a
+    // model, that no other product has. A refusal is qv::Error (Invalid) naming its field: "code", "name",
+    // "class" or "model". The dialog and add()/update() both check here.
+    void check(const Product& p, bool isNew, const Options& options);
     Product add(const Product& p, const QString& operatorName, const Options& options);
     // Changes every column but the code and INPUTDATE, then refreshes the copies in STOCKINFO (bill lines
     // keep theirs). The product row stays changed when the refresh fails.

@@ -1,6 +1,6 @@
 #include "services/bills/BillEditor.h"
 
-#include "core/Error.h"
+#include "services/basedata/WarehouseStore.h"
 #include "services/bills/BillStore.h"
 #include "services/session/DataServices.h"
 
@@ -40,6 +40,73 @@ std::optional<BillEditor::Refusal> BillEditor::checkStored(const BillHeader& h)
     return std::nullopt;
 }
 
+std::optional<BillEditor::Refusal> BillEditor::checkEntry(const BillHeader& h)
+{
+    if (std::optional<Refusal> refusal = checkHeader(h))
+        return refusal;
+    QList<QPair<QString, Field>> named;
+    if (h.kind == BillKind::Transfer)
+        named = {{h.outWarehouse.trimmed(), Field::OutWarehouse},
+                 {h.inWarehouse.trimmed(), Field::InWarehouse}};
+    else
+        named = {{h.warehouse.trimmed(), Field::Warehouse}};
+    WarehouseStore warehouses(m_con);
+    for (const auto& [name, field] : named) {
+        const std::optional<Warehouse> w = warehouses.find(name);
+        if (!w)
+            return Refusal{kWarehouseMissing.arg(name), field};
+        if (!w->inUse)
+            return Refusal{kWarehouseStopped.arg(name), field};
+    }
+    return std::nullopt;
+}
+
+std::optional<BillEditor::Refusal> BillEditor::checkLines(const Bill& bill)
+{
+    if (!bill.lines.isEmpty())
+        return std::nullopt;
+    return Refusal{bill.header.kind == BillKind::StockCount ? kCountLinesIncomplete : kLinesIncomplete,
+                   Field::Lines};
+}
+
+namespace {
+
+const QList<QPair<BillEditor::Field, QString>>& fieldIds()
+{
+    using F = BillEditor::Field;
+    static const QList<QPair<F, QString>> ids{{F::Handler, QStringLiteral("handler")},
+                                              {F::Partner, QStringLiteral("partner")},
+                                              {F::Warehouse, QStringLiteral("warehouse")},
+                                              {F::InWarehouse, QStringLiteral("in_warehouse")},
+                                              {F::OutWarehouse, QStringLiteral("out_warehouse")},
+                                              {F::StockType, QStringLiteral("type")},
+                                              {F::Lines, QStringLiteral("lines")}};
+    return ids;
+}
+
+} // namespace
+
+QString BillEditor::fieldId(Field field)
+{
+    for (const auto& [f, id] : fieldIds())
+        if (f == field)
+            return id;
+    return {};
+}
+
+BillEditor::Field BillEditor::fieldOf(const QString& id)
+{
+    for (const auto& [f, name] : fieldIds())
+        if (name == id)
+            return f;
+    return Field::None;
+}
+
+Error BillEditor::error(const Refusal& refusal)
+{
+    return Error(refusal.message, Error::Kind::Invalid, fieldId(refusal.field));
+}
+
 QStringList BillEditor::shortages(const Bill& bill)
 {
     QStringList codes;
@@ -65,8 +132,10 @@ QString BillEditor::shortageQuestion(const QString& productCode)
 
 QString BillEditor::save(const Bill& bill)
 {
-    if (const std::optional<Refusal> refusal = checkHeader(bill.header))
-        throw Error(refusal->message, Error::Kind::Invalid);
+    if (const std::optional<Refusal> refusal = checkEntry(bill.header))
+        throw error(*refusal);
+    if (const std::optional<Refusal> refusal = checkLines(bill))
+        throw error(*refusal);
     BillStore store(m_con);
     const QString code = bill.header.billCode.trimmed();
     if (code.isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Error.h"
 #include "core/Notice.h"
 #include "data/Connection.h"
 #include "services/bills/Bill.h"
@@ -19,8 +20,9 @@ class BillEditor
 public:
     // Where a posting was started: the boxes of some outcomes differ between the two.
     enum class EntryPoint { EntryForm, BillList };
-    // The header field a refusal is about; the form moves there (opens the picker or the drop-down).
-    enum class Field { None, Handler, Partner, Warehouse, InWarehouse, OutWarehouse, StockType };
+    // The field a refusal is about; the form moves there (opens the picker or the drop-down). A refusal
+    // thrown as qv::Error names it by fieldId() in Error::field().
+    enum class Field { None, Handler, Partner, Warehouse, InWarehouse, OutWarehouse, StockType, Lines };
     struct Refusal
     {
         QString message;
@@ -46,6 +48,13 @@ public:
     static inline const QString kSameWarehouse = QStringLiteral("调出与调入仓库不能相同");
     static inline const QString kNoStockInType = QStringLiteral("请选择入库类型");
     static inline const QString kNoStockOutType = QStringLiteral("请选择出库类型");
+    static inline const QString kWarehouseMissing = QStringLiteral("仓库【%1】不存在，请重新选择。");
+    static inline const QString kWarehouseStopped = QStringLiteral("仓库【%1】已停用，请重新选择。");
+    // A bill without a complete line: the grid's words, whichever door the bill came through.
+    static inline const QString kLinesIncomplete =
+        QStringLiteral("表格中的商品资料填写不完整。如：数量、单价等商品信息");
+    static inline const QString kCountLinesIncomplete =
+        QStringLiteral("表格中的商品资料填写不完整。如：本次盘点数量等商品信息");
     static inline const QString kSaving = QStringLiteral("正在存入数据，请稍后...");
     static inline const QString kSaveFailed = QStringLiteral("保存失败");
     static inline const QString kSaved = QStringLiteral("单据保存成功。");
@@ -77,14 +86,25 @@ public:
     // The rules every stored bill keeps, whatever entered it: its warehouse(s) named, and a transfer
     // between two different warehouses. Nothing when the header passes.
     static std::optional<Refusal> checkStored(const BillHeader& header);
+    // The header rules of checkHeader, then the named warehouse(s) exist and are in use. Both doors of a
+    // bill (the entry form and `qvkc bill add`) pass here before anything is stored.
+    std::optional<Refusal> checkEntry(const BillHeader& header);
+    // A bill with no line at all: the grid's message of its kind.
+    static std::optional<Refusal> checkLines(const Bill& bill);
+    // The id of a field in qv::Error::field() ("handler", "warehouse", …; empty for None) and back.
+    static QString fieldId(Field field);
+    static Field fieldOf(const QString& id);
+    // The refusal as the one error type, carrying its field.
+    static Error error(const Refusal& refusal);
 
     // Stock-out and transfer: the codes of the lines whose quantity exceeds the issuing warehouse's stock
     // (each line on its own), in line order. Other kinds have none.
     QStringList shortages(const Bill& bill);
     static QString shortageQuestion(const QString& productCode);
 
-    // Checks the header (a refusal is thrown as qv::Error of kind Invalid with its message), then stores
-    // a new bill (header.billCode empty; returns the new code) or rewrites an edited one (returns its code).
+    // Checks the header (checkEntry) and the lines (checkLines); a refusal is thrown as qv::Error of kind
+    // Invalid with its message and field. Then stores a new bill (header.billCode empty; returns the new
+    // code) or rewrites an edited one (returns its code).
     QString save(const Bill& bill);
     static AfterSave afterSave(bool auditAllowed, int saveAndSh);
 

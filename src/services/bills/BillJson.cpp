@@ -24,8 +24,7 @@ std::optional<Decimal> number(const QJsonObject& o, const char* key)
         return std::nullopt;
     const std::optional<Decimal> parsed = Decimal::tryParse(text);
     if (!parsed)
-        throw Error(QStringLiteral("“%1”不是有效的数字（%2）。").arg(text, QLatin1String(key)),
-                    Error::Kind::Invalid);
+        throw Error(BillLineCalc::kNotANumber.arg(text), Error::Kind::Invalid);
     return parsed;
 }
 
@@ -41,7 +40,8 @@ QString dec(const Decimal& v)
 
 } // namespace
 
-Bill BillJson::fromJson(BillKind kind, const QJsonObject& json, db::Connection& con)
+Bill BillJson::fromJson(BillKind kind, const QJsonObject& json, db::Connection& con,
+                        const BillLineCalc::Formats& formats)
 {
     Bill bill;
     BillHeader& h = bill.header;
@@ -81,9 +81,6 @@ Bill BillJson::fromJson(BillKind kind, const QJsonObject& json, db::Connection& 
     h.fpCode = text(json, "invoice_code");
     h.yhMoney = number(json, "discount_money").value_or(Decimal());
     h.getedMoney = number(json, "paid").value_or(Decimal());
-    if (kind == BillKind::Transfer ? (h.outWarehouse.isEmpty() || h.inWarehouse.isEmpty())
-                                   : h.warehouse.isEmpty())
-        throw Error(QStringLiteral("请选择仓库"), Error::Kind::Invalid);
 
     ProductStore products(con);
     const QString stockCk = kind == BillKind::Transfer ? h.outWarehouse : h.warehouse;
@@ -126,20 +123,23 @@ Bill BillJson::fromJson(BillKind kind, const QJsonObject& json, db::Connection& 
             l.price = number(o, "price").value_or(fallbackPrice);
             if (BillKindInfo::isBusiness(kind)) {
                 l.discount = number(o, "discount").value_or(Decimal::fromInt(1));
-                l.discPrice = number(o, "discount_price").value_or(l.price.mul(l.discount, R::HalfEven));
-                l.amount = number(o, "amount").value_or(l.qty.mul(l.discPrice, R::HalfEven));
+                const std::optional<Decimal> discPrice = number(o, "discount_price");
+                const std::optional<Decimal> amount = number(o, "amount");
+                l.discPrice = discPrice.value_or(Decimal());
+                l.amount = amount.value_or(Decimal());
+                BillLineCalc::completeLine(kind, l, formats, discPrice.has_value(), amount.has_value());
                 l.costPrice = number(o, "cost").value_or(kind == BillKind::StockOut ? stockOf(l.spCode).second
                                                                                     : p->inPrice);
             } else {
-                l.amount = number(o, "amount").value_or(l.qty.mul(l.price, R::HalfEven));
+                const std::optional<Decimal> amount = number(o, "amount");
+                l.amount = amount.value_or(Decimal());
+                BillLineCalc::completeLine(kind, l, formats, false, amount.has_value());
             }
             h.billQty += l.qty;
             h.billMoney += l.amount;
         }
         bill.lines.append(l);
     }
-    if (bill.lines.isEmpty())
-        throw Error(QStringLiteral("单据没有明细行。"), Error::Kind::Invalid);
     h.ysMoney = h.billMoney - h.yhMoney;
     return bill;
 }

@@ -1,5 +1,7 @@
 #include "services/bills/BillLineCalc.h"
 
+#include "core/NumberFormat.h"
+
 namespace qv {
 
 namespace {
@@ -26,12 +28,38 @@ bool filled(const QStringList& row, std::initializer_list<int> columns)
     return true;
 }
 
-// a ÷ b in the pattern; a zero divisor gives 0 rather than stopping the whole calculation.
-QString quotient(Decimal a, Decimal b, const QString& pattern)
+// 10^(4 − decimals): the step of a value rounded to `decimals` in ten-thousandths.
+Decimal stepOf(int decimals)
 {
-    if (b.isZero())
-        return Decimal().format(pattern);
-    return a.div(b, kRound).format(pattern);
+    qint64 step = 1;
+    for (int k = qBound(0, decimals, Decimal::Scale); k < Decimal::Scale; ++k)
+        step *= 10;
+    return Decimal::fromInt(step);
+}
+
+// An exact numerator (in units of 1e-8) divided by `divisor` and rounded once to `decimals`: dividing by
+// divisor × step rounds at the fourth decimal of the scaled value, which is the wanted place.
+Decimal roundedQuotient(Int128 numeratorRaw8, Decimal divisor, int decimals)
+{
+    const Decimal step = stepOf(decimals);
+    const Decimal scaled = Decimal::divideExact(numeratorRaw8, divisor.mul(step, kRound), kRound);
+    return scaled.mul(step, kRound);
+}
+
+int countPlaces(const BillLineCalc::Formats& f)
+{
+    return NumberFormat::decimals(f.count);
+}
+
+int pricePlaces(const BillLineCalc::Formats& f)
+{
+    return BillLineCalc::priceDecimals(f);
+}
+
+// The cell text of amount ÷ divisor in the price format.
+QString quotient(Decimal a, Decimal b, const BillLineCalc::Formats& f)
+{
+    return BillLineCalc::cellText(BillLineCalc::priceFrom(a, b, f), pricePlaces(f));
 }
 
 // Quantity and amount summed over the rows whose `required` columns are all filled.
@@ -51,6 +79,62 @@ BillLineCalc::Totals sumLines(const BillLineCalc::Cells& rows, std::initializer_
 
 } // namespace
 
+int BillLineCalc::priceDecimals(const Formats& f)
+{
+    return NumberFormat::decimals(f.price);
+}
+
+int BillLineCalc::moneyDecimals(const Formats& f)
+{
+    return NumberFormat::decimals(f.money);
+}
+
+Decimal BillLineCalc::discountedPrice(Decimal price, Decimal discount, const Formats& f)
+{
+    return roundedQuotient(Decimal::productRaw8(price, discount), Decimal::fromInt(1), priceDecimals(f));
+}
+
+Decimal BillLineCalc::lineAmount(Decimal qty, Decimal unitPrice, const Formats& f)
+{
+    return roundedQuotient(Decimal::productRaw8(qty, unitPrice), Decimal::fromInt(1), moneyDecimals(f));
+}
+
+Decimal BillLineCalc::priceFrom(Decimal amount, Decimal divisor, const Formats& f)
+{
+    if (divisor.isZero())
+        return Decimal();
+    return roundedQuotient(Decimal::productRaw8(amount, Decimal::fromInt(1)), divisor, priceDecimals(f));
+}
+
+Decimal BillLineCalc::costAmount(Decimal qty, Decimal costPrice)
+{
+    return qty.mul(costPrice, Decimal::Rounding::HalfEven);
+}
+
+void BillLineCalc::completeLine(BillKind kind, BillLine& l, const Formats& f, bool discPriceGiven,
+                                bool amountGiven)
+{
+    if (kind == BillKind::StockCount)
+        return;
+    if (BillKindInfo::isBusiness(kind)) {
+        if (!discPriceGiven)
+            l.discPrice = discountedPrice(l.price, l.discount, f);
+        if (!amountGiven)
+            l.amount = lineAmount(l.qty, l.discPrice, f);
+        return;
+    }
+    if (!amountGiven)
+        l.amount = lineAmount(l.qty, l.price, f);
+}
+
+QString BillLineCalc::cellText(Decimal value, int decimals)
+{
+    const QString pattern = NumberFormat::patternForDecimals(decimals);
+    if (value.roundTo(qBound(0, decimals, Decimal::Scale), kRound) != value)
+        return NumberFormat::format(value, QString()); // more decimals than the pattern: all of them
+    return NumberFormat::format(value, pattern);
+}
+
 Decimal BillLineCalc::number(const QString& text)
 {
     return Decimal::tryParse(text.trimmed()).value_or(Decimal());
@@ -64,18 +148,21 @@ void BillLineCalc::pricedLines(Cells& rows, int currentRow, int currentColumn, c
             continue;
         if (r == currentRow && currentColumn == PAmount && !blank(cell(row, PAmount))) {
             if (number(cell(row, PQty)).isZero())
-                setCell(row, PQty, Decimal::fromInt(1).format(f.count));
-            const QString discPrice = quotient(number(cell(row, PAmount)), number(cell(row, PQty)), f.price);
-            setCell(row, PDiscPrice, discPrice);
+                setCell(row, PQty, cellText(Decimal::fromInt(1), countPlaces(f)));
+            const Decimal discPrice = priceFrom(number(cell(row, PAmount)), number(cell(row, PQty)), f);
+            setCell(row, PDiscPrice, cellText(discPrice, pricePlaces(f)));
             if (number(cell(row, PDiscount)).isZero())
                 setCell(row, PDiscount, QStringLiteral("1"));
-            setCell(row, PPrice, quotient(number(discPrice), number(cell(row, PDiscount)), f.price));
+            setCell(row, PPrice, quotient(discPrice, number(cell(row, PDiscount)), f));
             continue;
         }
-        const QString discPrice =
-            number(cell(row, PPrice)).mul(number(cell(row, PDiscount)), kRound).format(f.price);
-        setCell(row, PDiscPrice, discPrice);
-        setCell(row, PAmount, number(cell(row, PQty)).mul(number(discPrice), kRound).format(f.money));
+        BillLine l;
+        l.qty = number(cell(row, PQty));
+        l.price = number(cell(row, PPrice));
+        l.discount = number(cell(row, PDiscount));
+        completeLine(BillKind::StockIn, l, f, false, false);
+        setCell(row, PDiscPrice, cellText(l.discPrice, pricePlaces(f)));
+        setCell(row, PAmount, cellText(l.amount, moneyDecimals(f)));
     }
 }
 
@@ -105,11 +192,15 @@ void BillLineCalc::transferLines(Cells& rows, int currentRow, int currentColumn,
             continue;
         if (r == currentRow && currentColumn == TAmount && !blank(cell(row, TAmount))) {
             if (number(cell(row, TQty)).isZero())
-                setCell(row, TQty, Decimal::fromInt(1).format(f.count));
-            setCell(row, TPrice, quotient(number(cell(row, TAmount)), number(cell(row, TQty)), f.price));
+                setCell(row, TQty, cellText(Decimal::fromInt(1), countPlaces(f)));
+            setCell(row, TPrice, quotient(number(cell(row, TAmount)), number(cell(row, TQty)), f));
             continue;
         }
-        setCell(row, TAmount, number(cell(row, TPrice)).mul(number(cell(row, TQty)), kRound).format(f.money));
+        BillLine l;
+        l.qty = number(cell(row, TQty));
+        l.price = number(cell(row, TPrice));
+        completeLine(BillKind::Transfer, l, f, false, false);
+        setCell(row, TAmount, cellText(l.amount, moneyDecimals(f)));
     }
 }
 
@@ -123,7 +214,7 @@ void BillLineCalc::countLines(Cells& rows, const Formats& f)
     for (QStringList& row : rows)
         if (filled(row, {PCode, CBook, CCounted}))
             setCell(row, CDifference,
-                    (number(cell(row, CCounted)) - number(cell(row, CBook))).format(f.count));
+                    cellText(number(cell(row, CCounted)) - number(cell(row, CBook)), countPlaces(f)));
 }
 
 int BillLineCalc::rowOfProduct(const Cells& rows, const QString& productCode)
@@ -150,7 +241,8 @@ int BillLineCalc::mergeScan(Cells& rows, const QString& productCode, const Forma
     const int r = rowOfProduct(rows, productCode);
     if (r < 0)
         return -1;
-    setCell(rows[r], column, (number(cell(rows.at(r), column)) + Decimal::fromInt(1)).format(f.count));
+    setCell(rows[r], column,
+            cellText(number(cell(rows.at(r), column)) + Decimal::fromInt(1), countPlaces(f)));
     return r;
 }
 

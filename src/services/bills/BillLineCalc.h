@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Decimal.h"
+#include "services/bills/Bill.h"
 
 #include <QList>
 #include <QString>
@@ -8,14 +9,26 @@
 
 namespace qv {
 
-// The live calculations of the bill entry grids. The grid is plain text: each line row is a list of
-// cell texts indexed by grid column (column 0 the line number, 1 the product code, …). An empty or
-// unreadable number counts as 0 here; saving is stricter. Results are written back as text in the
-// display patterns of the settings, and a later step reads the text it shows, not the exact value.
+// The line arithmetic of bills, in one place for the entry grids and for `qvkc bill add`, and the live
+// calculations of the grids on top of it.
+//
+// The exact part works on values under the FloatSet settings (`Formats`): a price after discount is
+// price × discount, an amount is quantity × price (after discount), each rounded once, half away from
+// zero, to the decimals that the price or money pattern shows; a price worked back from a typed amount
+// is rounded the same way. The cost amount of a line is quantity × cost, half to even at the fourth
+// decimal. Nothing else rounds.
+//
+// The grid part: each line row is a list of cell texts indexed by grid column (column 0 the line number,
+// 1 the product code, …). An empty or unreadable number counts as 0 here; saving is stricter. A result is
+// written back as its exact value in plain digits (no grouping), with as many decimals as its pattern
+// shows; the grid formats it only for display.
 class BillLineCalc
 {
 public:
     using Cells = QList<QStringList>;
+
+    // A number of a line or header that cannot be read, in the grid and in a bill file alike.
+    static inline const QString kNotANumber = QStringLiteral("'%1' 不是有效的数字。");
 
     struct Formats
     {
@@ -47,6 +60,24 @@ public:
         QString qty;   // in the quantity format
         QString money; // in the money format
     };
+
+    // Decimals that the patterns show ("0.00" → 2, "0." → 0, "" → 4).
+    static int priceDecimals(const Formats& f);
+    static int moneyDecimals(const Formats& f);
+    // price × discount in the price format's decimals.
+    static Decimal discountedPrice(Decimal price, Decimal discount, const Formats& f);
+    // qty × unit price in the money format's decimals.
+    static Decimal lineAmount(Decimal qty, Decimal unitPrice, const Formats& f);
+    // amount ÷ divisor in the price format's decimals; 0 for a zero divisor.
+    static Decimal priceFrom(Decimal amount, Decimal divisor, const Formats& f);
+    // SPINMONEY: qty × cost price, half to even at the fourth decimal.
+    static Decimal costAmount(Decimal qty, Decimal costPrice);
+    // Fills what a stock-in, stock-out or transfer line leaves to the calculator: the price after
+    // discount (unless `discPriceGiven`) and the amount (unless `amountGiven`, which is kept as given).
+    static void completeLine(BillKind kind, BillLine& line, const Formats& f, bool discPriceGiven,
+                             bool amountGiven);
+    // The plain text a grid cell holds for an exact value rounded to `decimals`.
+    static QString cellText(Decimal value, int decimals);
 
     // The number a cell shows; blank or unreadable text is 0.
     static Decimal number(const QString& text);

@@ -1,6 +1,7 @@
 #include "services/bills/BillStore.h"
 
 #include "services/bills/BillEditor.h"
+#include "services/bills/BillLineCalc.h"
 
 #include "core/Error.h"
 #include "core/TextUtil.h"
@@ -46,7 +47,7 @@ db::Params lineParams(BillKind kind, const BillLine& l, const QString& code)
     case BillKind::StockIn:
     case BillKind::StockOut:
         p << l.price << l.qty << l.discount << l.discPrice << l.amount << l.note.trimmed() << l.costPrice
-          << l.qty.mul(l.costPrice, Decimal::Rounding::HalfEven) << l.sh;
+          << BillLineCalc::costAmount(l.qty, l.costPrice) << l.sh;
         break;
     case BillKind::Transfer:
         p << l.price << l.qty << l.amount << l.note.trimmed() << l.sh;
@@ -185,7 +186,7 @@ namespace {
 void refuseBroken(const Bill& bill)
 {
     if (const std::optional<BillEditor::Refusal> refusal = BillEditor::checkStored(bill.header))
-        throw Error(refusal->message, Error::Kind::Invalid);
+        throw BillEditor::error(*refusal);
     if (bill.lines.isEmpty())
         throw Error(BillStore::kNoLines, Error::Kind::Invalid);
 }

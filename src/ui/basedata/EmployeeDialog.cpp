@@ -213,43 +213,34 @@ void EmployeeDialog::classClicked()
 
 bool EmployeeDialog::Validate()
 {
-    const QString title = QStringLiteral("系统警告");
-    if (codeEdit()->text().trimmed().isEmpty()) {
-        messenger().warning(EmployeeStore::kCodeBlank, title);
-        if (codeEdit()->isEnabled())
-            codeEdit()->setFocus();
-        return false;
-    }
-    if (m_edtName->text().trimmed().isEmpty()) {
-        messenger().warning(EmployeeStore::kNameBlank, title);
-        m_edtName->setFocus();
-        return false;
-    }
-    if (m_cbbSex->currentText().trimmed().isEmpty()) {
-        messenger().warning(EmployeeStore::kSexBlank, title);
-        m_cbbSex->showPopup();
-        return false;
-    }
-    if (m_edtClass->text().trimmed().isEmpty()) {
-        messenger().warning(EmployeeStore::kClassBlank, title);
-        m_edtClass->setFocus();
-        return false;
-    }
-    if (m_cbbState->currentText().trimmed().isEmpty()) {
-        messenger().warning(QStringLiteral("请选择职员状态。"), title);
-        m_cbbState->showPopup();
-        return false;
-    }
-    if (m_mode == Mode::New && DataServices(session().connection())
-                              .haveValue(QStringLiteral("ZLEMPLOYEE"), QStringLiteral("EMPCODE"),
-                                         codeEdit()->text().trimmed())) {
-        messenger().warning(EmployeeStore::kCodeTaken, title);
-        if (codeEdit()->isEnabled())
-            codeEdit()->setFocus();
-        codeEdit()->selectAll();
+    // The rules are the store's; the dialog shows a refusal and moves to its field.
+    try {
+        EmployeeStore(session().connection())
+            .check(collect(), m_mode == Mode::New ? std::nullopt : std::optional<QString>(m_oldCode),
+                   m_mode == Mode::New && m_btnAutoCode->isChecked());
+    } catch (const Error& e) {
+        if (e.field().isEmpty())
+            throw; // not a refusal: the caller reports it
+        messenger().warning(e.message(), QStringLiteral("系统警告"));
+        focusField(e.field());
         return false;
     }
     return true;
+}
+
+void EmployeeDialog::focusField(const QString& field)
+{
+    if (field == QLatin1String("code")) {
+        if (codeEdit()->isEnabled())
+            codeEdit()->setFocus();
+        codeEdit()->selectAll();
+    } else if (field == QLatin1String("name")) {
+        m_edtName->setFocus();
+    } else if (field == QLatin1String("sex")) {
+        m_cbbSex->showPopup();
+    } else if (field == QLatin1String("class")) {
+        m_edtClass->setFocus();
+    }
 }
 
 Employee EmployeeDialog::collect() const

@@ -50,6 +50,8 @@ protected:
 
 private:
     Employee collect() const;
+    // Moves to the box of a field the store named in a refusal.
+    void focusField(const QString& field);
     void defaultStep(const QString& name);
 
     QPointer<EmployeeListPage> m_list;

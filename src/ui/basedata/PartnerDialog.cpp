@@ -221,40 +221,34 @@ void PartnerDialog::classClicked()
 
 bool PartnerDialog::Validate()
 {
-    const QString title = QStringLiteral("系统警告");
-    if (codeEdit()->text().trimmed().isEmpty()) {
-        messenger().warning(PartnerStore::kCodeBlank, title);
-        if (codeEdit()->isEnabled())
-            codeEdit()->setFocus();
+    // The rules are the store's; the dialog shows a refusal and moves to its field.
+    try {
+        PartnerStore(session().connection())
+            .check(collect(), m_mode == Mode::New, m_mode == Mode::New && m_btnAutoCode->isChecked());
+    } catch (const Error& e) {
+        if (e.field().isEmpty())
+            throw; // not a refusal: the caller reports it
+        messenger().warning(e.message(), QStringLiteral("系统警告"));
+        focusField(e.field());
         return false;
     }
-    if (m_edtName->text().trimmed().isEmpty()) {
-        messenger().warning(PartnerStore::kNameBlank, title);
-        m_edtName->setFocus();
-        return false;
-    }
-    if (m_cbbState->currentText().trimmed().isEmpty()) {
-        messenger().warning(QStringLiteral("使用状态不能为空。"), title);
-        m_cbbState->showPopup();
-        return false;
-    }
-    if (m_edtClass->text().trimmed().isEmpty()) {
-        messenger().warning(PartnerStore::kClassBlank, title);
-        m_edtClass->setFocus();
-        return false;
-    }
-    if (m_mode == Mode::New &&
-        DataServices(session().connection())
-            .haveValue(QStringLiteral("ZLCUSTOM"), QStringLiteral("CUSCODE"), codeEdit()->text().trimmed())) {
-        messenger().warning(PartnerStore::kCodeTaken, title);
-        if (codeEdit()->isEnabled())
-            codeEdit()->setFocus();
-        codeEdit()->selectAll();
-        return false;
-    }
+    // Stopping a partner is confirmed first.
     if (m_cbbState->currentText() == QStringLiteral("停用") && !messenger().question(kStopQuestion))
         return false;
     return true;
+}
+
+void PartnerDialog::focusField(const QString& field)
+{
+    if (field == QLatin1String("code")) {
+        if (codeEdit()->isEnabled())
+            codeEdit()->setFocus();
+        codeEdit()->selectAll();
+    } else if (field == QLatin1String("name")) {
+        m_edtName->setFocus();
+    } else if (field == QLatin1String("class")) {
+        m_edtClass->setFocus();
+    }
 }
 
 Partner PartnerDialog::collect() const

@@ -52,6 +52,8 @@ protected:
 
 private:
     Partner collect() const;
+    // Moves to the box of a field the store named in a refusal.
+    void focusField(const QString& field);
 
     QPointer<PartnerListPage> m_list;
     QLineEdit* m_edtName;

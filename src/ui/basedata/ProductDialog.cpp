@@ -282,55 +282,71 @@ void ProductDialog::lookupClicked(int kind)
         target->setText(chosen);
 }
 
+namespace {
+
+ProductStore::Options storeOptions(const Settings& s, bool autoCode)
+{
+    ProductStore::Options o;
+    o.sameNameRefused = s.sameSpName == 1;
+    o.sameModelRefused = s.sameSpKg == 1;
+    o.priceFormat = s.priceSet;
+    o.countFormat = s.countSet;
+    o.autoCode = autoCode;
+    return o;
+}
+
+} // namespace
+
 bool ProductDialog::Validate()
 {
-    auto refuse = [this](const QString& message, QWidget* focus) {
-        messenger().warning(message, QStringLiteral("系统警告"));
-        if (focus)
-            focus->setFocus();
+    // The rules are the store's; the dialog shows a refusal and moves to its field.
+    Product p;
+    readTexts(p);
+    const Settings& s = session().settings();
+    try {
+        ProductStore(session().connection())
+            .check(p, m_mode == Mode::New, storeOptions(s, m_mode == Mode::New && m_btnAutoCode->isChecked()));
+    } catch (const Error& e) {
+        if (e.field().isEmpty())
+            throw; // not a refusal: the caller reports it
+        messenger().warning(e.message(), QStringLiteral("系统警告"));
+        focusField(e.field());
         return false;
-    };
-    const QString code = codeEdit()->text().trimmed();
-    if (code.isEmpty())
-        return refuse(ProductStore::kCodeBlank, codeEdit());
-    if (m_edtName->text().trimmed().isEmpty())
-        return refuse(ProductStore::kNameBlank, m_edtName);
-    if (m_cbbCls->text().trimmed().isEmpty())
-        return refuse(ProductStore::kClassBlank, m_cbbCls);
+    }
+    // The state box may be left blank; a product is either in use or not.
     if (m_cbbState->currentText().trimmed().isEmpty()) {
-        refuse(kStateBlank, m_cbbState);
+        messenger().warning(kStateBlank, QStringLiteral("系统警告"));
+        m_cbbState->setFocus();
         m_cbbState->showPopup();
         return false;
     }
-    const Settings& s = session().settings();
     for (QLineEdit* e : {m_edtInPrice, m_edtOutPrice})
         if (e->text().trimmed().isEmpty())
             e->setText(Decimal().format(s.priceSet));
     for (QLineEdit* e : {m_edtHi, m_edtLow})
         if (e->text().trimmed().isEmpty())
             e->setText(Decimal().format(s.countSet));
-    if (m_mode == Mode::New) {
-        DataServices ds(session().connection());
-        if (ds.haveValue(QStringLiteral("ZLSPINFO"), QStringLiteral("SPCODE"), code)) {
-            refuse(ProductStore::kCodeTaken, codeEdit());
-            codeEdit()->selectAll();
-            return false;
-        }
-        if (s.sameSpName == 1 &&
-            ds.haveValue(QStringLiteral("ZLSPINFO"), QStringLiteral("SPNAME"), m_edtName->text().trimmed()))
-            return refuse(ProductStore::kSameName, m_edtName);
-        const QString model = m_edtKG->text().trimmed();
-        if (s.sameSpKg == 1 && !model.isEmpty() &&
-            ds.haveValue(QStringLiteral("ZLSPINFO"), QStringLiteral("SPKG"), model))
-            return refuse(ProductStore::kSameModel, m_edtKG);
-    }
     if (m_cbbState->currentText() == kDisabled &&
         !messenger().question(kStopQuestion, QStringLiteral("系统询问")))
         return false;
     return true;
 }
 
-bool ProductDialog::readInput(Product& p)
+void ProductDialog::focusField(const QString& field)
+{
+    if (field == QLatin1String("code")) {
+        codeEdit()->setFocus();
+        codeEdit()->selectAll();
+    } else if (field == QLatin1String("name")) {
+        m_edtName->setFocus();
+    } else if (field == QLatin1String("class")) {
+        m_cbbCls->setFocus();
+    } else if (field == QLatin1String("model")) {
+        m_edtKG->setFocus();
+    }
+}
+
+void ProductDialog::readTexts(Product& p) const
 {
     p.code = codeEdit()->text().trimmed();
     p.name = m_edtName->text();
@@ -347,6 +363,11 @@ bool ProductDialog::readInput(Product& p)
     const qint64 id = cls.left(cls.indexOf(QLatin1Char(')'))).trimmed().toLongLong(&ok);
     if (ok)
         p.classId = id;
+}
+
+bool ProductDialog::readInput(Product& p)
+{
+    readTexts(p);
     const std::pair<QLineEdit*, Decimal*> numbers[] = {
         {m_edtInPrice, &p.inPrice}, {m_edtOutPrice, &p.outPrice}, {m_edtHi, &p.high}, {m_edtLow, &p.low}};
     for (const auto& [edit, value] : numbers) {
@@ -362,20 +383,6 @@ bool ProductDialog::readInput(Product& p)
     return true;
 }
 
-namespace {
-
-ProductStore::Options storeOptions(const Settings& s, bool autoCode)
-{
-    ProductStore::Options o;
-    o.sameNameRefused = s.sameSpName == 1;
-    o.sameModelRefused = s.sameSpKg == 1;
-    o.priceFormat = s.priceSet;
-    o.countFormat = s.countSet;
-    o.autoCode = autoCode;
-    return o;
-}
-
-} // namespace
 
 bool ProductDialog::SaveNew()
 {

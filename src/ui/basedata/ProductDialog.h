@@ -64,6 +64,10 @@ private:
     void afterAdd();
     // The boxes as a product; false (after a warning) when a number box holds no number.
     bool readInput(Product& p);
+    // The texts, state and class of the boxes (no numbers).
+    void readTexts(Product& p) const;
+    // Moves to the box of a field the store named in a refusal.
+    void focusField(const QString& field);
 
     QPointer<ProductListPage> m_list;
     // Class and unit of the last product saved, offered again for the next one.

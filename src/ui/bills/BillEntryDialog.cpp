@@ -500,7 +500,7 @@ Decimal BillEntryDialog::cellNumber(const QString& text, bool blankIsZero)
     try {
         return Decimal::parse(t);
     } catch (const Error&) {
-        throw Error(QStringLiteral("'%1' 不是有效的数字。").arg(t), Error::Kind::Parse);
+        throw Error(BillLineCalc::kNotANumber.arg(t), Error::Kind::Parse);
     }
 }
 
@@ -989,7 +989,14 @@ bool BillEntryDialog::headerAccepted()
         m_messenger.warning(QStringLiteral("提示：") + e.message());
         return false;
     }
-    const std::optional<BillEditor::Refusal> refusal = BillEditor::checkHeader(bill.header);
+    std::optional<BillEditor::Refusal> refusal;
+    try {
+        refusal = BillEditor(m_session.connection(), m_session.curUserName).checkEntry(bill.header);
+    } catch (const Error&) {
+        // Not a refusal (the database could not be asked): the save meets it again and reports it as a
+        // failed save, the same rules being checked there.
+        return true;
+    }
     if (!refusal)
         return true;
     m_messenger.warning(refusal->message);
@@ -1011,6 +1018,7 @@ bool BillEntryDialog::saveBill()
         return true;
     } catch (const Error& e) {
         m_messenger.warning(QStringLiteral("提示：") + e.message());
+        focusField(BillEditor::fieldOf(e.field()));
         return false;
     }
 }

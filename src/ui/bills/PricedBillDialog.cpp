@@ -161,7 +161,9 @@ void PricedBillDialog::fillKindColumns(QStringList& row, const db::Row& product)
     row[C::PDiscount] = QStringLiteral("1");
     row[C::PDiscPrice] = row[C::PPrice];
     row[C::PNote] = productText(product, "SPNOTE");
-    row[C::PCost] = isStockIn() ? plain(productNumber(product, "SPINPRICE")) : cost.format(s.priceSet);
+    // The cost is kept exact (the warehouse's moving average); the grid shows it in the price pattern.
+    row[C::PCost] = isStockIn() ? plain(productNumber(product, "SPINPRICE"))
+                                : C::cellText(cost, C::priceDecimals(formats()));
 }
 
 void PricedBillDialog::headerFromForm(BillHeader& h)

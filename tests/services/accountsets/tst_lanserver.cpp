@@ -339,7 +339,8 @@ private Q_SLOTS:
         QVERIFY2(o.status == 0, qPrintable(o.err));
         QTemporaryFile bill;
         QVERIFY(bill.open());
-        bill.write(R"({"warehouse":"总仓","lines":[{"code":"P1","qty":12,"price":"2.5"}]})");
+        bill.write(R"({"warehouse":"总仓","handler":"张三","partner_name":"甲供应商","type":"采购入库",
+                       "lines":[{"code":"P1","qty":12,"price":"2.5"}]})");
         bill.close();
         const Outcome added = counter({"bill", "add", "RK", bill.fileName()});
         QVERIFY2(added.status == 0, qPrintable(added.err));

@@ -71,24 +71,29 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sex");
         QTest::addColumn<bool>("withClass");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("blank number") << " "
-                                      << "李四"
-                                      << "男性" << true << QStringLiteral("工号不能为空。");
+        QTest::addColumn<QString>("field"); // named in the refusal for the dialog to move to
+        QTest::newRow("blank number")
+            << " "
+            << "李四"
+            << "男性" << true << QStringLiteral("工号不能为空。") << QStringLiteral("code");
         QTest::newRow("blank name") << "E2"
                                     << ""
-                                    << "男性" << true << QStringLiteral("姓名不能为空。");
+                                    << "男性" << true << QStringLiteral("姓名不能为空。")
+                                    << QStringLiteral("name");
         QTest::newRow("blank sex") << "E2"
                                    << "李四"
-                                   << " " << true << QStringLiteral("请选择性别。");
-        QTest::newRow("no department") << "E2"
-                                       << "李四"
-                                       << "女性" << false << QStringLiteral("请选择所属部门。");
-        QTest::newRow("number taken") << " E1 "
-                                      << "李四"
-                                      << "女性" << true << QStringLiteral("系统已存在相同的工号。");
+                                   << " " << true << QStringLiteral("请选择性别。") << QStringLiteral("sex");
+        QTest::newRow("no department")
+            << "E2"
+            << "李四"
+            << "女性" << false << QStringLiteral("请选择所属部门。") << QStringLiteral("class");
+        QTest::newRow("number taken")
+            << " E1 "
+            << "李四"
+            << "女性" << true << QStringLiteral("系统已存在相同的工号。") << QStringLiteral("code");
         QTest::newRow("new") << "E2"
                              << "李四"
-                             << "女性" << true << QString();
+                             << "女性" << true << QString() << QStringLiteral("");
     }
     void addChecks()
     {
@@ -97,11 +102,19 @@ private Q_SLOTS:
         QFETCH(QString, sex);
         QFETCH(bool, withClass);
         QFETCH(QString, refusal);
+        QFETCH(QString, field);
         EmployeeStore(con()).add(employee("E1", "张三"), "tester");
         Employee e = employee(code, name);
         e.sex = sex;
         if (!withClass)
             e.classId.reset();
+        try {
+            EmployeeStore(con()).check(e, std::nullopt);
+            QVERIFY(field.isEmpty());
+        } catch (const Error& err) {
+            QCOMPARE(err.message(), refusal);
+            QCOMPARE(err.field(), field);
+        }
         QCOMPARE(refusalOf([&] { EmployeeStore(con()).add(e, "tester"); }), refusal);
         QCOMPARE(count("SELECT COUNT(*) FROM ZLEMPLOYEE"), refusal.isEmpty() ? 2 : 1);
     }

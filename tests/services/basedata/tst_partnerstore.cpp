@@ -68,17 +68,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("withClass");
         QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("field"); // named in the refusal for the dialog to move to
         QTest::newRow("blank code") << " "
-                                    << "乙公司" << true << QStringLiteral("编码不能为空。");
+                                    << "乙公司" << true << QStringLiteral("编码不能为空。")
+                                    << QStringLiteral("code");
         QTest::newRow("blank name") << "K2"
-                                    << " " << true << QStringLiteral("名称不能为空。");
+                                    << " " << true << QStringLiteral("名称不能为空。")
+                                    << QStringLiteral("name");
         QTest::newRow("no class") << "K2"
-                                  << "乙公司" << false << QStringLiteral("所属分类不能为空。");
+                                  << "乙公司" << false << QStringLiteral("所属分类不能为空。")
+                                  << QStringLiteral("class");
         QTest::newRow("code taken") << " K1 "
                                     << "乙公司" << true
-                                    << QStringLiteral("系统已存在相同的编码，请重新录入。");
+                                    << QStringLiteral("系统已存在相同的编码，请重新录入。")
+                                    << QStringLiteral("code");
         QTest::newRow("same name is fine") << "K2"
-                                           << "甲公司" << true << QString();
+                                           << "甲公司" << true << QString() << QStringLiteral("");
     }
     void addChecks()
     {
@@ -86,10 +91,18 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(bool, withClass);
         QFETCH(QString, refusal);
+        QFETCH(QString, field);
         PartnerStore(con()).add(partner("K1", "甲公司"), "tester");
         Partner p = partner(code, name);
         if (!withClass)
             p.classId.reset();
+        try {
+            PartnerStore(con()).check(p, true);
+            QVERIFY(field.isEmpty());
+        } catch (const Error& err) {
+            QCOMPARE(err.message(), refusal);
+            QCOMPARE(err.field(), field);
+        }
         QCOMPARE(refusalOf([&] { PartnerStore(con()).add(p, "tester"); }), refusal);
         QCOMPARE(count("SELECT COUNT(*) FROM ZLCUSTOM"), refusal.isEmpty() ? 2 : 1);
     }

@@ -107,40 +107,41 @@ private Q_SLOTS:
         QTest::addColumn<bool>("sameName");
         QTest::addColumn<bool>("sameModel");
         QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("field"); // named in the refusal for the dialog to move to
         // An existing product S1 "苹果" with model "大号" is in the table for every row.
         QTest::newRow("blank code") << " "
                                     << "梨"
-                                    << "" << true << false << false << QStringLiteral("商品编码不能为空。");
+                                    << "" << true << false << false << QStringLiteral("商品编码不能为空。") << QStringLiteral("code");
         QTest::newRow("blank name") << "S2"
                                     << "  "
-                                    << "" << true << false << false << QStringLiteral("商品名称不能为空。");
+                                    << "" << true << false << false << QStringLiteral("商品名称不能为空。") << QStringLiteral("name");
         QTest::newRow("no class") << "S2"
                                   << "梨"
                                   << "" << false << false << false
-                                  << QStringLiteral("该商品所属类别不能为空。");
+                                  << QStringLiteral("该商品所属类别不能为空。") << QStringLiteral("class");
         QTest::newRow("code taken, trimmed")
             << " S1 "
             << "梨"
             << "" << true << false << false
             << QStringLiteral(
-                   "注：商品编号具有唯一性，不能重复。系统已存在了相同的商品资料编码，请重新录入。");
+                   "注：商品编号具有唯一性，不能重复。系统已存在了相同的商品资料编码，请重新录入。") << QStringLiteral("code");
         QTest::newRow("same name refused")
             << "S2"
             << " 苹果"
-            << "" << true << true << false << QStringLiteral("已存在相同商品名称， 不能录入。");
+            << "" << true << true << false << QStringLiteral("已存在相同商品名称， 不能录入。") << QStringLiteral("name");
         QTest::newRow("same name allowed") << "S2"
                                            << "苹果"
-                                           << "" << true << false << false << QString();
+                                           << "" << true << false << false << QString() << QStringLiteral("");
         QTest::newRow("same model refused")
             << "S2"
             << "梨"
-            << "大号" << true << false << true << QStringLiteral("已存在相同商品规格， 不能录入。");
+            << "大号" << true << false << true << QStringLiteral("已存在相同商品规格， 不能录入。") << QStringLiteral("model");
         QTest::newRow("same model allowed") << "S2"
                                             << "梨"
-                                            << "大号" << true << false << false << QString();
+                                            << "大号" << true << false << false << QString() << QStringLiteral("");
         QTest::newRow("blank model never compared") << "S2"
                                                     << "梨"
-                                                    << " " << true << false << true << QString();
+                                                    << " " << true << false << true << QString() << QStringLiteral("");
     }
     void addChecks()
     {
@@ -151,6 +152,7 @@ private Q_SLOTS:
         QFETCH(bool, sameName);
         QFETCH(bool, sameModel);
         QFETCH(QString, refusal);
+        QFETCH(QString, field);
         ProductStore store(con());
         store.add(product("S1", "苹果", "大号"), "tester", {});
         // A product with a blank model must not make a blank one "the same".
@@ -167,6 +169,7 @@ private Q_SLOTS:
         } catch (const Error& e) {
             got = e.message();
             QCOMPARE(e.kind(), Error::Kind::Invalid);
+            QCOMPARE(e.field(), field);
         }
         QCOMPARE(got, refusal);
         QCOMPARE(count("SELECT COUNT(*) FROM ZLSPINFO"), refusal.isEmpty() ? 3 : 2);

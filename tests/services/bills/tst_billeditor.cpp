@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "core/Error.h"
+#include "services/basedata/WarehouseStore.h"
 #include "services/bills/BillEditor.h"
 #include "services/bills/BillStore.h"
 #include "services/session/Session.h"
@@ -72,6 +73,13 @@ private Q_SLOTS:
         qvtest::createAccountSet(*home, "set");
         session = std::make_unique<Session>(home->path());
         session->openLocal("set");
+        // the warehouses the bills name: a save refuses one that does not exist
+        for (const char* name : {"A仓", "B仓"}) {
+            Warehouse w;
+            w.name = QString::fromUtf8(name);
+            w.keeper = QStringLiteral("张三");
+            WarehouseStore(con()).add(w, QStringLiteral("admin"));
+        }
     }
     void cleanup()
     {

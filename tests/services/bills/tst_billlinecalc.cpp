@@ -171,6 +171,94 @@ private Q_SLOTS:
         QTEST(rows[0][12], "wantAmount");
     }
 
+    // The exact arithmetic both doors of a bill use: one rounding, half away from zero, to the decimals of
+    // the price and money patterns.
+    void exactLine_data()
+    {
+        for (const char* c : {"qty", "price", "disc", "priceSet", "moneySet", "wantDiscPrice", "wantAmount"})
+            QTest::addColumn<QString>(c);
+        QTest::newRow("3 x 9.99 at 0.85, two places") << "3"
+                                                      << "9.99"
+                                                      << "0.85"
+                                                      << "0.00"
+                                                      << "0.00"
+                                                      << "8.4900"
+                                                      << "25.4700";
+        QTest::newRow("three and one places") << "3"
+                                              << "9.99"
+                                              << "0.85"
+                                              << "0.000"
+                                              << "#,##0.0"
+                                              << "8.4920"
+                                              << "25.5000";
+        QTest::newRow("every place, nothing rounds") << "3"
+                                                     << "9.99"
+                                                     << "0.85"
+                                                     << ""
+                                                     << ""
+                                                     << "8.4915"
+                                                     << "25.4745";
+        // 0.0099 x 0.5 = 0.00495: rounded once to two places it is 0.00 (0.0050 first would give 0.01)
+        QTest::newRow("one rounding, not two") << "2"
+                                               << "0.0099"
+                                               << "0.5"
+                                               << "0.00"
+                                               << "0.00"
+                                               << "0.0000"
+                                               << "0.0000";
+        QTest::newRow("negative halves away from zero") << "-1"
+                                                        << "2.5"
+                                                        << "0.333"
+                                                        << "0.000"
+                                                        << "0."
+                                                        << "0.8330"
+                                                        << "-1.0000";
+    }
+    void exactLine()
+    {
+        QFETCH(QString, qty);
+        QFETCH(QString, price);
+        QFETCH(QString, disc);
+        QFETCH(QString, priceSet);
+        QFETCH(QString, moneySet);
+        using qv::Decimal;
+        const BillLineCalc::Formats f{priceSet, QStringLiteral("0."), moneySet};
+        qv::BillLine l;
+        l.qty = Decimal::parse(qty);
+        l.price = Decimal::parse(price);
+        l.discount = Decimal::parse(disc);
+        BillLineCalc::completeLine(qv::BillKind::StockIn, l, f, false, false);
+        QTEST(l.discPrice.toString(), "wantDiscPrice");
+        QTEST(l.amount.toString(), "wantAmount");
+        // a transfer line multiplies the price itself; a given amount is kept
+        qv::BillLine t = l;
+        t.price = l.discPrice;
+        BillLineCalc::completeLine(qv::BillKind::Transfer, t, f, false, false);
+        QTEST(t.amount.toString(), "wantAmount");
+        t.amount = Decimal::parse("7.77777");
+        BillLineCalc::completeLine(qv::BillKind::StockOut, t, f, false, true);
+        QCOMPARE(t.amount.toString(), QStringLiteral("7.7778"));
+    }
+
+    void costAmountAndWorkingBack()
+    {
+        using qv::Decimal;
+        // the cost amount is half to even at the fourth place: 1.5 x 0.0003 = 0.00045 -> 0.0004
+        QCOMPARE(BillLineCalc::costAmount(Decimal::parse("1.5"), Decimal::parse("0.0003")).toString(),
+                 QStringLiteral("0.0004"));
+        QCOMPARE(BillLineCalc::costAmount(Decimal::parse("1.5"), Decimal::parse("0.0001")).toString(),
+                 QStringLiteral("0.0002"));
+        const BillLineCalc::Formats f;
+        QCOMPARE(BillLineCalc::priceFrom(Decimal::fromInt(10), Decimal::fromInt(3), f).toString(),
+                 QStringLiteral("3.3300"));
+        QCOMPARE(BillLineCalc::priceFrom(Decimal::fromInt(10), Decimal(), f).toString(),
+                 QStringLiteral("0.0000"));
+        // a cell holds plain digits with at least the pattern's places, and never fewer than the value has
+        QCOMPARE(BillLineCalc::cellText(Decimal::parse("1234.5"), 2), QStringLiteral("1234.50"));
+        QCOMPARE(BillLineCalc::cellText(Decimal::parse("1.234"), 2), QStringLiteral("1.234"));
+        QCOMPARE(BillLineCalc::cellText(Decimal::fromInt(3), 0), QStringLiteral("3"));
+    }
+
     void onlyTheCurrentRowWorksBack()
     {
         BillLineCalc::Formats f;

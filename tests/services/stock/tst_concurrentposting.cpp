@@ -2,6 +2,7 @@
 #include "FirebirdServer.h"
 #include "TestSupport.h"
 #include "data/DatabaseBuilder.h"
+#include "services/basedata/WarehouseStore.h"
 #include "services/bills/BillJson.h"
 #include "services/bills/BillStore.h"
 #include "services/session/Settings.h"
@@ -273,8 +274,16 @@ private Q_SLOTS:
     {
         QTemporaryFile file(QDir::tempPath() + "/qv-bill-XXXXXX.json");
         QVERIFY(file.open());
-        file.write(R"({"warehouse":"A仓","lines":[{"code":"P1","qty":1,"price":2}]})");
+        file.write(R"({"warehouse":"A仓","handler":"张三","partner_name":"甲供应商","type":"采购入库",
+                       "lines":[{"code":"P1","qty":1,"price":2}]})");
         file.close();
+        // qvkc keeps the entry form's rules: the warehouse exists
+        if (!WarehouseStore(*con).find("A仓")) {
+            Warehouse w;
+            w.name = "A仓";
+            w.keeper = "张三";
+            WarehouseStore(*con).add(w, "admin");
+        }
         const int before = int(con->queryOne("SELECT COUNT(*) FROM BUSBILL WHERE BILLTYPE='RK'")->at(0).toInteger());
         QList<QStringList> work(4, QStringList(5, "bill add RK " + file.fileName()));
         QStringList hung;

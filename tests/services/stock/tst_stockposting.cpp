@@ -162,6 +162,14 @@ private Q_SLOTS:
                                                   << "50"
                                                   << "10"
                                                   << "12";
+        // (0.0003 − 0.0002) / 2 = 0.00005: half to even gives 0, half away from zero would give 0.0001
+        QTest::newRow("reverse tie 0.00005 to even") << true << "3"
+                                                     << "0.0001"
+                                                     << "1"
+                                                     << "0"
+                                                     << "0.0002"
+                                                     << "2"
+                                                     << "0";
         QTest::newRow("negative stock averages with p0 0") << false << "-5"
                                                            << "0"
                                                            << "10"
