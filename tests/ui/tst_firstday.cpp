@@ -28,6 +28,7 @@
 #include <QDialogButtonBox>
 #include <QAbstractItemView>
 #include <QDialog>
+#include <QFile>
 #include <QFileDialog>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -561,6 +562,10 @@ private Q_SLOTS:
         QCOMPARE(header->text("SHTYPE").trimmed(), QStringLiteral("销售出库"));
         QCOMPARE(header->decimal("YSMONEY").toString(), QStringLiteral("256.0500"));
 
+        if (!qEnvironmentVariableIsEmpty("QV_SHOTS")) {
+            QFile::remove(QStringLiteral("/tmp/qv-shots/firstday-printed.pdf"));
+            QVERIFY(QFile::copy(m_pdf, QStringLiteral("/tmp/qv-shots/firstday-printed.pdf")));
+        }
         // The printed bill carries the customer, the discounted line and the total in words.
         const QString text = qvtest::squeezed(qvtest::pdfPages(m_pdf).join(QLatin1Char('\n')));
         for (const QString& part : {QStringLiteral("西湖小区超市"), QStringLiteral("白砂糖"), QStringLiteral("0.9"),
@@ -583,9 +588,11 @@ private Q_SLOTS:
         home()->navPage()->setCurrentIndex(0);
         need<QAbstractButton>(home(), "btnQuickStock")->click();
         QTRY_VERIFY(page("TfrmViewStock"));
+        QTest::qWait(300);
         shot(QStringLiteral("stock"));
         need<QAbstractButton>(home(), "btnQuickSpLR")->click();
         QTRY_VERIFY(page("TfrmSpLR"));
+        QTest::qWait(300);
         shot(QStringLiteral("profit"));
     }
 
