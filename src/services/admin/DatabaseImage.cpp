@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QSaveFile>
 
 namespace qv {
@@ -58,10 +59,23 @@ void DatabaseImage::writeBackup(db::Connection& con, const QString& file, const 
     // unless the running mark says it was a backup of ours.
     const bool marked = !runningMark.isEmpty();
     if (!con.params().isRemote() || (marked && QFileInfo::exists(runningMark))) {
-        const std::optional<db::Row> state =
-            con.queryOne(QStringLiteral("SELECT MON$BACKUP_STATE AS S FROM MON$DATABASE"));
-        if (state && state->integer(QStringLiteral("S")) != 0)
-            con.exec(QStringLiteral("ALTER DATABASE END BACKUP"));
+        // MON$BACKUP_STATE: 0 normal, 1 stalled (in backup mode), 2 merging the delta back (an END BACKUP
+        // finishing). Only a stalled file is ended here; one that turned normal meanwhile is left alone.
+        const auto backupState = [&con] {
+            const std::optional<db::Row> row =
+                con.queryOne(QStringLiteral("SELECT MON$BACKUP_STATE AS S FROM MON$DATABASE"));
+            return row ? row->integer(QStringLiteral("S")) : 0;
+        };
+        for (int wait = 0; wait < 100 && backupState() == 2; ++wait)
+            QThread::msleep(100); // a merge still running finishes by itself
+        if (backupState() == 1) {
+            try {
+                con.exec(QStringLiteral("ALTER DATABASE END BACKUP"));
+            } catch (const Error&) {
+                if (backupState() != 0)
+                    throw;
+            }
+        }
     }
     if (marked) {
         QFile mark(runningMark);
