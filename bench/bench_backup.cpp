@@ -8,6 +8,7 @@
 // program with exit code 2. Timings are printed, never judged.
 
 #include "core/Error.h"
+#include "services/accountsets/AccountSetFactory.h"
 #include "data/Connection.h"
 #include "data/DatabaseBuilder.h"
 #include "data/Transaction.h"
@@ -127,7 +128,7 @@ int main(int argc, char** argv)
         p.database = dir + QStringLiteral("bench.FDB");
         p.forcedWrites = 0; // filling is not what is measured
         QFile::remove(p.database);
-        DatabaseBuilder::createAccountSet(p);
+        qv::AccountSetFactory::create(p);
         Connection con(p);
         con.open();
         QElapsedTimer t;

@@ -9,6 +9,7 @@
 // one is wrong). Timings are printed, never judged.
 
 #include "core/Decimal.h"
+#include "services/accountsets/AccountSetFactory.h"
 #include "core/Error.h"
 #include "data/Connection.h"
 #include "data/DatabaseBuilder.h"
@@ -257,7 +258,7 @@ int main(int argc, char* argv[])
             throw qv::Error(QStringLiteral("cannot create a temporary folder"), qv::Error::Kind::Io);
         ConnectionParams params;
         params.database = QDir(temp.path()).absoluteFilePath(QStringLiteral("basedata.fdb"));
-        DatabaseBuilder::createAccountSet(params);
+        qv::AccountSetFactory::create(params);
         params.forcedWrites = 0; // the build is set-up, not what is measured
         std::printf("bench_basedata: %d products, %d stock rows, page size %d, median of %d runs\n",
                     kProducts, kStockRows, kPageSize, kRuns);

@@ -9,6 +9,7 @@
 // (exit code 2). Timings are printed, never judged.
 
 #include "core/Decimal.h"
+#include "services/accountsets/AccountSetFactory.h"
 #include "core/Error.h"
 #include "data/Connection.h"
 #include "data/DatabaseBuilder.h"
@@ -527,7 +528,7 @@ int run(qint64 lines, qint64 bills, const QString& keepDir, bool noSync)
     Report report;
     QElapsedTimer timer;
     timer.start();
-    DatabaseBuilder::createAccountSet(params);
+    qv::AccountSetFactory::create(params);
     const qint64 created = timer.nsecsElapsed();
 
     // A new account set has synchronous writes on; --no-sync switches them off for the whole run, to

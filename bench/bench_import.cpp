@@ -12,6 +12,7 @@
 // never judged; a wrong row count exits with 2.
 
 #include "core/Decimal.h"
+#include "services/accountsets/AccountSetFactory.h"
 #include "core/Error.h"
 #include "core/ImCode.h"
 #include "core/TextUtil.h"
@@ -105,7 +106,7 @@ Fresh freshSet(const QString& folder, const QString& name)
 {
     Fresh f;
     f.params.database = QDir(folder).absoluteFilePath(name + QStringLiteral(".fdb"));
-    DatabaseBuilder::createAccountSet(f.params);
+    qv::AccountSetFactory::create(f.params);
     if (gNoSync)
         f.params.forcedWrites = 0;
     f.con = std::make_unique<Connection>(f.params);

@@ -8,6 +8,7 @@
 // wrong engine fails (exit code 2). Timings are printed, never judged.
 
 #include "core/Decimal.h"
+#include "services/accountsets/AccountSetFactory.h"
 #include "core/Error.h"
 #include "data/Connection.h"
 #include "data/DatabaseBuilder.h"
@@ -155,7 +156,7 @@ int main(int argc, char* argv[])
         ConnectionParams params;
         params.database = file;
         if (!QFileInfo::exists(file)) {
-            DatabaseBuilder::createAccountSet(params);
+            qv::AccountSetFactory::create(params);
             ConnectionParams fast = params;
             fast.forcedWrites = 0; // filling only: the measured runs below write synchronously
             Connection filler(fast);

@@ -25,6 +25,7 @@
 // report whose first page and totals take more than 2 s together is marked, nothing is asserted.
 
 #include "core/Decimal.h"
+#include "services/accountsets/AccountSetFactory.h"
 #include "core/Error.h"
 #include "core/ImCode.h"
 #include "data/Connection.h"
@@ -596,7 +597,7 @@ void build(const ConnectionParams& params, const DataSet& data)
     std::printf("building %s\n", qPrintable(QDir::toNativeSeparators(params.database)));
     QElapsedTimer t;
     t.start();
-    DatabaseBuilder::createAccountSet(params);
+    qv::AccountSetFactory::create(params);
     ConnectionParams fast = params;
     fast.forcedWrites = 0; // while filling only; the account set keeps synchronous writes on afterwards
     {

@@ -3,6 +3,7 @@
 // Run with QT_QPA_PLATFORM=offscreen (or under Xvfb). Prints the median and the spread of N runs.
 
 #include "core/Error.h"
+#include "services/accountsets/AccountSetFactory.h"
 #include "data/DatabaseBuilder.h"
 #include "services/session/LoginService.h"
 #include "services/session/Session.h"
@@ -28,7 +29,7 @@ int main(int argc, char** argv)
     QDir().mkpath(home.path() + "/data");
     qv::db::ConnectionParams p;
     p.database = home.path() + "/data/bench.FDB";
-    qv::db::DatabaseBuilder::createAccountSet(p);
+    qv::AccountSetFactory::create(p);
 
     qv::Session session(home.path());
     session.openLocal("bench");

@@ -17,7 +17,6 @@ cd "$root"
 #   <file>|<included path>|<reason>
 # An entry that no longer matches an include is reported too, so that the list only shrinks.
 allowed=(
-    "src/data/DatabaseBuilder.cpp|services/printing/ReadyTemplates.h|a new account set is seeded with the ready print templates; the seeding moves to a step of the account-set service"
     "src/ui/widgets/GridModel.h|data/Row.h|the grid model shows the generic result rows of the query services; it moves to typed records together with the list frame"
     "src/ui/widgets/ListPage.h|data/Row.h|the list page hands grid rows (db::Row) to every base-data list; moves with the grid model"
     "src/ui/basedata/PickerDialog.h|data/Row.h|pickers return the chosen grid row; moves with the grid model"

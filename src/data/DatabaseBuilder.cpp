@@ -1,7 +1,5 @@
 #include "data/DatabaseBuilder.h"
 
-#include "services/printing/ReadyTemplates.h"
-
 #include "data/ModuleCatalogue.h"
 #include "data/Schema.h"
 #include "data/Transaction.h"
@@ -99,7 +97,6 @@ void DatabaseBuilder::createAccountSet(const ConnectionParams& params)
     build(params, [](Connection& con) {
         runDdl(con, Schema::accountSetDdl());
         seedAccountSet(con);
-        print::ReadyTemplates::ensure(con);
     });
 }
 

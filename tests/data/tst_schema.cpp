@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "services/accountsets/AccountSetFactory.h"
 #include "core/Decimal.h"
 #include "data/DatabaseBuilder.h"
 #include "data/ModuleCatalogue.h"
@@ -34,7 +35,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         params.database = home.file("set.FDB");
-        DatabaseBuilder::createAccountSet(params);
+        qv::AccountSetFactory::create(params);
         con.open(params);
         const Rows rows = con.query(
             "SELECT TRIM(rf.RDB$RELATION_NAME) AS T, TRIM(rf.RDB$FIELD_NAME) AS C, f.RDB$FIELD_TYPE AS TY, "

@@ -1,4 +1,5 @@
 #include "AccountService.h"
+#include "services/accountsets/AccountSetFactory.h"
 #include "FirebirdServer.h"
 #include "TestSupport.h"
 
@@ -265,7 +266,7 @@ private Q_SLOTS:
         } catch (const std::exception& e) {
             QFAIL(e.what());
         }
-        db::DatabaseBuilder::createAccountSet(server.params("shop.FDB"));
+        qv::AccountSetFactory::create(server.params("shop.FDB"));
         {
             // The account-set service backs up only account sets that the registry lists.
             db::DatabaseBuilder::createRegistry(server.params("Mutildb.FDB"));

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "services/accountsets/AccountSetFactory.h"
 
 #include "data/DatabaseBuilder.h"
 
@@ -56,7 +57,7 @@ void buildTemplate(const QString& path)
 {
     qv::db::ConnectionParams p;
     p.database = path;
-    qv::db::DatabaseBuilder::createAccountSet(p);
+    qv::AccountSetFactory::create(p);
 }
 
 // The template every test program copies. Under CTest, QV_TEST_TEMPLATE_DIR names a folder that keeps it

@@ -1,4 +1,5 @@
 #include "services/accountsets/LocalAccountSets.h"
+#include "services/accountsets/AccountSetFactory.h"
 
 #include "core/Error.h"
 #include "data/DatabaseBuilder.h"
@@ -33,7 +34,7 @@ bool LocalAccountSets::ensureInstalled()
         QFile::remove(tmp);
         db::ConnectionParams p;
         p.database = tmp;
-        db::DatabaseBuilder::createAccountSet(p);
+        qv::AccountSetFactory::create(p);
         if (!QFile::rename(tmp, templatePath()))
             throw Error(QStringLiteral("不能建立模板账套：%1").arg(templatePath()), Error::Kind::Io);
         made = true;

@@ -1,4 +1,5 @@
 #include "services/accountsets/ServerAccountSets.h"
+#include "services/accountsets/AccountSetFactory.h"
 
 #include "core/Error.h"
 #include "data/DatabaseBuilder.h"
@@ -94,7 +95,7 @@ void ServerAccountSets::create(const QString& name, const QString& note, qint64 
     if (exists(n))
         throw Error(QStringLiteral("该账套文件已存在，请重新输入。"), Error::Kind::Invalid);
     try {
-        db::DatabaseBuilder::createAccountSet(accountSetParams(n));
+        qv::AccountSetFactory::create(accountSetParams(n));
     } catch (const Error& e) {
         throw Error(QStringLiteral("建立账套失败。") + e.message(), Error::Kind::Io);
     }

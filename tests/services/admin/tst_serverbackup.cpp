@@ -1,4 +1,5 @@
 #include "AccountService.h"
+#include "services/accountsets/AccountSetFactory.h"
 #include "BillFixture.h"
 #include "FirebirdServer.h"
 #include "TestSupport.h"
@@ -109,8 +110,8 @@ private Q_SLOTS:
         sets.create(QStringLiteral("shop"), QString());
         sets.create(QStringLiteral("other"), QString());
         sets.registry().close();
-        db::DatabaseBuilder::createAccountSet(server.params("veVaro.FDB"));
-        db::DatabaseBuilder::createAccountSet(server.params("unlisted.FDB"));
+        qv::AccountSetFactory::create(server.params("veVaro.FDB"));
+        qv::AccountSetFactory::create(server.params("unlisted.FDB"));
         // Another customer: a database user with rights in "other" only.
         {
             db::Connection other(server.params("other.FDB"));

@@ -1,4 +1,5 @@
 #include "AccountService.h"
+#include "services/accountsets/AccountSetFactory.h"
 #include "FirebirdServer.h"
 #include "TestSupport.h"
 #include "data/DatabaseBuilder.h"
@@ -121,7 +122,7 @@ private Q_SLOTS:
     {
         server.start();
         db::DatabaseBuilder::createRegistry(server.params("Mutildb.FDB"));
-        db::DatabaseBuilder::createAccountSet(server.params("shop.FDB"));
+        qv::AccountSetFactory::create(server.params("shop.FDB"));
         db::Connection reg(server.params("Mutildb.FDB"));
         reg.open();
         reg.exec("INSERT INTO MUTILDBTABLE (DBNAME, DBDATE, DBPWD, DBNOTE) VALUES (?, ?, ?, ?)",

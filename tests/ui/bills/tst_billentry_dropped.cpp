@@ -1,4 +1,5 @@
 #include "FirebirdServer.h"
+#include "services/accountsets/AccountSetFactory.h"
 #include "ScreenShot.h"
 #include "ScriptedMessenger.h"
 #include "TestSupport.h"
@@ -83,7 +84,7 @@ private Q_SLOTS:
         } catch (const std::exception& e) {
             QFAIL(e.what());
         }
-        db::DatabaseBuilder::createAccountSet(server.params("shop.FDB"));
+        qv::AccountSetFactory::create(server.params("shop.FDB"));
         session = std::make_unique<Session>(home.path());
         session->openRemote(server.params("shop.FDB"), QStringLiteral("shop"));
         session->initVar();
