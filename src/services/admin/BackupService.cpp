@@ -337,14 +337,23 @@ QString BackupService::restoreLocal(const QString& file, const QDateTime& now)
     QString kept = stem + QStringLiteral(".fbz");
     for (int n = 2; QFileInfo::exists(kept); ++n) // two restores in one second keep both copies
         kept = stem + QStringLiteral("_%1.fbz").arg(n);
+    // The account set is closed first and read as a plain file: a restore stopped at any point leaves no
+    // backup mode behind on the file it was about to replace. Changes still held apart by a backup that
+    // was stopped earlier are merged into the file before (a copy of the main file alone would miss them).
+    const db::ConnectionParams params = con.params();
     try {
-        DatabaseImage::writeBackup(con, accountSetFile(), kept, {});
+        const std::optional<db::Row> state =
+            con.queryOne(QStringLiteral("SELECT MON$BACKUP_STATE AS S FROM MON$DATABASE"));
+        if (state && state->integer(QStringLiteral("S")) != 0)
+            con.exec(QStringLiteral("ALTER DATABASE END BACKUP"));
+        con.close();
+        DatabaseImage::writeClosedBackup(accountSetFile(), kept);
     } catch (const Error& e) {
+        if (!con.isOpen())
+            con.open(params);
         log();
         throw Error(QStringLiteral("恢复前不能备份当前账套，没有恢复：") + e.message(), e.kind());
     }
-    const db::ConnectionParams params = con.params();
-    con.close();
     try {
         installVerified(source, accountSetFile());
     } catch (...) {

@@ -44,6 +44,37 @@ bool DatabaseImage::clearBackupState(QByteArray& page)
     return true;
 }
 
+void DatabaseImage::writeImage(const QString& file, const QString& target, const BackupArchive::Progress& progress)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("不能读取账套文件：") + in.errorString(), Error::Kind::Io);
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        throw Error(QStringLiteral("不能写入备份文件：") + out.errorString(), Error::Kind::Io);
+    // A copy of the account set is for its owner alone, like the account set (where the file system
+    // keeps modes at all: a backup onto a stick that does not is still made).
+    OwnerOnlyAccess::restrict(out);
+    bool header = false;
+    BackupArchive::compress(
+        in, in.size(), out, [&](QByteArray& block) { header = clearBackupState(block); }, progress);
+    if (!header) {
+        out.cancelWriting();
+        throw Error(QStringLiteral("账套文件不是Firebird数据库。"), Error::Kind::Parse);
+    }
+    if (!out.commit())
+        throw Error(QStringLiteral("不能写入备份文件：") + out.errorString(), Error::Kind::Io);
+}
+
+void DatabaseImage::writeClosedBackup(const QString& file, const QString& target)
+{
+    if (!QFileInfo(file).isFile())
+        throw Error(QStringLiteral("源数据文件已经不存在，备份数据失败"), Error::Kind::NotFound);
+    if (QFileInfo::exists(target))
+        throw Error(kTargetExists, Error::Kind::Io);
+    writeImage(file, target, {});
+}
+
 void DatabaseImage::writeBackup(db::Connection& con, const QString& file, const QString& target,
                                 const BackupArchive::Progress& progress, const QString& runningMark)
 {
@@ -92,24 +123,7 @@ void DatabaseImage::writeBackup(db::Connection& con, const QString& file, const 
     QString problem;
     Error::Kind kind = Error::Kind::Io;
     try {
-        QFile in(file);
-        if (!in.open(QIODevice::ReadOnly))
-            throw Error(QStringLiteral("不能读取账套文件：") + in.errorString(), Error::Kind::Io);
-        QSaveFile out(target);
-        if (!out.open(QIODevice::WriteOnly))
-            throw Error(QStringLiteral("不能写入备份文件：") + out.errorString(), Error::Kind::Io);
-        // A copy of the account set is for its owner alone, like the account set (where the file system
-        // keeps modes at all: a backup onto a stick that does not is still made).
-        OwnerOnlyAccess::restrict(out);
-        bool header = false;
-        BackupArchive::compress(
-            in, in.size(), out, [&](QByteArray& block) { header = clearBackupState(block); }, progress);
-        if (!header) {
-            out.cancelWriting();
-            throw Error(QStringLiteral("账套文件不是Firebird数据库。"), Error::Kind::Parse);
-        }
-        if (!out.commit())
-            throw Error(QStringLiteral("不能写入备份文件：") + out.errorString(), Error::Kind::Io);
+        writeImage(file, target, progress);
     } catch (const Error& e) {
         problem = e.message();
         kind = e.kind();

@@ -34,11 +34,19 @@ public:
     static void writeBackup(db::Connection& con, const QString& file, const QString& target,
                             const BackupArchive::Progress& progress = {}, const QString& runningMark = {});
 
+    // The same ".fbz" layout of a database file that no attachment holds (the account set closed for a
+    // restore): a plain read, no backup mode to leave behind if the process is stopped meanwhile.
+    static void writeClosedBackup(const QString& file, const QString& target);
+
     // Clears the backup-state bits of a Firebird header page (ODS 12 and 13); false when `page` does not
     // start with a Firebird header page.
     static bool clearBackupState(QByteArray& page);
     // True when `page` starts with a Firebird header page.
     static bool isHeaderPage(const QByteArray& page);
+
+private:
+    // Reads `file` into `target` (complete or not at all), clearing the header's backup-state bits.
+    static void writeImage(const QString& file, const QString& target, const BackupArchive::Progress& progress);
 };
 
 } // namespace qv
