@@ -5,6 +5,7 @@
 #include "services/admin/BackupService.h"
 #include "services/admin/DatabaseImage.h"
 #include "services/session/Session.h"
+#include "ui/dialogs/ErrorReport.h"
 #include "ui/shell/ExitDialog.h"
 
 #include <QCoreApplication>
@@ -50,6 +51,7 @@ void BackupActions::backupTo(Session& session, Messenger& messenger, const QStri
         BackupService(session).backupLocal(chosen, [](qint64, qint64) { pump(); });
         messenger.information(QStringLiteral("已成功备份当前账套。"));
     } catch (const Error& e) {
+        // Stays a catch: the words of the box depend on which failure it was.
         if (e.kind() == Error::Kind::NotFound || e.message() == DatabaseImage::kTargetExists)
             messenger.error(e.message());
         else
@@ -71,19 +73,14 @@ void BackupActions::menuRestore(QWidget* parent, Session& session, Messenger& me
 
 void BackupActions::restoreFrom(Session& session, Messenger& messenger, const QString& file)
 {
-    try {
+    guarded(messenger, QString(), [&] {
         BackupService backups(session);
         if (!messenger.question(backups.restoreQuestion(file)))
             return;
         const QString kept = backups.restoreLocal(file);
         messenger.information(QStringLiteral("数据恢复成功，请重新启动本软件。\n恢复前的账套已自动备份至：") +
                               kept);
-    } catch (const Error& e) {
-        if (e.kind() == Error::Kind::Invalid)
-            messenger.warning(e.message());
-        else
-            messenger.error(e.message());
-    }
+    });
 }
 
 void BackupActions::serverBackup(Session& session, Messenger& messenger, quint16 servicePort)
@@ -91,6 +88,7 @@ void BackupActions::serverBackup(Session& session, Messenger& messenger, quint16
     try {
         messenger.information(BackupService(session).serverBackup(servicePort), QStringLiteral("友情提示"));
     } catch (const Error& e) {
+        // Stays a catch: the server's own answer is shown in a plain box under the program's name.
         if (e.message() == BackupService::kAdminOnly)
             messenger.information(e.message());
         else
@@ -111,7 +109,7 @@ void BackupActions::cloudDownload(ExitDialog* dialog, Session& session, Messenge
         dialog->progressBar()->show();
         dialog->backupLabel()->show();
     }
-    try {
+    guarded(messenger, {{Notice::Box::Information}, {Notice::Box::Error}}, [&] {
         const QString path = backups.cloudDownload(
             now,
             [dialog](qint64 received, qint64 total) {
@@ -124,12 +122,7 @@ void BackupActions::cloudDownload(ExitDialog* dialog, Session& session, Messenge
             },
             servicePort);
         messenger.information(QStringLiteral("数据已成功下载至：") + path);
-    } catch (const Error& e) {
-        if (e.kind() == Error::Kind::Invalid)
-            messenger.information(e.message());
-        else
-            messenger.error(e.message());
-    }
+    });
     if (dialog) {
         dialog->progressBar()->hide();
         dialog->backupLabel()->hide();
@@ -152,6 +145,7 @@ void BackupActions::exitBackup(ExitDialog& dialog, Session& session, Messenger& 
             const QString path = BackupService(session).exitBackupLocal(now, [](qint64, qint64) { pump(); });
             messenger.information(QStringLiteral("数据已成功备份至：") + path);
         } catch (const Error& e) {
+            // Stays a catch: the box depends on which failure it was.
             if (e.message() == QStringLiteral("本次备份不成功，请在系统管理页面手工备份数据。"))
                 messenger.warning(e.message());
             else if (e.kind() == Error::Kind::Invalid)

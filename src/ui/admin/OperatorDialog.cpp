@@ -6,6 +6,7 @@
 #include "services/session/LoginService.h"
 #include "services/session/Session.h"
 #include "ui/basedata/EmployeePickerDialog.h"
+#include "ui/dialogs/ErrorReport.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -140,15 +141,13 @@ void OperatorDialog::setEmployee(const QString& code, const QString& name)
 
 void OperatorDialog::chooseEmployee()
 {
-    try {
+    guarded(m_messenger, sameBox(Notice::Box::Error), [&] {
         EmployeePickerDialog picker(m_session, m_messenger, this);
         if (!picker.choose())
             return;
         if (const auto row = picker.chosen())
             setEmployee(row->text(QStringLiteral("EMPCODE")), row->text(QStringLiteral("EMPNAME")));
-    } catch (const Error& e) {
-        m_messenger.error(e.message());
-    }
+    });
 }
 
 void OperatorDialog::save()
@@ -174,6 +173,7 @@ void OperatorDialog::save()
         m_saved = true;
         accept();
     } catch (const Error& err) {
+        // Stays a catch: a refusal of the repeated password moves the focus to that box.
         if (err.kind() == Error::Kind::Invalid) {
             m_messenger.warning(err.message());
             if (err.message() == QStringLiteral("两次输入的用户密码不一致，请重新输入。"))

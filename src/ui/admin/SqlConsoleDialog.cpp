@@ -4,6 +4,7 @@
 #include "core/Messenger.h"
 #include "services/admin/SqlConsole.h"
 #include "services/session/Session.h"
+#include "ui/dialogs/ErrorReport.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -76,7 +77,7 @@ void SqlConsoleDialog::execute()
     }
     SqlConsole console(m_session.connection(), m_session.rights);
     if (m_query->isChecked()) {
-        try {
+        guarded(m_messenger, sameBox(Notice::Box::Warning, QStringLiteral("查询失败：")), [&] {
             const db::Rows rows = console.query(m_editor->toPlainText());
             m_grid->clear();
             const QStringList names = rows.isEmpty() ? QStringList() : rows.first().names();
@@ -89,17 +90,13 @@ void SqlConsoleDialog::execute()
             m_grid->resizeColumnsToContents();
             for (int c = 0; c < m_grid->columnCount(); ++c)
                 m_grid->setColumnWidth(c, m_grid->columnWidth(c) + 20);
-        } catch (const Error& e) {
-            m_messenger.warning(QStringLiteral("查询失败：") + e.message());
-        }
+        });
         return;
     }
-    try {
+    guarded(m_messenger, sameBox(Notice::Box::Warning, QStringLiteral("更新失败：")), [&] {
         console.update(m_editor->toPlainText());
         m_messenger.information(QStringLiteral("更新成功。"));
-    } catch (const Error& e) {
-        m_messenger.warning(QStringLiteral("更新失败：") + e.message());
-    }
+    });
 }
 
 void SqlConsoleDialog::loadFile(const QString& path)

@@ -207,13 +207,11 @@ void SystemSettingsDialog::loadPage(int index)
 {
     SystemSettingsStore store(m_session);
     if (index == 0) {
-        try {
+        guarded(m_messenger, sameBox(Notice::Box::Error), [&] {
             const CompanyInfo c = store.loadCompany();
             for (const CompanyField& f : kCompany)
                 m_edits.value(QString::fromLatin1(f.name))->setText(c.*f.field);
-        } catch (const Error& e) {
-            m_messenger.error(e.message());
-        }
+        });
         return;
     }
     const Settings s = store.loadSettings();
@@ -248,12 +246,10 @@ void SystemSettingsDialog::save()
             m_edits.value(QStringLiteral("edtName"))->setFocus();
             return;
         }
-        try {
+        guarded(m_messenger, sameBox(Notice::Box::Error, QStringLiteral("保存失败，错误信息：")), [&] {
             store.saveCompany(c);
             m_messenger.information(QStringLiteral("公司信息保存成功！"));
-        } catch (const Error& e) {
-            m_messenger.error(QStringLiteral("保存失败，错误信息：") + e.message());
-        }
+        });
         accept();
         return;
     }

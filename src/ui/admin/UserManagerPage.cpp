@@ -143,12 +143,9 @@ QTreeWidgetItem* UserManagerPage::itemFor(int mainKey) const
 void UserManagerPage::refresh()
 {
     const QString keep = currentCode();
-    try {
-        m_rows = OperatorStore(session().connection(), session().curUserCode).list();
-    } catch (const Error& e) {
-        m_messenger.error(e.message());
+    if (!guarded(m_messenger, sameBox(Notice::Box::Error),
+                 [&] { m_rows = OperatorStore(session().connection(), session().curUserCode).list(); }))
         return;
-    }
     m_grid->setRowCount(int(m_rows.size()));
     int current = m_rows.isEmpty() ? -1 : 0;
     for (int i = 0; i < m_rows.size(); ++i) {
@@ -252,15 +249,13 @@ void UserManagerPage::deleteOperator()
     const QString name = m_rows.at(m_grid->currentRow()).name;
     if (!m_messenger.question(QStringLiteral("确定要从系统中删除操作员：") + name + QStringLiteral(" 吗？")))
         return;
-    try {
-        OperatorStore(session().connection(), session().curUserCode).remove(code);
-        m_messenger.plain(QStringLiteral("已成功删除该操作员。"));
-    } catch (const Error& e) {
-        if (e.kind() == Error::Kind::Invalid)
-            m_messenger.warning(e.message());
-        else
-            m_messenger.error(QStringLiteral("删除失败，请重试。"));
-    }
+    guarded(
+        m_messenger,
+        {{Notice::Box::Warning}, ErrorBox::only(Notice::Box::Error, QStringLiteral("删除失败，请重试。"))},
+        [&] {
+            OperatorStore(session().connection(), session().curUserCode).remove(code);
+            m_messenger.plain(QStringLiteral("已成功删除该操作员。"));
+        });
     refresh();
 }
 
@@ -287,6 +282,7 @@ void UserManagerPage::saveRights()
         OperatorStore(session().connection(), session().curUserCode).saveRights(code, states);
         m_messenger.plain(QStringLiteral("操作员权限已分配成功，该操作员在下次登陆系统后设置方可生效。"));
     } catch (const Error& e) {
+        // Stays a catch: after the box the ticks go back to the rights that are stored.
         if (e.kind() == Error::Kind::Invalid)
             m_messenger.warning(e.message());
         else
@@ -303,22 +299,18 @@ void UserManagerPage::setAll(bool checked)
 
 void UserManagerPage::selectAll()
 {
-    try {
+    guarded(m_messenger, sameBox(Notice::Box::Warning), [&] {
         OperatorStore(session().connection(), session().curUserCode).checkMaySelectAll(currentCode());
         setAll(true);
-    } catch (const Error& e) {
-        m_messenger.warning(e.message());
-    }
+    });
 }
 
 void UserManagerPage::clearAll()
 {
-    try {
+    guarded(m_messenger, sameBox(Notice::Box::Warning), [&] {
         OperatorStore(session().connection(), session().curUserCode).checkMayClearAll(currentCode());
         setAll(false);
-    } catch (const Error& e) {
-        m_messenger.warning(e.message());
-    }
+    });
 }
 
 } // namespace qv

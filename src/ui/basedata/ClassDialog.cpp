@@ -4,6 +4,7 @@
 #include "core/Messenger.h"
 #include "services/basedata/ClassTreeService.h"
 #include "services/session/Session.h"
+#include "ui/dialogs/ErrorReport.h"
 #include "ui/widgets/ClassTreeView.h"
 #include "ui/widgets/EnterKeyFilter.h"
 #include "ui/widgets/FormUtil.h"
@@ -165,11 +166,8 @@ void addClass(Session& session, Messenger& messenger, ClassTreeView* tree, const
                          name) ||
         name.trimmed().isEmpty() || !kind)
         return;
-    try {
-        ClassTreeService(session.connection()).addClass(*kind, *decision.parentId, name);
-    } catch (const Error& e) {
-        messenger.error(kFailedSave + e.message());
-    }
+    guarded(messenger, sameBox(Notice::Box::Error, kFailedSave),
+            [&] { ClassTreeService(session.connection()).addClass(*kind, *decision.parentId, name); });
     tree->reload(session.connection(), messenger);
 }
 
@@ -206,12 +204,10 @@ void ClassDialog::renameClicked()
         return;
     if (name.trimmed().isEmpty() || name.trimmed() == s.text.trimmed())
         return;
-    try {
+    guarded(m_messenger, sameBox(Notice::Box::Error, kFailedSave), [&] {
         if (ClassTreeService(m_session.connection()).renameClass(*kind, s.id, s.text, name))
             m_messenger.information(QStringLiteral("修改成功"));
-    } catch (const Error& e) {
-        m_messenger.error(kFailedSave + e.message());
-    }
+    });
     m_tree->reload(m_session.connection(), m_messenger);
 }
 
@@ -230,16 +226,10 @@ void ClassDialog::deleteClicked()
         m_messenger.information(refusal);
         return;
     }
-    try {
-        ClassTreeService(m_session.connection()).deleteClass(*kind, s.id);
-    } catch (const Error& e) {
-        // The store's refusals (subclasses, base data that uses the class) are the short messages of
-        // this dialog; anything else is a failure of the delete itself.
-        if (e.kind() == Error::Kind::Invalid)
-            m_messenger.information(e.message());
-        else
-            m_messenger.error(kFailedDelete + e.message());
-    }
+    // The store's refusals (subclasses, base data that uses the class) are the short messages of this
+    // dialog; anything else is a failure of the delete itself.
+    guarded(m_messenger, {{Notice::Box::Information}, {Notice::Box::Error, kFailedDelete}},
+            [&] { ClassTreeService(m_session.connection()).deleteClass(*kind, s.id); });
     m_tree->reload(m_session.connection(), m_messenger);
 }
 

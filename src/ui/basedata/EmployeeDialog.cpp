@@ -8,10 +8,11 @@
 #include "services/session/DataServices.h"
 #include "services/session/Session.h"
 #include "services/session/Settings.h"
-#include "ui/widgets/GridModel.h"
-#include "ui/widgets/GridView.h"
 #include "ui/basedata/ClassDialog.h"
 #include "ui/basedata/EmployeeListPage.h"
+#include "ui/dialogs/ErrorReport.h"
+#include "ui/widgets/GridModel.h"
+#include "ui/widgets/GridView.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -196,12 +197,8 @@ void EmployeeDialog::prepareEditRecord(const QString& code)
 
 void EmployeeDialog::EditRecord(const QString& code)
 {
-    try {
-        prepareEditRecord(code);
-    } catch (const Error& e) {
-        messenger().error(e.message(), QStringLiteral("错误提示"));
+    if (!guarded(messenger(), sameBox(Notice::Box::Error), [&] { prepareEditRecord(code); }))
         return;
-    }
     exec();
 }
 
@@ -219,6 +216,7 @@ bool EmployeeDialog::Validate()
             .check(collect(), m_mode == Mode::New ? std::nullopt : std::optional<QString>(m_oldCode),
                    m_mode == Mode::New && m_btnAutoCode->isChecked());
     } catch (const Error& e) {
+        // Stays a catch: a refusal moves the focus to its field, anything else goes on to the caller.
         if (e.field().isEmpty())
             throw; // not a refusal: the caller reports it
         messenger().warning(e.message(), QStringLiteral("系统警告"));
@@ -271,6 +269,7 @@ bool EmployeeDialog::SaveNew()
         stored = EmployeeStore(session().connection())
                      .add(collect(), session().curUserName, m_btnAutoCode->isChecked());
     } catch (const Error& e) {
+        // Stays a catch: the default tick is cleared, so that no default names a record that failed.
         m_btnDefault->setChecked(false);
         warnNotStored(e);
         return false;
@@ -289,6 +288,7 @@ bool EmployeeDialog::SaveEdit()
     try {
         stored = EmployeeStore(session().connection()).update(m_oldCode, collect(), session().curUserName);
     } catch (const Error& e) {
+        // Stays a catch: a taken code or name is told in the dialog's own words, not the database's.
         const bool duplicate =
             e.kind() == Error::Kind::UniqueViolation || e.message() == EmployeeStore::kCodeTakenOnEdit ||
             e.message().toLower().contains(QStringLiteral("violation of primary or unique key"));

@@ -6,8 +6,9 @@
 #include "services/session/Session.h"
 #include "ui/basedata/ClassDialog.h"
 #include "ui/basedata/EmployeeDialog.h"
-#include "ui/import/ImportWindow.h"
+#include "ui/dialogs/ErrorReport.h"
 #include "ui/dialogs/WaitWindow.h"
+#include "ui/import/ImportWindow.h"
 #include "ui/widgets/ClassTreeView.h"
 #include "ui/widgets/GridModel.h"
 #include "ui/widgets/GridView.h"
@@ -103,12 +104,10 @@ void EmployeeListPage::DelRecord()
         return;
     if (!messenger().question(kDeleteQuestion, QStringLiteral("系统询问")))
         return;
-    try {
+    guarded(messenger(), sameBox(Notice::Box::Error, QStringLiteral("删除失败。错误信息：")), [&] {
         EmployeeStore(session().connection()).remove(row->text(QStringLiteral("EMPCODE")));
         removeCurrentRow();
-    } catch (const Error& e) {
-        messenger().error(QStringLiteral("删除失败。错误信息：") + e.message());
-    }
+    });
 }
 
 void EmployeeListPage::makeQuickCodes()

@@ -3,6 +3,7 @@
 #include "core/Error.h"
 #include "core/Messenger.h"
 #include "services/session/Session.h"
+#include "ui/dialogs/ErrorReport.h"
 #include "ui/widgets/EnterKeyFilter.h"
 #include "ui/widgets/FormUtil.h"
 #include "ui/widgets/GridModel.h"
@@ -73,13 +74,10 @@ bool LookupEntryDialog::prepareEditRecord()
 
 void LookupEntryDialog::EditRecord()
 {
-    try {
-        if (!prepareEditRecord())
-            return;
-    } catch (const Error& e) {
-        messenger().error(e.message());
+    bool prepared = false;
+    if (!guarded(messenger(), sameBox(Notice::Box::Error), [&] { prepared = prepareEditRecord(); }) ||
+        !prepared)
         return;
-    }
     exec();
 }
 
@@ -96,12 +94,8 @@ bool LookupEntryDialog::Validate()
 bool LookupEntryDialog::SaveNew()
 {
     LookupEntry entry;
-    try {
-        entry = LookupStore(session().connection()).add(entryKind, m_edtName->text());
-    } catch (const Error& e) {
-        warnNotStored(e);
+    if (!storeGuarded([&] { entry = LookupStore(session().connection()).add(entryKind, m_edtName->text()); }))
         return false;
-    }
     if (m_grid) {
         db::Rows rows = m_grid->model()->rows();
         rows.append(entryRow(entry));
@@ -120,12 +114,8 @@ bool LookupEntryDialog::SaveEdit()
     const db::Row& current = m_grid->model()->row(row);
     const LookupEntry entry{current.integer(QStringLiteral("ID")), m_edtName->text().trimmed(),
                             int(current.integer(QStringLiteral("TYPE")))};
-    try {
-        LookupStore(session().connection()).rename(entry.id, entry.name);
-    } catch (const Error& e) {
-        warnNotStored(e);
+    if (!storeGuarded([&] { LookupStore(session().connection()).rename(entry.id, entry.name); }))
         return false;
-    }
     db::Rows rows = m_grid->model()->rows();
     rows[row] = entryRow(entry);
     m_grid->model()->setRows(std::move(rows));

@@ -4,11 +4,12 @@
 #include "core/Messenger.h"
 #include "services/basedata/LookupStore.h"
 #include "services/session/Session.h"
+#include "ui/basedata/LookupEntryDialog.h"
+#include "ui/dialogs/ErrorReport.h"
 #include "ui/widgets/FormUtil.h"
 #include "ui/widgets/GridFooter.h"
 #include "ui/widgets/GridModel.h"
 #include "ui/widgets/GridView.h"
-#include "ui/basedata/LookupEntryDialog.h"
 #include "ui/widgets/UiFont.h"
 
 #include <QHBoxLayout>
@@ -100,12 +101,10 @@ void LookupListDialog::load(int kind)
     m_className.clear();
     setWindowTitle(LookupStore::title(kind));
     db::Rows rows;
-    try {
+    guarded(m_messenger, sameBox(Notice::Box::Error), [&] {
         for (const LookupEntry& e : LookupStore(m_session.connection()).list(kind))
             rows.append(LookupEntryDialog::entryRow(e));
-    } catch (const Error& e) {
-        m_messenger.error(e.message());
-    }
+    });
     m_grid->model()->setRows(std::move(rows));
     if (m_grid->model()->rowCount() > 0)
         m_grid->table()->selectRow(0);
@@ -132,13 +131,11 @@ void LookupListDialog::chooseClicked()
 
 void LookupListDialog::addClicked()
 {
-    try {
+    guarded(m_messenger, sameBox(Notice::Box::Error, QStringLiteral("打开窗体失败。")), [&] {
         LookupEntryDialog dialog(m_session, m_messenger, m_grid, this);
         dialog.entryKind = m_kind;
         dialog.AddRecord();
-    } catch (const Error& e) {
-        m_messenger.error(QStringLiteral("打开窗体失败。") + e.message());
-    }
+    });
 }
 
 void LookupListDialog::modClicked()
@@ -147,13 +144,11 @@ void LookupListDialog::modClicked()
         m_messenger.warning(QStringLiteral("当前没有数据。"));
         return;
     }
-    try {
+    guarded(m_messenger, sameBox(Notice::Box::Error, QStringLiteral("打开窗体失败。")), [&] {
         LookupEntryDialog dialog(m_session, m_messenger, m_grid, this);
         dialog.entryKind = m_kind;
         dialog.EditRecord();
-    } catch (const Error& e) {
-        m_messenger.error(QStringLiteral("打开窗体失败。") + e.message());
-    }
+    });
 }
 
 void LookupListDialog::delClicked()
@@ -164,12 +159,10 @@ void LookupListDialog::delClicked()
     if (!m_messenger.question(QStringLiteral("确定要删除选中的项目吗？"), QStringLiteral("系统询问")))
         return;
     const int r = current.row();
-    try {
-        LookupStore(m_session.connection()).remove(m_grid->model()->row(r).integer(QStringLiteral("ID")));
-    } catch (const Error& e) {
-        m_messenger.error(e.message());
+    if (!guarded(m_messenger, sameBox(Notice::Box::Error), [&] {
+            LookupStore(m_session.connection()).remove(m_grid->model()->row(r).integer(QStringLiteral("ID")));
+        }))
         return;
-    }
     db::Rows rows = m_grid->model()->rows();
     rows.removeAt(r);
     m_grid->model()->setRows(std::move(rows));

@@ -8,10 +8,11 @@
 #include "services/session/DataServices.h"
 #include "services/session/Session.h"
 #include "services/session/Settings.h"
-#include "ui/widgets/GridModel.h"
-#include "ui/widgets/GridView.h"
 #include "ui/basedata/ClassDialog.h"
 #include "ui/basedata/PartnerListPage.h"
+#include "ui/dialogs/ErrorReport.h"
+#include "ui/widgets/GridModel.h"
+#include "ui/widgets/GridView.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -204,12 +205,8 @@ void PartnerDialog::prepareEditRecord(const QString& code)
 
 void PartnerDialog::EditRecord(const QString& code)
 {
-    try {
-        prepareEditRecord(code);
-    } catch (const Error& e) {
-        messenger().error(e.message());
+    if (!guarded(messenger(), sameBox(Notice::Box::Error), [&] { prepareEditRecord(code); }))
         return;
-    }
     exec();
 }
 
@@ -226,6 +223,7 @@ bool PartnerDialog::Validate()
         PartnerStore(session().connection())
             .check(collect(), m_mode == Mode::New, m_mode == Mode::New && m_btnAutoCode->isChecked());
     } catch (const Error& e) {
+        // Stays a catch: a refusal moves the focus to its field, anything else goes on to the caller.
         if (e.field().isEmpty())
             throw; // not a refusal: the caller reports it
         messenger().warning(e.message(), QStringLiteral("系统警告"));
@@ -275,13 +273,11 @@ Partner PartnerDialog::collect() const
 bool PartnerDialog::SaveNew()
 {
     Partner stored;
-    try {
-        stored = PartnerStore(session().connection())
-                     .add(collect(), session().curUserName, m_btnAutoCode->isChecked());
-    } catch (const Error& e) {
-        warnNotStored(e);
+    if (!storeGuarded([&] {
+            stored = PartnerStore(session().connection())
+                         .add(collect(), session().curUserName, m_btnAutoCode->isChecked());
+        }))
         return false;
-    }
     if (m_list)
         followUp([&] { m_list->showStored(stored.code, true); });
     noteStored(stored.code);
@@ -291,12 +287,9 @@ bool PartnerDialog::SaveNew()
 bool PartnerDialog::SaveEdit()
 {
     Partner stored;
-    try {
-        stored = PartnerStore(session().connection()).update(collect(), session().curUserName);
-    } catch (const Error& e) {
-        warnNotStored(e);
+    if (!storeGuarded(
+            [&] { stored = PartnerStore(session().connection()).update(collect(), session().curUserName); }))
         return false;
-    }
     if (m_list)
         followUp([&] { m_list->showStored(stored.code, false); });
     return true;
@@ -311,15 +304,14 @@ void PartnerDialog::renameClicked()
         return;
     if (answer.trimmed().isEmpty())
         return;
-    try {
-        PartnerStore(session().connection()).renameCode(codeEdit()->text(), answer, session().curUserName);
-    } catch (const Error& e) {
-        if (e.kind() == Error::Kind::Invalid)
-            messenger().warning(e.message(), QStringLiteral("系统警告"));
-        else
-            messenger().information(QStringLiteral("错误：") + e.message());
+    if (!guarded(messenger(),
+                 {{Notice::Box::Warning, {}, QStringLiteral("系统警告")},
+                  {Notice::Box::Information, QStringLiteral("错误：")}},
+                 [&] {
+                     PartnerStore(session().connection())
+                         .renameCode(codeEdit()->text(), answer, session().curUserName);
+                 }))
         return;
-    }
     codeEdit()->setText(answer.trimmed());
     messenger().information(kRenamed);
     accept();

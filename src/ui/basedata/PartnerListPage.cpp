@@ -6,8 +6,9 @@
 #include "services/session/Session.h"
 #include "ui/basedata/ClassDialog.h"
 #include "ui/basedata/PartnerDialog.h"
-#include "ui/import/ImportWindow.h"
+#include "ui/dialogs/ErrorReport.h"
 #include "ui/dialogs/WaitWindow.h"
+#include "ui/import/ImportWindow.h"
 #include "ui/widgets/ClassTreeView.h"
 #include "ui/widgets/GridModel.h"
 #include "ui/widgets/GridView.h"
@@ -113,7 +114,7 @@ void PartnerListPage::DelRecord()
         return;
     const QString code = row->text(QStringLiteral("CUSCODE")).trimmed();
     PartnerStore store(session().connection());
-    try {
+    guarded(messenger(), sameBox(Notice::Box::Error, QStringLiteral("删除失败。错误信息：")), [&] {
         if (store.isInUse(code)) {
             messenger().warning(PartnerStore::kInUse);
             return;
@@ -122,9 +123,7 @@ void PartnerListPage::DelRecord()
             return;
         store.remove(code);
         removeCurrentRow();
-    } catch (const Error& e) {
-        messenger().error(QStringLiteral("删除失败。错误信息：") + e.message());
-    }
+    });
 }
 
 void PartnerListPage::makeQuickCodes()

@@ -5,12 +5,13 @@
 #include "services/layout/FieldCaptions.h"
 #include "services/session/Session.h"
 #include "services/session/Settings.h"
+#include "ui/dialogs/ErrorReport.h"
 #include "ui/widgets/ClassTreeView.h"
 #include "ui/widgets/GridModel.h"
 #include "ui/widgets/GridView.h"
+#include "ui/widgets/ListPage.h"
 #include "ui/widgets/PageBar.h"
 #include "ui/widgets/SearchHint.h"
-#include "ui/widgets/ListPage.h"
 #include "ui/widgets/UiFont.h"
 
 #include <QFrame>
@@ -207,6 +208,7 @@ void PickerDialog::fetchPage()
     try {
         m_grid->model()->setRows(fetch(m_condition, m_pageIndex, qMax(1, m_session.settings().iPageSize)));
     } catch (const Error& e) {
+        // Stays a catch: the grid is emptied before the box, so it never shows rows of another page.
         m_grid->model()->setRows({});
         m_messenger.information(errorPrefix() + e.message());
     }

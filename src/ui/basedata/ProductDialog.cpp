@@ -3,17 +3,18 @@
 #include "core/Error.h"
 #include "core/ImCode.h"
 #include "core/Messenger.h"
+#include "services/basedata/ProductStore.h"
 #include "services/session/CodeService.h"
 #include "services/session/DataServices.h"
-#include "services/basedata/ProductStore.h"
 #include "services/session/Session.h"
 #include "services/session/Settings.h"
-#include "ui/widgets/GridModel.h"
-#include "ui/widgets/GridView.h"
 #include "ui/basedata/ClassDialog.h"
 #include "ui/basedata/LookupListDialog.h"
 #include "ui/basedata/ProductListPage.h"
+#include "ui/dialogs/ErrorReport.h"
 #include "ui/widgets/ClassTreeView.h"
+#include "ui/widgets/GridModel.h"
+#include "ui/widgets/GridView.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -237,12 +238,8 @@ void ProductDialog::prepareEditRecord(const QString& code)
 
 void ProductDialog::EditRecord(const QString& code)
 {
-    try {
-        prepareEditRecord(code);
-    } catch (const Error& e) {
-        messenger().error(e.message());
+    if (!guarded(messenger(), sameBox(Notice::Box::Error), [&] { prepareEditRecord(code); }))
         return;
-    }
     exec();
 }
 
@@ -307,6 +304,7 @@ bool ProductDialog::Validate()
         ProductStore(session().connection())
             .check(p, m_mode == Mode::New, storeOptions(s, m_mode == Mode::New && m_btnAutoCode->isChecked()));
     } catch (const Error& e) {
+        // Stays a catch: a refusal moves the focus to its field, anything else goes on to the caller.
         if (e.field().isEmpty())
             throw; // not a refusal: the caller reports it
         messenger().warning(e.message(), QStringLiteral("系统警告"));
@@ -390,14 +388,12 @@ bool ProductDialog::SaveNew()
     if (!readInput(p))
         return false;
     Product stored;
-    try {
-        stored = ProductStore(session().connection())
-                     .add(p, session().curUserName,
-                          storeOptions(session().settings(), m_btnAutoCode->isChecked()));
-    } catch (const Error& e) {
-        warnNotStored(e);
+    if (!storeGuarded([&] {
+            stored = ProductStore(session().connection())
+                         .add(p, session().curUserName,
+                              storeOptions(session().settings(), m_btnAutoCode->isChecked()));
+        }))
         return false;
-    }
     m_lastClass = m_cbbCls->text();
     m_lastUnit = m_edtDW->text().trimmed();
     if (m_list)
@@ -417,7 +413,8 @@ bool ProductDialog::SaveEdit()
     try {
         store.update(p, session().curUserName, storeOptions(session().settings(), false));
     } catch (const Error& e) {
-        // A failed refresh of the stock rows leaves the product changed; the list shows what is stored.
+        // Stays a catch: a failed refresh of the stock rows leaves the product changed; the list shows
+        // what is stored.
         if (m_list)
             followUp([&] { m_list->showStored(p.code, false); });
         warnNotStored(e);
@@ -437,15 +434,14 @@ void ProductDialog::renameClicked()
         return;
     if (answer.trimmed().isEmpty())
         return;
-    try {
-        ProductStore(session().connection()).renameCode(codeEdit()->text(), answer, session().curUserName);
-    } catch (const Error& e) {
-        if (e.kind() == Error::Kind::Invalid)
-            messenger().warning(e.message(), QStringLiteral("系统警告"));
-        else
-            messenger().information(QStringLiteral("错误：") + e.message());
+    if (!guarded(messenger(),
+                 {{Notice::Box::Warning, {}, QStringLiteral("系统警告")},
+                  {Notice::Box::Information, QStringLiteral("错误：")}},
+                 [&] {
+                     ProductStore(session().connection())
+                         .renameCode(codeEdit()->text(), answer, session().curUserName);
+                 }))
         return;
-    }
     codeEdit()->setText(answer.trimmed());
     messenger().information(kRenamed);
     accept();

@@ -10,9 +10,10 @@
 #include "services/session/Settings.h"
 #include "ui/basedata/ClassDialog.h"
 #include "ui/basedata/ProductDialog.h"
+#include "ui/dialogs/ErrorReport.h"
 #include "ui/dialogs/NotBuiltDialog.h"
-#include "ui/import/ImportWindow.h"
 #include "ui/dialogs/WaitWindow.h"
+#include "ui/import/ImportWindow.h"
 #include "ui/widgets/GridModel.h"
 #include "ui/widgets/GridView.h"
 
@@ -161,12 +162,10 @@ void ProductListPage::RefreshRecord(const ListFilter& filter)
 void ProductListPage::stateClicked()
 {
     const bool on = m_btnState->isChecked();
-    try {
+    guarded(messenger(), sameBox(Notice::Box::Error), [&] {
         Settings::writeValue(session().programFolder(), QStringLiteral("SysSet"), QStringLiteral("SpState"),
                              on ? QStringLiteral("1") : QStringLiteral("0"));
-    } catch (const Error& e) {
-        messenger().error(e.message());
-    }
+    });
     session().settings().spState = on ? 1 : 0;
     refreshSafely({});
 }
@@ -222,11 +221,7 @@ void ProductListPage::openDialog(bool adding)
 
 void ProductListPage::refreshAfterChange()
 {
-    try {
-        reopenQuery();
-    } catch (const Error& e) {
-        messenger().error(e.message());
-    }
+    guarded(messenger(), sameBox(Notice::Box::Error), [&] { reopenQuery(); });
 }
 
 void ProductListPage::DelRecord()
@@ -243,7 +238,7 @@ void ProductListPage::DelRecord()
             return;
         }
         const QString code = row->text(QStringLiteral("SPCODE")).trimmed();
-        try {
+        guarded(messenger(), sameBox(Notice::Box::Error, QStringLiteral("删除失败。错误信息：")), [&] {
             if (store.isInUse({code})) {
                 messenger().warning(ProductStore::kInUse);
                 return;
@@ -252,9 +247,7 @@ void ProductListPage::DelRecord()
                 return;
             store.remove(code);
             removeCurrentRow();
-        } catch (const Error& e) {
-            messenger().error(QStringLiteral("删除失败。错误信息：") + e.message());
-        }
+        });
         return;
     }
     const QStringList codes = checkedCodes();
@@ -264,15 +257,10 @@ void ProductListPage::DelRecord()
     }
     if (!messenger().question(kDeleteQuestion))
         return;
-    try {
-        store.removeMany(codes);
-    } catch (const Error& e) {
-        if (e.kind() == Error::Kind::Invalid)
-            messenger().information(e.message());
-        else
-            messenger().error(QStringLiteral("删除失败。错误信息：") + e.message());
+    if (!guarded(messenger(),
+                 {{Notice::Box::Information}, {Notice::Box::Error, QStringLiteral("删除失败。错误信息：")}},
+                 [&] { store.removeMany(codes); }))
         return;
-    }
     refreshAfterChange();
 }
 
@@ -318,29 +306,26 @@ void ProductListPage::runBatch(Batch what)
         return;
 
     ProductStore store(session().connection());
-    try {
-        switch (what) {
-        case Batch::Stop:
-        case Batch::Start:
-            store.setInUse(codes, what == Batch::Start);
-            break;
-        case Batch::High:
-            store.setHigh(codes, number);
-            break;
-        case Batch::Low:
-            store.setLow(codes, number);
-            break;
-        case Batch::Class:
-            store.setClass(codes, classId);
-            break;
-        }
-    } catch (const Error& e) {
-        if (batch)
-            messenger().error(QStringLiteral("修改失败。错误信息：") + e.message());
-        else
-            messenger().information(QStringLiteral("错误:") + e.message());
+    const ErrorBoxes boxes = batch ? sameBox(Notice::Box::Error, QStringLiteral("修改失败。错误信息："))
+                                   : sameBox(Notice::Box::Information, QStringLiteral("错误:"));
+    if (!guarded(messenger(), boxes, [&] {
+            switch (what) {
+            case Batch::Stop:
+            case Batch::Start:
+                store.setInUse(codes, what == Batch::Start);
+                break;
+            case Batch::High:
+                store.setHigh(codes, number);
+                break;
+            case Batch::Low:
+                store.setLow(codes, number);
+                break;
+            case Batch::Class:
+                store.setClass(codes, classId);
+                break;
+            }
+        }))
         return;
-    }
     refreshAfterChange();
     if (batch) {
         messenger().information(QStringLiteral("修改成功"));
@@ -357,13 +342,11 @@ void ProductListPage::makeQuickCodes()
         messenger().warning(kEmpty);
         return;
     }
-    try {
-        ProductStore(session().connection()).regenerateQuickCodes(pageCodes());
-        reopenQuery();
-    } catch (const Error& e) {
-        messenger().information(QStringLiteral("错误:") + e.message());
+    if (!guarded(messenger(), sameBox(Notice::Box::Information, QStringLiteral("错误:")), [&] {
+            ProductStore(session().connection()).regenerateQuickCodes(pageCodes());
+            reopenQuery();
+        }))
         return;
-    }
     messenger().information(QStringLiteral("生成拼音简码成功"));
 }
 

@@ -9,6 +9,7 @@
 #include "services/session/Session.h"
 #include "services/session/Settings.h"
 #include "ui/basedata/ProductDialog.h"
+#include "ui/dialogs/ErrorReport.h"
 #include "ui/dialogs/WaitWindow.h"
 #include "ui/widgets/ClassTreeView.h"
 #include "ui/widgets/GridModel.h"
@@ -299,11 +300,7 @@ void ProductPickerDialog::addRecord()
 
 void ProductPickerDialog::addClicked()
 {
-    try {
-        addRecord();
-    } catch (const Error& e) {
-        m_messenger.error(QStringLiteral("打开窗体失败。") + e.message());
-    }
+    guarded(m_messenger, sameBox(Notice::Box::Error, QStringLiteral("打开窗体失败。")), [&] { addRecord(); });
     loadWith({}, QString());
 }
 
@@ -323,6 +320,7 @@ void ProductPickerDialog::fetchPage()
         m_grid->model()->setRows(ProductPicker(m_session.connection())
                                      .page(m_select, m_pageIndex, qMax(1, m_session.settings().iPageSize)));
     } catch (const Error& e) {
+        // Stays a catch: the grid is emptied before the box, so it never shows rows of another page.
         m_grid->model()->setRows({});
         m_messenger.error(e.message());
     }

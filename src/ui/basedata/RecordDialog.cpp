@@ -128,7 +128,7 @@ void RecordDialog::saveClicked()
         return;
     switch (m_mode) {
     case Mode::New:
-        try {
+        guarded(m_messenger, sameBox(Notice::Box::Error, QStringLiteral("保存失败，错误信息：")), [&] {
             if (SaveNew()) {
                 if (m_addsOne) {
                     accept();
@@ -137,23 +137,15 @@ void RecordDialog::saveClicked()
                     addClicked();
                 }
             }
-        } catch (const std::exception& e) {
-            const auto* qe = dynamic_cast<const Error*>(&e);
-            m_messenger.error(QStringLiteral("保存失败，错误信息：") +
-                              (qe ? qe->message() : QString::fromLocal8Bit(e.what())));
-        }
+        });
         break;
     case Mode::Edit:
-        try {
+        guarded(m_messenger, sameBox(Notice::Box::Error, QStringLiteral("修改失败，错误信息：")), [&] {
             if (SaveEdit()) {
                 m_messenger.information(QStringLiteral("保存成功，即将关闭该窗口。"));
                 accept();
             }
-        } catch (const std::exception& e) {
-            const auto* qe = dynamic_cast<const Error*>(&e);
-            m_messenger.error(QStringLiteral("修改失败，错误信息：") +
-                              (qe ? qe->message() : QString::fromLocal8Bit(e.what())));
-        }
+        });
         break;
     default:
         m_messenger.error(QStringLiteral("保存失败，不是新增或修改状态。"));
@@ -263,9 +255,23 @@ void RecordDialog::storeDefault(QCheckBox* tick, const QString& key, QString& se
     tick->setChecked(false);
 }
 
+namespace {
+
+ErrorBoxes notStoredBoxes()
+{
+    return sameBox(Notice::Box::Warning, QStringLiteral("提示："), QStringLiteral("系统警告"));
+}
+
+} // namespace
+
 void RecordDialog::warnNotStored(const Error& e)
 {
-    m_messenger.warning(QStringLiteral("提示：") + e.message(), QStringLiteral("系统警告"));
+    reportError(m_messenger, notStoredBoxes(), e);
+}
+
+bool RecordDialog::storeGuarded(const std::function<void()>& work)
+{
+    return guarded(m_messenger, notStoredBoxes(), work);
 }
 
 } // namespace qv

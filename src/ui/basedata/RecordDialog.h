@@ -106,6 +106,8 @@ protected:
 
     // The warning shown when a store refused the record.
     void warnNotStored(const Error& e);
+    // Runs a store's `work`; an error is shown as warnNotStored() shows it. True when `work` ran to its end.
+    bool storeGuarded(const std::function<void()>& work);
 
     Mode m_mode = Mode::New;
 

@@ -196,12 +196,10 @@ void SearchableListPage::makeQuickCodesOfPage(const QString& codeField, const QS
     QStringList codes;
     for (const db::Row& r : grid()->model()->rows())
         codes.append(r.text(codeField).trimmed());
-    try {
+    guarded(messenger(), sameBox(Notice::Box::Information, QStringLiteral("错误:")), [&] {
         regenerate(codes);
         messenger().information(doneMessage);
-    } catch (const Error& e) {
-        messenger().information(QStringLiteral("错误:") + e.message());
-    }
+    });
     grid()->table()->selectRow(0);
 }
 

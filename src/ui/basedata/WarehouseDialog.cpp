@@ -115,12 +115,8 @@ void WarehouseDialog::prepareEditRecord(const QString& name)
 
 void WarehouseDialog::EditRecord(const QString& name)
 {
-    try {
-        prepareEditRecord(name);
-    } catch (const Error& e) {
-        messenger().error(e.message(), QStringLiteral("错误提示"));
+    if (!guarded(messenger(), sameBox(Notice::Box::Error), [&] { prepareEditRecord(name); }))
         return;
-    }
     exec();
 }
 
@@ -168,6 +164,7 @@ bool WarehouseDialog::SaveNew()
     try {
         WarehouseStore(session().connection()).add(w, session().curUserName);
     } catch (const Error& e) {
+        // Stays a catch: the default tick is cleared, so that no default names a record that failed.
         m_btnDefault->setChecked(false);
         warnNotStored(e);
         return false;
@@ -192,6 +189,7 @@ bool WarehouseDialog::SaveEdit()
     try {
         WarehouseStore(session().connection()).update(w, session().curUserName);
     } catch (const Error& e) {
+        // Stays a catch: a taken code or name is told in the dialog's own words, not the database's.
         const bool duplicate =
             e.kind() == Error::Kind::UniqueViolation ||
             e.message().toLower().contains(QStringLiteral("violation of primary or unique key"));
@@ -219,15 +217,12 @@ void WarehouseDialog::renameClicked()
     const QString from = codeEdit()->text();
     Settings& settings = session().settings();
     const QString before = settings.defaultCK;
-    try {
-        settings.defaultCK = WarehouseStore(session().connection()).rename(from, to, before);
-    } catch (const Error& e) {
-        if (e.kind() == Error::Kind::Invalid)
-            messenger().warning(e.message(), QStringLiteral("系统警告"));
-        else
-            messenger().information(QStringLiteral("错误：") + e.message());
+    if (!guarded(
+            messenger(),
+            {{Notice::Box::Warning, {}, QStringLiteral("系统警告")},
+             {Notice::Box::Information, QStringLiteral("错误：")}},
+            [&] { settings.defaultCK = WarehouseStore(session().connection()).rename(from, to, before); }))
         return;
-    }
     // The rename is committed from here on: what fails now is reported on its own and the rename
     // still counts as done.
     // (the default tick, when set, writes the new name below)

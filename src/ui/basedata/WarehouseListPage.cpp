@@ -5,6 +5,7 @@
 #include "services/basedata/WarehouseStore.h"
 #include "services/session/Session.h"
 #include "ui/basedata/WarehouseDialog.h"
+#include "ui/dialogs/ErrorReport.h"
 #include "ui/dialogs/WaitWindow.h"
 #include "ui/widgets/GridModel.h"
 #include "ui/widgets/GridView.h"
@@ -46,11 +47,7 @@ void WarehouseListPage::showEvent(QShowEvent* event)
 {
     if (!m_shown) {
         m_shown = true;
-        try {
-            RefreshRecord();
-        } catch (const Error& e) {
-            messenger().error(e.message());
-        }
+        guarded(messenger(), sameBox(Notice::Box::Error), [&] { RefreshRecord(); });
         restoreGridLayout();
         grid()->model()->applyCaptions(
             session().fieldCaptions(),
@@ -82,7 +79,7 @@ void WarehouseListPage::DelRecord()
         return;
     const QString name = row->text(QStringLiteral("CKNAME")).trimmed();
     WarehouseStore store(session().connection());
-    try {
+    guarded(messenger(), sameBox(Notice::Box::Error, QStringLiteral("删除失败。错误信息：")), [&] {
         if (store.isInUse(name)) {
             messenger().warning(WarehouseStore::kInUse);
             return;
@@ -91,9 +88,7 @@ void WarehouseListPage::DelRecord()
             return;
         session().settings().defaultCK = store.remove(name, session().settings().defaultCK);
         removeCurrentRow();
-    } catch (const Error& e) {
-        messenger().error(QStringLiteral("删除失败。错误信息：") + e.message());
-    }
+    });
 }
 
 } // namespace qv

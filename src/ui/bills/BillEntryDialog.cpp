@@ -500,6 +500,7 @@ Decimal BillEntryDialog::cellNumber(const QString& text, bool blankIsZero)
     try {
         return Decimal::parse(t);
     } catch (const Error&) {
+        // Stays a catch: nothing is shown here, the number's own words are put in the cell's terms.
         throw Error(BillLineCalc::kNotANumber.arg(t), Error::Kind::Parse);
     }
 }
@@ -600,12 +601,9 @@ void BillEntryDialog::FillSpToGrid_SN(const QString& barcode)
         return;
     const int target = qMax(0, firstFreeRow());
     db::Rows found;
-    try {
-        found = BillProductLookup(m_session.connection()).byBarcode(warehouse, barcode);
-    } catch (const Error& e) {
-        m_messenger.error(e.message());
+    if (!guarded(m_messenger, sameBox(Notice::Box::Error),
+                 [&] { found = BillProductLookup(m_session.connection()).byBarcode(warehouse, barcode); }))
         return;
-    }
     if (found.isEmpty()) {
         m_messenger.warning(QStringLiteral("系统找不到该商品条码，请确认商品资料中是否已录入该条码。"));
         return;
@@ -702,13 +700,11 @@ void BillEntryDialog::FillCkInfo(QComboBox* box)
     const QSignalBlocker block(box);
     box->clear();
     box->addItem(kAddWarehouse);
-    try {
+    guarded(m_messenger, sameBox(Notice::Box::Error), [&] {
         for (const Warehouse& w : WarehouseStore(m_session.connection()).list())
             if (w.inUse)
                 box->addItem(w.name);
-    } catch (const Error& e) {
-        m_messenger.error(e.message());
-    }
+    });
     box->setCurrentIndex(box->findText(keep));
     box->setEditText(keep);
 }
@@ -983,12 +979,9 @@ bool BillEntryDialog::headerAccepted()
     Bill bill;
     bill.header.kind = m_kind;
     bill.header.billMan = edtEmp->text().trimmed();
-    try {
-        headerFromForm(bill.header);
-    } catch (const Error& e) {
-        m_messenger.warning(QStringLiteral("提示：") + e.message());
+    if (!guarded(m_messenger, sameBox(Notice::Box::Warning, QStringLiteral("提示：")),
+                 [&] { headerFromForm(bill.header); }))
         return false;
-    }
     std::optional<BillEditor::Refusal> refusal;
     try {
         refusal = BillEditor(m_session.connection(), m_session.curUserName).checkEntry(bill.header);
@@ -1017,6 +1010,7 @@ bool BillEntryDialog::saveBill()
         edtCode->setText(code);
         return true;
     } catch (const Error& e) {
+        // Stays a catch: after the box the focus moves to the field the error names.
         m_messenger.warning(QStringLiteral("提示：") + e.message());
         focusField(BillEditor::fieldOf(e.field()));
         return false;
@@ -1026,15 +1020,13 @@ bool BillEntryDialog::saveBill()
 bool BillEntryDialog::AuditBill(const QString& waitText)
 {
     BillEditor::PostResult result;
-    try {
-        // The wait window goes before any message about the audit shows, so it never stays behind one.
-        WaitGuard wait(waitText);
-        result = BillEditor(m_session.connection(), m_session.curUserName)
-                     .audit(m_kind, edtCode->text(), BillEditor::EntryPoint::EntryForm);
-    } catch (const Error& e) {
-        m_messenger.error(e.message());
+    if (!guarded(m_messenger, sameBox(Notice::Box::Error), [&] {
+            // The wait window goes before any message about the audit shows, so it never stays behind one.
+            WaitGuard wait(waitText);
+            result = BillEditor(m_session.connection(), m_session.curUserName)
+                         .audit(m_kind, edtCode->text(), BillEditor::EntryPoint::EntryForm);
+        }))
         return false;
-    }
     // Success is announced once, by the caller, in the words of where the audit came from.
     if (!result.ok) {
         showNotice(m_messenger, result.notice);
@@ -1049,7 +1041,7 @@ bool BillEntryDialog::AuditBill(const QString& waitText)
 
 void BillEntryDialog::PrintBill()
 {
-    try {
+    guarded(m_messenger, sameBox(Notice::Box::Error, QStringLiteral("打印出错，错误信息：")), [&] {
         const QString code = edtCode->text().trimmed();
         BillListQuery query(m_session.connection(), m_kind);
         const std::optional<db::Row> header = query.headerRow(code);
@@ -1060,9 +1052,7 @@ void BillEntryDialog::PrintBill()
         const db::Rows lines = query.lines(code);
         TemplateManagerDialog manager(m_session, m_messenger, this);
         showPrintManager(manager, {*header}, lines);
-    } catch (const Error& e) {
-        m_messenger.error(QStringLiteral("打印出错，错误信息：") + e.message());
-    }
+    });
 }
 
 void BillEntryDialog::showPrintManager(TemplateManagerDialog& manager, const db::Rows& master,
@@ -1173,12 +1163,10 @@ void BillEntryDialog::deleteRowClicked()
     const int row = m_grid->currentRow();
     if (row < 0)
         return;
-    try {
+    guarded(m_messenger, sameBox(Notice::Box::Error, QStringLiteral("删除失败：")), [&] {
         m_grid->removeRow(row);
         recalc();
-    } catch (const Error& e) {
-        m_messenger.error(QStringLiteral("删除失败：") + e.message());
-    }
+    });
 }
 
 void BillEntryDialog::clearGridClicked()
@@ -1231,12 +1219,10 @@ bool BillEntryDialog::confirmStock()
         return true; // an unreadable number is the save's to report, with its cell
     }
     QStringList shortages;
-    try {
-        shortages = BillEditor(m_session.connection(), m_session.curUserName).shortages(*bill);
-    } catch (const Error& e) {
-        m_messenger.error(e.message());
+    if (!guarded(m_messenger, sameBox(Notice::Box::Error), [&] {
+            shortages = BillEditor(m_session.connection(), m_session.curUserName).shortages(*bill);
+        }))
         return false;
-    }
     for (const QString& code : shortages)
         if (!m_messenger.question(BillEditor::shortageQuestion(code)))
             return false;

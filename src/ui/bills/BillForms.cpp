@@ -6,6 +6,7 @@
 #include "ui/bills/StockInBillDialog.h"
 #include "ui/bills/StockOutBillDialog.h"
 #include "ui/bills/TransferBillDialog.h"
+#include "ui/dialogs/ErrorReport.h"
 
 #include <memory>
 
@@ -34,12 +35,8 @@ bool run(BillKind kind, Session& session, Messenger& messenger, QWidget* parent,
          const std::function<void(BillEntryDialog&)>& open)
 {
     const std::unique_ptr<BillEntryDialog> form = create(kind, session, messenger, parent);
-    try {
-        open(*form);
-    } catch (const Error& e) {
-        messenger.error(e.message());
+    if (!guarded(messenger, sameBox(Notice::Box::Error), [&] { open(*form); }))
         return false;
-    }
     return form->changedData();
 }
 

@@ -6,6 +6,7 @@
 #include "services/bills/BillStore.h"
 #include "services/session/Session.h"
 #include "ui/bills/BillListColumns.h"
+#include "ui/dialogs/ErrorReport.h"
 #include "ui/widgets/FormUtil.h"
 #include "ui/widgets/GridModel.h"
 #include "ui/widgets/GridView.h"
@@ -109,6 +110,7 @@ void BillLinePickerDialog::query()
         m_bills->model()->setRows(
             BillListQuery(m_session.connection(), m_kind).billsBetween(m_dt1->date(), m_dt2->date()));
     } catch (const Error& e) {
+        // Stays a catch: the list is emptied before the box, so it never shows the bills of another query.
         m_bills->model()->setRows({});
         m_messenger.error(e.message());
     }
@@ -125,11 +127,8 @@ void BillLinePickerDialog::loadLines()
         return;
     }
     const QString code = m_bills->model()->row(current.row()).text(QStringLiteral("BILLCODE"));
-    try {
-        m_lines->model()->setRows(BillListQuery(m_session.connection(), m_kind).lines(code));
-    } catch (const Error& e) {
-        m_messenger.error(e.message());
-    }
+    guarded(m_messenger, sameBox(Notice::Box::Error),
+            [&] { m_lines->model()->setRows(BillListQuery(m_session.connection(), m_kind).lines(code)); });
 }
 
 void BillLinePickerDialog::checkAll(bool checked)

@@ -297,6 +297,7 @@ void BillListPage::SearchRecord(const QDate& beginDate, const QDate& endDate, Bi
         BusyCursor busy;
         openQuery(st);
     } catch (const Error& e) {
+        // Stays a catch: after the box the lines below are emptied unless they belong to the row still shown.
         messenger().error(e.message());
         // The list keeps what it showed; asking for the lines now would only fail a second time.
         const std::optional<db::Row> row = currentRow();
@@ -395,12 +396,9 @@ void BillListPage::loadLines()
     }
     const QString code = row->text(QStringLiteral("BILLCODE")).trimmed();
     db::Rows lines;
-    try {
-        lines = BillListQuery(session().connection(), m_kind).lines(code);
-    } catch (const Error& e) {
-        messenger().error(e.message());
+    if (!guarded(messenger(), sameBox(Notice::Box::Error),
+                 [&] { lines = BillListQuery(session().connection(), m_kind).lines(code); }))
         return;
-    }
     m_detail->model()->setRows(std::move(lines));
     m_linesCode = code;
     if (m_detail->model()->rowCount() > 0)
@@ -422,16 +420,14 @@ void BillListPage::reloadCurrentRow()
     const std::optional<db::Row> row = currentRow();
     if (!row)
         return;
-    try {
+    guarded(messenger(), sameBox(Notice::Box::Error), [&] {
         const std::optional<db::Row> stored =
             BillListQuery(session().connection(), m_kind).headerRow(row->text(QStringLiteral("BILLCODE")));
         if (stored)
             replaceCurrentRow(*stored);
         else
             removeCurrentRow();
-    } catch (const Error& e) {
-        messenger().error(e.message());
-    }
+    });
 }
 
 bool BillListPage::isAudited(const db::Row& row)
@@ -441,13 +437,7 @@ bool BillListPage::isAudited(const db::Row& row)
 
 void BillListPage::openForm(const std::function<void()>& open)
 {
-    try {
-        open();
-    } catch (const Error& e) {
-        messenger().error(kOpenFailed + e.message());
-    } catch (const std::exception& e) {
-        messenger().error(kOpenFailed + QString::fromLocal8Bit(e.what()));
-    }
+    guarded(messenger(), sameBox(Notice::Box::Error, kOpenFailed), open);
 }
 
 void BillListPage::AddRecord()
@@ -525,12 +515,10 @@ void BillListPage::DelRecord()
     }
     if (!messenger().question(kDeleteQuestion))
         return;
-    try {
+    guarded(messenger(), sameBox(Notice::Box::Error, kDeleteFailed), [&] {
         BillStore(session().connection()).remove(m_kind, row->text(QStringLiteral("BILLCODE")));
         removeCurrentRow();
-    } catch (const Error& e) {
-        messenger().error(kDeleteFailed + e.message());
-    }
+    });
     loadLines();
 }
 

@@ -3,6 +3,7 @@
 #include "core/Error.h"
 #include "core/Messenger.h"
 #include "services/session/Session.h"
+#include "ui/dialogs/ErrorReport.h"
 #include "ui/widgets/GridModel.h"
 #include "ui/widgets/GridView.h"
 #include "ui/widgets/UiFont.h"
@@ -101,6 +102,7 @@ void RecentPriceDialog::queryClicked()
         m_grid->model()->setRows(
             PriceHistory(m_session.connection()).query(sWhere, m_dt1->date(), m_dt2->date()));
     } catch (const Error& e) {
+        // Stays a catch: the grid is emptied before the box, so it never shows the prices of another query.
         m_grid->model()->setRows({});
         m_messenger.error(e.message());
     }
@@ -132,19 +134,18 @@ QString RecentPriceDialog::queryPrice(Session& session, Messenger& messenger, co
                                       const QString& productCode, const QString& partnerBoxText,
                                       QWidget* parent)
 {
-    try {
-        const PriceHistory::Request request = PriceHistory::request(billType, productCode, partnerBoxText);
-        RecentPriceDialog dialog(session, messenger, parent);
-        dialog.setRequest(request);
-        return dialog.ShowMe();
-    } catch (const Error& e) {
-        // "请选择对方单位。" / "请选择该行的商品信息。" are hints, not warnings.
-        if (e.kind() == Error::Kind::Invalid)
-            messenger.information(e.message());
-        else
-            messenger.information(QStringLiteral("查询近期价格失败：") + e.message());
-    }
-    return {};
+    // "请选择对方单位。" / "请选择该行的商品信息。" are hints, not warnings.
+    QString price;
+    guarded(messenger,
+            {{Notice::Box::Information}, {Notice::Box::Information, QStringLiteral("查询近期价格失败：")}},
+            [&] {
+                const PriceHistory::Request request =
+                    PriceHistory::request(billType, productCode, partnerBoxText);
+                RecentPriceDialog dialog(session, messenger, parent);
+                dialog.setRequest(request);
+                price = dialog.ShowMe();
+            });
+    return price;
 }
 
 } // namespace qv

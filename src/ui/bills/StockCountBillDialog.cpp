@@ -168,7 +168,7 @@ void StockCountBillDialog::fillImported(const QList<QPair<QString, Decimal>>& im
     BillLineCalc::clearRows(rows);
     BillProductLookup lookup(m_session.connection());
     bool dropped = false;
-    try {
+    guarded(m_messenger, sameBox(Notice::Box::Error), [&] {
         for (int i = 0; i < imported.size(); ++i) {
             const QString barcode = imported.at(i).first.trimmed();
             if (barcode.isEmpty())
@@ -186,9 +186,7 @@ void StockCountBillDialog::fillImported(const QList<QPair<QString, Decimal>>& im
             row[C::CCounted] = exactText(imported.at(i).second);
             row[C::CNote] = productText(*product, "SPNOTE");
         }
-    } catch (const Error& e) {
-        m_messenger.error(e.message());
-    }
+    });
     setCells(rows);
     recalcAt(-1, -1);
     if (dropped)

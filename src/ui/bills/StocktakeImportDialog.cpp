@@ -4,6 +4,7 @@
 #include "core/Messenger.h"
 #include "services/bills/StocktakeFile.h"
 #include "services/session/Session.h"
+#include "ui/dialogs/ErrorReport.h"
 #include "ui/widgets/PopupComboBox.h"
 #include "ui/widgets/UiFont.h"
 
@@ -135,12 +136,9 @@ void StocktakeImportDialog::importFile(const QString& fileName)
     const auto separator =
         m_separator->currentIndex() == 0 ? StocktakeFile::Separator::Comma : StocktakeFile::Separator::Tab;
     StocktakeFile::Result result;
-    try {
-        result = StocktakeFile::read(fileName, separator, int(freeRows.size()));
-    } catch (const Error& e) {
-        m_messenger.error(e.message());
+    if (!guarded(m_messenger, sameBox(Notice::Box::Error),
+                 [&] { result = StocktakeFile::read(fileName, separator, int(freeRows.size())); }))
         return;
-    }
     const QString pattern = m_session.settings().countSet;
     for (qsizetype i = 0; i < result.rows.size(); ++i) {
         const int r = freeRows.at(i);

@@ -285,19 +285,17 @@ void ImportWindow::load(int mode)
     m_strExcel = file;
     const QString prefix = mode == 1 ? kHighSpeedError : kCompatibilityError;
     guarded(m_messenger, QString(), [&] {
-        try {
-            m_reader.reset();
-            m_model->setTable({});
-            const QSignalBlocker block(m_cbbSheet);
-            m_cbbSheet->clear();
-            m_reader = WorkbookReader::open(m_strExcel);
-            m_cbbSheet->addItems(m_reader->sheetNames());
-            if (m_cbbSheet->count() > 0)
-                m_cbbSheet->setCurrentIndex(0);
-        } catch (const Error& e) {
-            m_messenger.error(prefix + e.message());
+        if (!guarded(m_messenger, sameBox(Notice::Box::Error, prefix), [&] {
+                m_reader.reset();
+                m_model->setTable({});
+                const QSignalBlocker block(m_cbbSheet);
+                m_cbbSheet->clear();
+                m_reader = WorkbookReader::open(m_strExcel);
+                m_cbbSheet->addItems(m_reader->sheetNames());
+                if (m_cbbSheet->count() > 0)
+                    m_cbbSheet->setCurrentIndex(0);
+            }))
             return;
-        }
         loadSheet();
     });
 }
@@ -325,6 +323,7 @@ void ImportWindow::loadSheet()
             m_grid->setCurrentIndex(m_model->index(0, 0));
         proposeColumns();
     } catch (const Error& e) {
+        // Stays a catch: the table is emptied and the columns widened before the box.
         m_model->setTable({});
         widenColumns();
         m_messenger.error(prefix + e.message());
@@ -407,6 +406,7 @@ void ImportWindow::importClicked()
             WaitGuard wait(QStringLiteral("正在导入，请稍后......"));
             count = BaseDataImport(m_session.connection()).run(m_kind, m_model->table(), chosen, o);
         } catch (const ImportRefusal& r) {
+            // Stays a catch: the refusal names its own box and opens the column box it is about.
             switch (r.box()) {
             case ImportRefusal::Box::Warning:
                 m_messenger.warning(r.message());

@@ -11,6 +11,7 @@
 #include "core/Error.h"
 #include "core/Messenger.h"
 #include "services/session/Session.h"
+#include "ui/dialogs/ErrorReport.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -127,6 +128,7 @@ void AccountSetDialog::connectRegistry()
             WaitGuard wait;
             m_local->registry();
         } catch (const Error& e) {
+            // Stays a catch: the dialog gives up after the box.
             m_msg.warning(e.message());
             fail();
         }
@@ -144,6 +146,7 @@ void AccountSetDialog::connectRegistry()
             WaitGuard wait;
             m_remote->connect();
         } catch (const Error& e) {
+            // Stays a catch: the server settings open after the box, then the dialog gives up.
             m_msg.warning(e.message());
             showServerDialog();
             fail();
@@ -192,13 +195,11 @@ void AccountSetDialog::reload(const QString& select)
     if (!m_local && !m_remote)
         return;
     QList<AccountSetInfo> sets;
-    try {
-        WaitGuard wait(QStringLiteral("正在载入账套，请稍后......"));
-        sets = m_local ? m_local->list() : m_remote->list();
-    } catch (const Error& e) {
-        m_msg.error(QStringLiteral("读取账套管理文件失败。") + e.message());
+    if (!guarded(m_msg, sameBox(Notice::Box::Error, QStringLiteral("读取账套管理文件失败。")), [&] {
+            WaitGuard wait(QStringLiteral("正在载入账套，请稍后......"));
+            sets = m_local ? m_local->list() : m_remote->list();
+        }))
         return;
-    }
     m_model->setSets(sets);
     m_listOpen = true;
     if (sets.isEmpty())
@@ -298,6 +299,7 @@ void AccountSetDialog::deleteAccountSet()
     try {
         m_local->remove(name, password);
     } catch (const Error& e) {
+        // Stays a catch: a missing or unreadable file is told without the prefix (showRefusal).
         showRefusal(e, QStringLiteral("删除账套发生错误:"));
         return;
     }
@@ -317,6 +319,7 @@ void AccountSetDialog::changePassword()
     try {
         m_local->changePassword(name, oldPassword, newPassword, again);
     } catch (const Error& e) {
+        // Stays a catch: a missing or unreadable file is told without the prefix (showRefusal).
         showRefusal(e, QStringLiteral("修改失败："));
         return;
     }

@@ -1,11 +1,12 @@
 #include "ui/login/ChangePasswordDialog.h"
 
-#include "ui/widgets/FormUtil.h"
-#include "ui/widgets/UiFont.h"
 #include "core/Error.h"
 #include "core/Messenger.h"
 #include "services/session/LoginService.h"
 #include "services/session/Session.h"
+#include "ui/dialogs/ErrorReport.h"
+#include "ui/widgets/FormUtil.h"
+#include "ui/widgets/UiFont.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -90,6 +91,7 @@ void ChangePasswordDialog::save()
         LoginService(m_session.connection(), m_session.clock)
             .changePassword(m_session.curUserCode, m_old->text(), m_new->text(), m_repeat->text());
     } catch (const Error& e) {
+        // Stays a catch: a refusal moves the focus to the box it is about.
         if (e.kind() != Error::Kind::Invalid) {
             m_messenger.error(QStringLiteral("修改失败，错误信息：") + e.message());
             return;

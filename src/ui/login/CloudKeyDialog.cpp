@@ -5,9 +5,10 @@
 
 #include "core/Error.h"
 #include "core/Messenger.h"
-#include "services/session/IniFile.h"
 #include "services/accountsets/RemoteAccountSets.h"
+#include "services/session/IniFile.h"
 #include "services/session/Settings.h"
+#include "ui/dialogs/ErrorReport.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -80,12 +81,9 @@ void CloudKeyDialog::save()
     typed.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     typed.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     const QString key = RemoteAccountSets::normalizeCloudKey(typed);
-    try {
-        Settings::writeValue(m_folder, kSection, kKey, key);
-    } catch (const Error& e) {
-        m_msg.error(e.message());
+    if (!guarded(m_msg, sameBox(Notice::Box::Error),
+                 [&] { Settings::writeValue(m_folder, kSection, kKey, key); }))
         return;
-    }
     m_msg.information(QStringLiteral("服务器配置信息保存成功，请重新启动本软件。"));
     accept();
 }

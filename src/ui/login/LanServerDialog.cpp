@@ -7,6 +7,7 @@
 #include "core/Messenger.h"
 #include "services/session/IniFile.h"
 #include "services/session/Settings.h"
+#include "ui/dialogs/ErrorReport.h"
 
 #include <QFile>
 #include <QFrame>
@@ -163,16 +164,15 @@ void LanServerDialog::save()
         refuse(QStringLiteral("数据库用户名不能为空。默认为：SYSDBA"), m_user);
         return;
     }
-    try {
-        Settings::writeValue(m_folder, kSection, QStringLiteral("ServerIP"), m_ip->text().trimmed());
-        Settings::writeValue(m_folder, kSection, QStringLiteral("ServerPort"), m_port->text().trimmed());
-        Settings::writeValue(m_folder, kSection, QStringLiteral("LoginNetName"), m_user->text().trimmed());
-        const QByteArray encoded = m_password->text().trimmed().toUtf8().toBase64();
-        Settings::writeValue(m_folder, kSection, QStringLiteral("PWD"), QString::fromLatin1(encoded));
-    } catch (const Error& e) {
-        m_msg.error(e.message());
+    if (!guarded(m_msg, sameBox(Notice::Box::Error), [&] {
+            Settings::writeValue(m_folder, kSection, QStringLiteral("ServerIP"), m_ip->text().trimmed());
+            Settings::writeValue(m_folder, kSection, QStringLiteral("ServerPort"), m_port->text().trimmed());
+            Settings::writeValue(m_folder, kSection, QStringLiteral("LoginNetName"),
+                                 m_user->text().trimmed());
+            const QByteArray encoded = m_password->text().trimmed().toUtf8().toBase64();
+            Settings::writeValue(m_folder, kSection, QStringLiteral("PWD"), QString::fromLatin1(encoded));
+        }))
         return;
-    }
     m_msg.information(QStringLiteral("服务器配置信息保存成功，请重新启动本软件。"));
     accept();
 }

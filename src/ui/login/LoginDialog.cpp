@@ -1,16 +1,17 @@
 #include "ui/login/LoginDialog.h"
 
-#include "ui/widgets/EnterKeyFilter.h"
-#include "ui/login/LoginBanner.h"
-#include "ui/widgets/PopupComboBox.h"
-#include "ui/login/PasswordRecoveryDialog.h"
-#include "ui/dialogs/WaitWindow.h"
-#include "ui/widgets/UiFont.h"
 #include "core/Error.h"
 #include "core/Messenger.h"
 #include "services/session/LoginService.h"
 #include "services/session/Session.h"
 #include "services/session/Settings.h"
+#include "ui/dialogs/ErrorReport.h"
+#include "ui/dialogs/WaitWindow.h"
+#include "ui/login/LoginBanner.h"
+#include "ui/login/PasswordRecoveryDialog.h"
+#include "ui/widgets/EnterKeyFilter.h"
+#include "ui/widgets/PopupComboBox.h"
+#include "ui/widgets/UiFont.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -26,14 +27,6 @@ namespace {
 
 constexpr int kWidth = 430;
 constexpr int kFieldWidth = 230;
-
-void report(Messenger& messenger, const Error& e)
-{
-    if (e.kind() == Error::Kind::Invalid)
-        messenger.warning(e.message());
-    else
-        messenger.error(e.message());
-}
 
 } // namespace
 
@@ -129,12 +122,10 @@ void LoginDialog::refillNames()
 {
     const QString shown = m_name->currentText();
     QList<LoginService::Operator> operators;
-    try {
-        operators = LoginService(m_session.connection(), m_session.clock).activeOperators();
-    } catch (const Error& e) {
-        report(m_messenger, e);
+    if (!guarded(m_messenger, QString(), [&] {
+            operators = LoginService(m_session.connection(), m_session.clock).activeOperators();
+        }))
         return;
-    }
     m_name->clear();
     // The list shows names; each entry carries its operator's code, which is what logs in.
     for (const LoginService::Operator& o : operators)
@@ -168,7 +159,8 @@ void LoginDialog::login()
         result =
             pickedCode.isEmpty() ? service.loginByName(name, password) : service.login(pickedCode, password);
     } catch (const Error& e) {
-        report(m_messenger, e);
+        // Stays a catch: the password box takes the focus after the box.
+        reportError(m_messenger, QString(), e);
         m_password->setFocus();
         m_password->selectAll();
         return;
@@ -183,13 +175,10 @@ void LoginDialog::login()
     m_session.curUserCode = result.userCode;
     m_canLogin = true;
     m_session.settings().lastLoginUser = result.userName;
-    try {
+    guarded(m_messenger, QString(), [&] {
         Settings::writeValue(m_session.programFolder(), QStringLiteral("SysSet"),
                              QStringLiteral("LastLoginUser"), result.userName);
-    } catch (const Error& e) {
-        // The operator is logged in all the same; only the proposal for the next start is lost.
-        report(m_messenger, e);
-    }
+    });
     accept();
 }
 

@@ -5,6 +5,7 @@
 #include "core/Error.h"
 #include "core/Messenger.h"
 #include "services/accountsets/LocalAccountSets.h"
+#include "ui/dialogs/ErrorReport.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -89,6 +90,7 @@ void NewAccountSetDialog::save()
     try {
         m_sets.create(name, m_note->toPlainText());
     } catch (const Error& e) {
+        // Stays a catch: a refused name is selected for mending after the box.
         if (e.kind() == Error::Kind::Invalid) {
             // The user can mend the name: the dialog stays.
             m_msg.warning(e.message());

@@ -1,11 +1,12 @@
 #include "ui/login/PasswordHintDialog.h"
 
-#include "ui/widgets/FormUtil.h"
-#include "ui/widgets/UiFont.h"
 #include "core/Error.h"
 #include "core/Messenger.h"
 #include "services/session/LoginService.h"
 #include "services/session/Session.h"
+#include "ui/dialogs/ErrorReport.h"
+#include "ui/widgets/FormUtil.h"
+#include "ui/widgets/UiFont.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -91,11 +92,9 @@ void PasswordHintDialog::showEvent(QShowEvent* event)
         return;
     m_user->setText(m_session.curUserName);
     m_password->setFocus();
-    try {
+    guarded(m_messenger, sameBox(Notice::Box::Error), [&] {
         m_oldQuestion->setEditText(LoginService(m_session.connection()).hintQuestion(m_session.curUserCode));
-    } catch (const Error& e) {
-        m_messenger.error(e.message());
-    }
+    });
 }
 
 void PasswordHintDialog::save()
@@ -106,20 +105,15 @@ void PasswordHintDialog::save()
             QStringLiteral("当前的操作员为空，不能操作，请关闭该窗口或退出软件重新登陆再重试。"));
         return;
     }
-    try {
-        const bool changed =
-            LoginService(m_session.connection())
-                .changeHint(m_session.curUserCode, m_password->text(), m_oldQuestion->currentText(),
-                            m_oldAnswer->text(), m_newQuestion->currentText(), m_newAnswer->text());
-        if (!changed) {
-            m_messenger.warning(QStringLiteral("密码或密码提示问题错误，请重新输入。"));
-            return;
-        }
-    } catch (const Error& e) {
-        if (e.kind() == Error::Kind::Invalid)
-            m_messenger.warning(e.message());
-        else
-            m_messenger.error(e.message());
+    bool changed = false;
+    if (!guarded(m_messenger, QString(), [&] {
+            changed = LoginService(m_session.connection())
+                          .changeHint(m_session.curUserCode, m_password->text(), m_oldQuestion->currentText(),
+                                      m_oldAnswer->text(), m_newQuestion->currentText(), m_newAnswer->text());
+        }))
+        return;
+    if (!changed) {
+        m_messenger.warning(QStringLiteral("密码或密码提示问题错误，请重新输入。"));
         return;
     }
     m_messenger.plain(QStringLiteral("新的密码提示问题修改成功，请您记住新的内容。"));

@@ -1,12 +1,13 @@
 #include "ui/login/PasswordRecoveryDialog.h"
 
-#include "ui/widgets/EnterKeyFilter.h"
-#include "ui/widgets/FormUtil.h"
-#include "ui/widgets/UiFont.h"
 #include "core/Error.h"
 #include "core/Messenger.h"
 #include "services/session/LoginService.h"
 #include "services/session/Session.h"
+#include "ui/dialogs/ErrorReport.h"
+#include "ui/widgets/EnterKeyFilter.h"
+#include "ui/widgets/FormUtil.h"
+#include "ui/widgets/UiFont.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -86,13 +87,11 @@ void PasswordRecoveryDialog::lookUpQuestion()
     const QString name = m_name->text().trimmed();
     if (name.isEmpty())
         return;
-    try {
+    guarded(m_messenger, sameBox(Notice::Box::Error, QStringLiteral("找回失败：")), [&] {
         const QString question = LoginService(m_session.connection(), m_session.clock).recoveryQuestion(name);
         if (!question.isEmpty())
             m_question->setEditText(question);
-    } catch (const Error& e) {
-        m_messenger.error(QStringLiteral("找回失败：") + e.message());
-    }
+    });
 }
 
 bool PasswordRecoveryDialog::askNewPassword(QString& password)
@@ -134,7 +133,7 @@ void PasswordRecoveryDialog::submit()
         }
     }
 
-    try {
+    guarded(m_messenger, {{Notice::Box::Warning}, {Notice::Box::Error, QStringLiteral("找回失败：")}}, [&] {
         LoginService service(m_session.connection(), m_session.clock);
         if (!service.verifyHint(name, question, answer)) {
             m_messenger.warning(QStringLiteral("密码找回失败，请正确填入您的信息。"));
@@ -145,12 +144,7 @@ void PasswordRecoveryDialog::submit()
             return;
         service.resetPassword(name, question, answer, password);
         m_messenger.information(QStringLiteral("身份验证成功，新密码已设置，请记住新密码。"));
-    } catch (const Error& e) {
-        if (e.kind() == Error::Kind::Invalid)
-            m_messenger.warning(e.message());
-        else
-            m_messenger.error(QStringLiteral("找回失败：") + e.message());
-    }
+    });
 }
 
 } // namespace qv

@@ -150,14 +150,14 @@ TemplateManagerDialog::TemplateManagerDialog(Session& session, Messenger& messen
 bool TemplateManagerDialog::ShowReport(print::PrintKind kind, const QString& billCode)
 {
     MyBillType = kind;
-    try {
-        loadList();
-        if (!bind(billCode))
-            return false;
-    } catch (const Error& e) {
-        m_messenger.error(QStringLiteral("载入报表数据出错：") + e.message());
+    bool bound = false;
+    if (!guarded(m_messenger, sameBox(Notice::Box::Error, QStringLiteral("载入报表数据出错：")),
+                 [&] {
+                     loadList();
+                     bound = bind(billCode);
+                 }) ||
+        !bound)
         return false;
-    }
     showModal();
     return true;
 }
@@ -165,12 +165,9 @@ bool TemplateManagerDialog::ShowReport(print::PrintKind kind, const QString& bil
 bool TemplateManagerDialog::ShowReport(print::PrintKind kind, const db::Rows& master, const db::Rows& detail)
 {
     MyBillType = kind;
-    try {
-        loadList();
-    } catch (const Error& e) {
-        m_messenger.error(QStringLiteral("载入报表数据出错：") + e.message());
+    if (!guarded(m_messenger, sameBox(Notice::Box::Error, QStringLiteral("载入报表数据出错：")),
+                 [&] { loadList(); }))
         return false;
-    }
     m_master = master;
     m_detail = detail;
     showModal();
@@ -268,7 +265,9 @@ void TemplateManagerDialog::run(RunMode mode)
     m_closedAfterRun = false;
     if (!haveCurrent(name))
         return;
-    try {
+    // A run without a printer chosen ends at the printer list; every other run, failed or not, is finished.
+    bool noPrinter = false;
+    guarded(m_messenger, sameBox(Notice::Box::Error, QStringLiteral("错误信息：")), [&] {
         const print::ReportDocument doc = print::ReportFile::read(m_store.document(name));
         if (mode == RunMode::Design) {
             const QString folder = m_session.programFolder() + QStringLiteral("Reports");
@@ -288,7 +287,6 @@ void TemplateManagerDialog::run(RunMode mode)
             m_store.saveDocument(name, f.readAll());
             loadList();
             selectTemplate(name);
-            finishRun();
             return;
         }
         const print::PreparedReport report = print::ReportEngine::prepare(doc, input());
@@ -303,6 +301,7 @@ void TemplateManagerDialog::run(RunMode mode)
             if (printer.isEmpty()) {
                 m_messenger.warning(QStringLiteral("请选择打印机。"), QStringLiteral("系统警告"));
                 openPrinterList();
+                noPrinter = true;
                 return;
             }
             refillPrinters();
@@ -310,10 +309,9 @@ void TemplateManagerDialog::run(RunMode mode)
             if (ReportPrinter::print(report, printer, this, [this](QPrinter& p) { return askPrinter(p); }))
                 afterPrinted();
         }
-    } catch (const Error& e) {
-        m_messenger.error(QStringLiteral("错误信息：") + e.message());
-    }
-    finishRun();
+    });
+    if (!noPrinter)
+        finishRun();
 }
 
 void TemplateManagerDialog::afterPrinted()
@@ -385,12 +383,10 @@ void TemplateManagerDialog::deleteTemplate()
         return;
     if (!m_messenger.question(QStringLiteral("是否要删除？"), QStringLiteral("系统询问")))
         return;
-    try {
+    guarded(m_messenger, sameBox(Notice::Box::Error, QStringLiteral("删除失败：")), [&] {
         m_store.remove(name, m_entries[currentRow()].type);
         loadList();
-    } catch (const Error& e) {
-        m_messenger.error(QStringLiteral("删除失败：") + e.message());
-    }
+    });
 }
 
 void TemplateManagerDialog::changeOrder()
@@ -411,13 +407,11 @@ void TemplateManagerDialog::changeOrder()
     const int r = currentRow();
     if (order == m_entries[r].orderNo)
         return;
-    try {
+    guarded(m_messenger, sameBox(Notice::Box::Error, QStringLiteral("修改失败：")), [&] {
         m_store.setOrder(name, order);
         m_entries[r].orderNo = order;
         m_grid->item(r, 0)->setText(QString::number(order));
-    } catch (const Error& e) {
-        m_messenger.error(QStringLiteral("修改失败：") + e.message());
-    }
+    });
 }
 
 void TemplateManagerDialog::renameTemplate()
@@ -431,14 +425,12 @@ void TemplateManagerDialog::renameTemplate()
     const QString newName = value.trimmed();
     if (newName.isEmpty() || newName == name)
         return;
-    try {
+    guarded(m_messenger, sameBox(Notice::Box::Error, QStringLiteral("更改失败：")), [&] {
         m_store.rename(name, newName);
         const int r = currentRow();
         m_entries[r].name = newName;
         m_grid->item(r, 1)->setText(newName);
-    } catch (const Error& e) {
-        m_messenger.error(QStringLiteral("更改失败：") + e.message());
-    }
+    });
 }
 
 void TemplateManagerDialog::setVisibleFlag(bool visible)
@@ -446,14 +438,12 @@ void TemplateManagerDialog::setVisibleFlag(bool visible)
     QString name;
     if (!haveCurrent(name))
         return;
-    try {
+    guarded(m_messenger, sameBox(Notice::Box::Error, QStringLiteral("修改失败：")), [&] {
         m_store.setVisible(name, visible);
         const int r = currentRow();
         m_entries[r].visible = visible;
         m_grid->item(r, 2)->setText(visible ? QStringLiteral("显示") : QStringLiteral("隐藏"));
-    } catch (const Error& e) {
-        m_messenger.error(QStringLiteral("修改失败：") + e.message());
-    }
+    });
 }
 
 void TemplateManagerDialog::exportTemplate()
@@ -466,15 +456,13 @@ void TemplateManagerDialog::exportTemplate()
         return;
     if (QFileInfo(path).suffix().toLower() != QStringLiteral("fr3"))
         path += QStringLiteral(".fr3");
-    try {
+    guarded(m_messenger, sameBox(Notice::Box::Error, QStringLiteral("导出失败：")), [&] {
         const QByteArray doc = m_store.document(name);
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly) || f.write(doc) != doc.size() || !f.flush())
             throw Error(f.errorString(), Error::Kind::Io);
         m_messenger.information(QStringLiteral("已成功导出到：") + path);
-    } catch (const Error& e) {
-        m_messenger.error(QStringLiteral("导出失败：") + e.message());
-    }
+    });
 }
 
 void TemplateManagerDialog::importTemplate()
@@ -487,7 +475,7 @@ void TemplateManagerDialog::importTemplate()
         m_messenger, [this](const QString& n) { return m_store.exists(n); }, this);
     if (!runImportDialog(dialog))
         return;
-    try {
+    guarded(m_messenger, sameBox(Notice::Box::Error, QStringLiteral("导入失败：")), [&] {
         QFile f(dialog.fileName());
         if (!f.open(QIODevice::ReadOnly))
             throw Error(QStringLiteral("选择的格式文件已不存在，请重新选择。"), Error::Kind::Io);
@@ -500,9 +488,7 @@ void TemplateManagerDialog::importTemplate()
         selectTemplate(dialog.templateName());
         m_messenger.information((note.isEmpty() ? QString() : note + QLatin1Char('\n')) +
                                 QStringLiteral("导入成功，如需更改显示顺序，可点击更改序号进行排序"));
-    } catch (const Error& e) {
-        m_messenger.error(QStringLiteral("导入失败：") + e.message());
-    }
+    });
 }
 
 // ---- printer and settings -----------------------------------------------------------------------
@@ -510,13 +496,11 @@ void TemplateManagerDialog::importTemplate()
 void TemplateManagerDialog::refillPrinters()
 {
     const QString text = m_printers->currentText();
-    try {
+    guarded(m_messenger, sameBox(Notice::Box::Error, QStringLiteral("获取打印机失败：")), [&] {
         const QStringList names = ReportPrinter::installedPrinters();
         m_printers->clear();
         m_printers->addItems(names);
-    } catch (const std::exception& e) {
-        m_messenger.error(QStringLiteral("获取打印机失败：") + QString::fromLocal8Bit(e.what()));
-    }
+    });
     m_printers->setEditText(text);
 }
 

@@ -265,7 +265,9 @@ bool QueryPage::runReport(const ReportFilter& filter, const QString& waitText)
 {
     WaitGuard wait(waitText);
     BusyCursor busy;
-    try {
+    const ErrorBoxes boxes =
+        sameBox(m_report.errorAsWarning ? Notice::Box::Warning : Notice::Box::Error, m_report.errorText);
+    return guarded(m_messenger, boxes, [&] {
         const ReportRunner runner(session().connection(), m_report, filter);
         const QList<GridColumn> columns = runner.columns();
         PagedQuery::Page page = runner.page(0, pageSize());
@@ -285,15 +287,7 @@ bool QueryPage::runReport(const ReportFilter& filter, const QString& waitText)
         showTotals();
         reportRefreshed(runner);
         pageShown();
-        return true;
-    } catch (const Error& e) {
-        const QString text = m_report.errorText + e.message();
-        if (m_report.errorAsWarning)
-            m_messenger.warning(text);
-        else
-            m_messenger.error(text);
-        return false;
-    }
+    });
 }
 
 void QueryPage::RefreshRecord()
@@ -303,7 +297,7 @@ void QueryPage::RefreshRecord()
 
 void QueryPage::showPage(int index)
 {
-    try {
+    guarded(m_messenger, sameBox(Notice::Box::Error), [&] {
         WaitGuard wait;
         BusyCursor busy;
         const ReportRunner runner(session().connection(), m_report, m_filter);
@@ -314,9 +308,7 @@ void QueryPage::showPage(int index)
             m_grid->table()->selectRow(0);
         updateLabels();
         pageShown();
-    } catch (const Error& e) {
-        m_messenger.error(e.message());
-    }
+    });
 }
 
 void QueryPage::previousPage()

@@ -348,11 +348,8 @@ void ReportPage::ViewRecord()
     const QString code = row->text(QStringLiteral("BILLCODE")).trimmed();
     if (code.isEmpty())
         return;
-    try {
-        BillForms::view(*report().billKind, code, session(), messenger(), this);
-    } catch (const Error& e) {
-        messenger().error(QStringLiteral("打开窗体失败。") + e.message());
-    }
+    guarded(messenger(), sameBox(Notice::Box::Error, QStringLiteral("打开窗体失败。")),
+            [&] { BillForms::view(*report().billKind, code, session(), messenger(), this); });
 }
 
 void ReportPage::applyCaptions()
@@ -384,7 +381,7 @@ void ReportPage::applyCaptions()
 
 void ReportPage::initialise()
 {
-    try {
+    guarded(messenger(), sameBox(Notice::Box::Error, kInitFailed), [&] {
         for (auto it = m_checks.cbegin(); it != m_checks.cend(); ++it)
             m_combos.value(it.key())->setEnabled(it.value()->isChecked());
         const auto [from, to] = defaultRange(QDate::currentDate());
@@ -393,9 +390,7 @@ void ReportPage::initialise()
         RefreshRecord();
         restoreGridLayout();
         applyCaptions();
-    } catch (const Error& e) {
-        messenger().error(kInitFailed + e.message());
-    }
+    });
 }
 
 void ReportPage::pageShown()

@@ -350,21 +350,16 @@ void StockViewPage::setCustomCost()
     if (!messenger().input(QStringLiteral("请输入成本"), QStringLiteral("请输入成本价"), text) || text.trimmed().isEmpty())
         return;
     Decimal price;
-    try {
-        price = StockMaintenance::parseCost(text, session().settings().priceSet);
-    } catch (const Error& e) {
-        messenger().information(e.message());
+    if (!guarded(messenger(), sameBox(Notice::Box::Information),
+                 [&] { price = StockMaintenance::parseCost(text, session().settings().priceSet); }))
         return;
-    }
     if (!messenger().question(QStringLiteral("确定要设置当前的库存成本吗？")))
         return;
-    try {
+    guarded(messenger(), sameBox(Notice::Box::Warning, QStringLiteral("修改成本失败。")), [&] {
         StockMaintenance(session().connection()).setCost(*key, price);
         messenger().information(QStringLiteral("商品编码： ") + key->code +
                                 QStringLiteral(" 的平均成本价修改成功，点刷新按钮获取最新数据。"));
-    } catch (const Error& e) {
-        messenger().warning(QStringLiteral("修改成本失败。") + e.message());
-    }
+    });
 }
 
 void StockViewPage::setPresetCost()
@@ -372,13 +367,11 @@ void StockViewPage::setPresetCost()
     const std::optional<StockKey> key = currentKey(kNoStock);
     if (!key || !messenger().question(QStringLiteral("是否设置当前选中的库存成本价为商品资料中的预设入库价？")))
         return;
-    try {
+    guarded(messenger(), sameBox(Notice::Box::Warning, QStringLiteral("修改成本失败。")), [&] {
         StockMaintenance(session().connection()).setPresetCost({*key});
         messenger().information(QStringLiteral("商品编码： ") + key->code +
                                 QStringLiteral(" 的商品成本价修改成功，点刷新按钮获取最新数据。"));
-    } catch (const Error& e) {
-        messenger().warning(QStringLiteral("修改成本失败。") + e.message());
-    }
+    });
 }
 
 void StockViewPage::setLastInCost()
@@ -396,12 +389,10 @@ void StockViewPage::setPresetCostOfPage()
 {
     if (!currentKey(kNoStock) || !messenger().question(QStringLiteral("是否批量设置库存成本价为商品资料中的预设进价？")))
         return;
-    try {
+    guarded(messenger(), sameBox(Notice::Box::Warning, QStringLiteral("修改成本失败。")), [&] {
         StockMaintenance(session().connection()).setPresetCost(pageKeys());
         messenger().information(QStringLiteral("成本价修改成功，点刷新按钮获取最新数据。"));
-    } catch (const Error& e) {
-        messenger().warning(QStringLiteral("修改成本失败。") + e.message());
-    }
+    });
 }
 
 void StockViewPage::setLastInCostOfPage()
@@ -444,6 +435,7 @@ void StockViewPage::deleteRecord()
     try {
         stock.remove(*key);
     } catch (const Error& e) {
+        // Stays a catch: a record still in use is told as a hint, whatever the kind of the error.
         if (e.message() == StockMaintenance::kInUse)
             messenger().information(e.message());
         else

@@ -17,6 +17,7 @@
 #include "core/Error.h"
 #include "core/Messenger.h"
 #include "services/session/Session.h"
+#include "ui/dialogs/ErrorReport.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -264,14 +265,13 @@ void MainWindow::showContactBox()
 void MainWindow::runItem(const MainMenuItem& item)
 {
     if (const auto handler = m_handlers.value(item.name)) {
-        try {
-            handler();
-        } catch (const std::exception& e) {
-            if (item.name == QLatin1String("mmSysSet"))
-                m_messenger.error(QStringLiteral("打开窗体失败。"));
-            else
-                report(e);
-        }
+        // The system settings tell any failure to open in their own short words.
+        const ErrorBox settingsFailed = ErrorBox::only(Notice::Box::Error, QStringLiteral("打开窗体失败。"));
+        guarded(m_messenger,
+                item.name == QLatin1String("mmSysSet")
+                    ? ErrorBoxes{settingsFailed, settingsFailed}
+                    : ErrorBoxes{{Notice::Box::Warning}, {Notice::Box::Error}},
+                handler);
         // The company name in the title follows a change made there (or a restore) at once.
         setWindowTitle(captionText());
         return;
@@ -287,11 +287,7 @@ void MainWindow::runItem(const MainMenuItem& item)
         break;
     case Action::LookupList:
         if (m_listEditor) {
-            try {
-                m_listEditor(item.listKind, item.formCaption);
-            } catch (const std::exception& e) {
-                report(e);
-            }
+            guarded(m_messenger, QString(), [&] { m_listEditor(item.listKind, item.formCaption); });
         } else {
             runModalItem(item);
         }
@@ -359,11 +355,7 @@ void MainWindow::openTab(const MainMenuItem& item)
             return new NotBuiltPage(m_session, target.formClass, target.formCaption, target.name);
         };
     }
-    try {
-        showModule(item.formClass, factory);
-    } catch (const std::exception& e) {
-        report(e);
-    }
+    guarded(m_messenger, QString(), [&] { showModule(item.formClass, factory); });
 }
 
 void MainWindow::restart()
@@ -372,18 +364,6 @@ void MainWindow::restart()
     m_restartRequested = true;
     close();
     Q_EMIT restartRequested();
-}
-
-void MainWindow::report(const std::exception& e)
-{
-    if (const auto* error = dynamic_cast<const Error*>(&e)) {
-        if (error->kind() == Error::Kind::Invalid)
-            m_messenger.warning(error->message());
-        else
-            m_messenger.error(error->message());
-        return;
-    }
-    m_messenger.error(QString::fromLocal8Bit(e.what()));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -435,11 +415,7 @@ void MainWindow::showStartNotices()
     if (settings.iShowWarning == 1) {
         settings.iShowWarning = 0;
         if (m_stockWarning) {
-            try {
-                m_stockWarning();
-            } catch (const std::exception& e) {
-                report(e);
-            }
+            guarded(m_messenger, QString(), m_stockWarning);
         }
     }
     if (settings.helpTip == 1) {

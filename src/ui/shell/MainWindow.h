@@ -91,7 +91,6 @@ private:
     void openTab(const MainMenuItem& item);
     void restart();
     void showStartNotices();
-    void report(const std::exception& e);
     bool openAddress(const QString& address);
 
     Session& m_session;

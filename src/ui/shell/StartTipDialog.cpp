@@ -5,6 +5,7 @@
 #include "core/Error.h"
 #include "core/Messenger.h"
 #include "services/session/Settings.h"
+#include "ui/dialogs/ErrorReport.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -101,12 +102,10 @@ void StartTipDialog::done(int result)
 {
     if (!m_done && m_noMore->isChecked()) {
         m_done = true;
-        try {
+        guarded(m_messenger, sameBox(Notice::Box::Error), [&] {
             Settings::writeValue(m_folder, QStringLiteral("SysSet"), QStringLiteral("HelpTip"),
                                  QStringLiteral("0"));
-        } catch (const Error& e) {
-            m_messenger.error(e.message());
-        }
+        });
     }
     QDialog::done(result);
 }

@@ -58,6 +58,52 @@ private Q_SLOTS:
         QCOMPARE(m_messenger.last(), QStringLiteral("bad alloc"));
     }
 
+    // An action names the box of a refusal and the box of any other failure; a box may have its own
+    // title or show a fixed text instead of the message.
+    void actionBoxesDecideTheBox_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("refusal") << Kind::Invalid << "information"
+                                 << "已使用"
+                                 << "友情提示";
+        QTest::newRow("database") << Kind::Database << "warning"
+                                  << "错误：已使用"
+                                  << "库存警告";
+        QTest::newRow("file") << Kind::Io << "warning"
+                              << "错误：已使用"
+                              << "库存警告";
+    }
+    void actionBoxesDecideTheBox()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QString, box);
+        QFETCH(QString, text);
+        QFETCH(QString, title);
+        const ErrorBoxes boxes{{Notice::Box::Information},
+                               {Notice::Box::Warning, QStringLiteral("错误："), QStringLiteral("库存警告")}};
+        QVERIFY(!guarded(m_messenger, boxes, [&] { throw Error(QStringLiteral("已使用"), kind); }));
+        QCOMPARE(m_messenger.shown.size(), 1);
+        QCOMPARE(m_messenger.lastKind(), box);
+        QCOMPARE(m_messenger.last(), text);
+        QCOMPARE(m_messenger.shown.last().title, title);
+    }
+
+    void sameBoxAndFixedText()
+    {
+        QVERIFY(!guarded(m_messenger, sameBox(Notice::Box::Error, QStringLiteral("删除失败：")),
+                         [] { throw Error(QStringLiteral("已使用"), Kind::Invalid); }));
+        QCOMPARE(m_messenger.lastKind(), QStringLiteral("error"));
+        QCOMPARE(m_messenger.last(), QStringLiteral("删除失败：已使用"));
+        const ErrorBox fixed = ErrorBox::only(Notice::Box::Error, QStringLiteral("删除失败，请重试。"));
+        QVERIFY(!guarded(m_messenger, {fixed, fixed}, [] { throw std::runtime_error("bad alloc"); }));
+        QCOMPARE(m_messenger.lastKind(), QStringLiteral("error"));
+        QCOMPARE(m_messenger.last(), QStringLiteral("删除失败，请重试。"));
+        QCOMPARE(m_messenger.shown.size(), 2);
+    }
+
     void noticesShowInTheirBoxes()
     {
         showNotice(m_messenger, Notice{Notice::Box::Information, "甲"});

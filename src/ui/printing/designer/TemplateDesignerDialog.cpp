@@ -137,12 +137,9 @@ TemplateDesignerDialog::TemplateDesignerDialog(const QString& workingFile, const
 
 bool TemplateDesignerDialog::save()
 {
-    try {
-        print::ReportFile::writeFile(m_editor.document(), m_file);
-    } catch (const Error& e) {
-        m_messenger.error(QStringLiteral("保存失败：") + e.message());
+    if (!guarded(m_messenger, sameBox(Notice::Box::Error, QStringLiteral("保存失败：")),
+                 [&] { print::ReportFile::writeFile(m_editor.document(), m_file); }))
         return false;
-    }
     m_editor.markSaved();
     updateActions();
     m_status->setText(QStringLiteral("已保存"));
