@@ -269,7 +269,8 @@ void TemplateManagerDialog::run(RunMode mode)
     if (!haveCurrent(name))
         return;
     try {
-        const print::ReportDocument doc = print::ReportFile::read(m_store.document(name));
+        QString encodingNote;
+        const print::ReportDocument doc = print::ReportFile::read(m_store.document(name), &encodingNote);
         if (mode == RunMode::Design) {
             const QString folder = m_session.programFolder() + QStringLiteral("Reports");
             QDir().mkpath(folder);
@@ -291,7 +292,9 @@ void TemplateManagerDialog::run(RunMode mode)
             finishRun();
             return;
         }
-        const print::PreparedReport report = print::ReportEngine::prepare(doc, input());
+        print::PreparedReport report = print::ReportEngine::prepare(doc, input());
+        if (!encodingNote.isEmpty())
+            report.warnings.prepend(encodingNote);
         if (mode == RunMode::Preview) {
             PrintPreviewDialog preview(report, name, m_printers->currentText(), m_messenger, this);
             preview.askPrinter = [this](QPrinter& p) { return askPrinter(p); };
