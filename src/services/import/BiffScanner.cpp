@@ -298,10 +298,10 @@ void BiffScanner::readGlobals()
     for (const Record& r : globals)
         if (r.type == 0x0042 && r.data.size() >= 2) {
             const quint16 page = u16(r.data, 0);
-            m_codePage = page == 936   ? QByteArray("GB18030")
-                         : page == 950 ? QByteArray("Big5")
-                         : page == 932 ? QByteArray("Shift_JIS")
-                         : page == 949 ? QByteArray("EUC-KR")
+            m_codePage = page == 936                    ? QByteArray("GB18030")
+                         : page == 950                  ? QByteArray("Big5")
+                         : page == 932                  ? QByteArray("Shift_JIS")
+                         : page == 949                  ? QByteArray("EUC-KR")
                          : page >= 1250 && page <= 1258 ? QByteArray("windows-") + QByteArray::number(page)
                                                         : QByteArray("windows-1252");
         }
@@ -430,7 +430,8 @@ QList<BiffScanner::Cell> BiffScanner::cells(int sheetIndex, qint64 maxCells) con
         case 0x00D6: { // RSTRING (BIFF5: a text with formatting runs after it)
             QString s;
             TextReader t({d.mid(6)});
-            if ((m_biff5 ? byteText(d, 6, 2, s) : records[i].type == 0x0204 && t.string(2, s)) && !s.isEmpty())
+            if ((m_biff5 ? byteText(d, 6, 2, s) : records[i].type == 0x0204 && t.string(2, s)) &&
+                !s.isEmpty())
                 add(d, {SheetCell::Kind::Text, s});
             break;
         }

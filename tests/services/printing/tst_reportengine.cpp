@@ -526,8 +526,10 @@ private Q_SLOTS:
     // that cell's outer rule) before it shrinks; boxed in by other texts it shrinks, and is never cut.
     void aTooWideNumberWidensBeforeItShrinks_data()
     {
-        QTest::addColumn<QString>("left");  // the cell left of the number: none, an empty cell or a text
-        QTest::addColumn<double>("grownLeft"); // where the number's cell then starts (band units); -1: it shrank
+        // the cell left of the number: none, an empty cell or a text; where the number's cell then starts
+        // (band units; -1: it shrank in place, -2: it grew into free room)
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<double>("grownLeft");
         QTest::newRow("free room") << "none" << -2.0;
         QTest::newRow("an empty cell") << "empty" << 200.0;
         QTest::newRow("texts on both sides") << "text" << -1.0;

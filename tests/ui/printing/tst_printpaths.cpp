@@ -7,12 +7,12 @@
 #include "UiFixture.h"
 
 #include "services/bills/BillStore.h"
+#include "services/printing/ReportDocument.h"
+#include "services/printing/engine/ReportEngine.h"
 #include "services/reports/ReportCatalogue.h"
 #include "services/session/Session.h"
 #include "services/stock/StockPosting.h"
 #include "ui/bills/StockOutBillDialog.h"
-#include "services/printing/ReportDocument.h"
-#include "services/printing/engine/ReportEngine.h"
 #include "ui/printing/PrintPreviewDialog.h"
 #include "ui/printing/TemplateManagerDialog.h"
 #include "ui/reports/ReportPage.h"
@@ -286,7 +286,8 @@ private Q_SLOTS:
         print::ReportDocument doc;
         print::ReportNode& page = doc.addPage(QStringLiteral("Page1"), 100, 60);
         if (!blank)
-            print::ReportDocument::addMemo(page, QStringLiteral("Memo1"), 10, 10, 200, 24, QStringLiteral("钢笔"));
+            print::ReportDocument::addMemo(page, QStringLiteral("Memo1"), 10, 10, 200, 24,
+                                           QStringLiteral("钢笔"));
         const print::PreparedReport report = print::ReportEngine::prepare(doc, print::ReportInput());
         PrintPreviewDialog preview(report, QStringLiteral("标签"), QString(), m_messenger);
         preview.show();

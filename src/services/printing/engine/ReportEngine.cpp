@@ -131,7 +131,8 @@ bool textFits(const PreparedItem& item)
     if (widest <= width)
         return true;
     // Wrapped: every word must fit a line, and the lines the box.
-    for (const QString& word : item.text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+    for (const QString& word :
+         item.text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
         if (word.size() > 1 && word.at(0).unicode() < 0x2E80 && metrics.horizontalAdvance(word) > width)
             return false;
     return textHeight(item) <= height;
@@ -198,7 +199,8 @@ void widenToFit(QList<PreparedItem>& items, qsizetype first, qsizetype index, do
             const double edge = right ? item.rect.right() : item.rect.left();
             // the nearest other object of the row on that side, and free room up to it
             qsizetype nearest = -1;
-            double wall = right ? (bandWidth > 0 ? std::max(bandWidth, edge) : edge) : (bandWidth > 0 ? 0.0 : edge);
+            double wall =
+                right ? (bandWidth > 0 ? std::max(bandWidth, edge) : edge) : (bandWidth > 0 ? 0.0 : edge);
             for (qsizetype j = first; j < items.size(); ++j) {
                 const PreparedItem& o = items[j];
                 if (j == index || absorbed.contains(j) || !sameRow(o))
