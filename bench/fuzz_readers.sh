@@ -32,6 +32,7 @@ SOURCES=(
     "$ROOT/src/services/import/WorkbookReader.cpp"
     "$ROOT/src/services/import/XlsxReader.cpp"
     "$ROOT/src/services/import/XlsReader.cpp"
+    "$ROOT/src/services/import/BiffScanner.cpp"
 )
 if [[ ! -x $OUT/fuzz_workbook || -n $(find "${SOURCES[@]}" -newer "$OUT/fuzz_workbook" 2>/dev/null) ]]; then
     echo "fuzz_readers.sh: building $OUT/fuzz_workbook"

@@ -183,8 +183,10 @@ void TestQvkc::commandLines()
     QVERIFY2(o.err.contains(err), qPrintable(o.err));
     if (status == 0)
         QCOMPARE(o.err, QString());
-    if (status == 1) // one line, no usage
-        QVERIFY2(!o.err.isEmpty() && o.err.indexOf('\n') == o.err.size() - 1, qPrintable(o.err));
+    if (status == 1) // one line with the program's name before it, no usage
+        QVERIFY2(o.err.startsWith(QStringLiteral("qvkc：")) && o.err.size() > 5 &&
+                     o.err.indexOf('\n') == o.err.size() - 1,
+                 qPrintable(o.err));
     if (status == 2)
         QVERIFY(o.err.contains(QStringLiteral("用法：qvkc")));
     // None of these touch the account sets.
@@ -259,7 +261,7 @@ void TestQvkc::createThenList()
     const Outcome again = runIn(home, {"accountset", "create", name});
     QCOMPARE(again.status, 1);
     QCOMPARE(again.out, QString());
-    QCOMPARE(again.err, QStringLiteral("该账套文件已存在，请重新输入。\n"));
+    QCOMPARE(again.err, QStringLiteral("qvkc：该账套文件已存在，请重新输入。\n"));
     const Outcome listed = runIn(home, {"accountset", "list"});
     QVERIFY2(listed.status == 0, qPrintable(listed.err));
     QCOMPARE(listed.out, csv.out);
@@ -298,7 +300,7 @@ void TestQvkc::refusedNames()
     const Outcome o = runQvkc({"--home", inner, "accountset", "create", name});
     QCOMPARE(o.status, 1);
     QCOMPARE(o.out, QString());
-    QCOMPARE(o.err, message + '\n');
+    QCOMPARE(o.err, QStringLiteral("qvkc：") + message + '\n');
     // Nothing was written beside the program folder, and nothing was registered.
     QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     QVERIFY(!QFileInfo::exists(inner + "x.FDB"));
@@ -343,8 +345,8 @@ void TestQvkc::registryHeldByAnotherProcess()
     const Outcome busy = runProgram({"--home", home.path(), "accountset", "list"});
     QCOMPARE(busy.status, 1);
     QCOMPARE(busy.out, QString());
-    QVERIFY2(busy.err.startsWith(QStringLiteral("连接到账套管理文件失败。")), qPrintable(busy.err));
-    QVERIFY2(busy.err.size() > 13 && busy.err.indexOf('\n') == busy.err.size() - 1, qPrintable(busy.err));
+    QVERIFY2(busy.err.startsWith(QStringLiteral("qvkc：连接到账套管理文件失败。")), qPrintable(busy.err));
+    QVERIFY2(busy.err.size() > 18 && busy.err.indexOf('\n') == busy.err.size() - 1, qPrintable(busy.err));
 
     sets.registry().close();
     const Outcome freed = runIn(home, {"accountset", "list"});

@@ -370,7 +370,7 @@ void TestQvkcBaseData::refusals()
     const Outcome o = run(arguments);
     QCOMPARE(o.status, 1);
     QCOMPARE(o.out, QString());
-    QCOMPARE(o.err, message + '\n');
+    QCOMPARE(o.err, QStringLiteral("qvkc：") + message + '\n');
     // Nothing was stored under the code or name that the refused adds asked for, and the codes they
     // collided with still name the rows they named.
     QCOMPARE(

@@ -112,12 +112,12 @@ private Q_SLOTS:
         const Outcome again = run({"import", "products", path, "--class", m_classes["/products"], "--map",
                                    "code=编号", "--map", "name=品名"});
         QCOMPARE(again.status, 1);
-        QVERIFY2(again.err.startsWith("导入资料失败, 商品编码有重复值："), qPrintable(again.err));
+        QVERIFY2(again.err.startsWith("qvkc：导入资料失败, 商品编码有重复值："), qPrintable(again.err));
         QCOMPARE(runOk({"product", "list"}).count('\n'), 2);
         // A missing class is the window's message.
         const Outcome noClass = run({"import", "products", path, "--map", "code=编号", "--map", "name=品名"});
         QCOMPARE(noClass.status, 1);
-        QCOMPARE(noClass.err.trimmed(), "请选择本次导入的分类，如果没有分类选择，请新建好对应的分类再导入。");
+        QCOMPARE(noClass.err.trimmed(), "qvkc：请选择本次导入的分类，如果没有分类选择，请新建好对应的分类再导入。");
         const Outcome badMap = run({"import", "products", path, "--class", "1", "--map", "colour=编号"});
         QCOMPARE(badMap.status, 2);
     }

@@ -205,6 +205,10 @@ private Q_SLOTS:
         const Outcome printed =
             run({"print", "CK", m_code, "--template", "旧工具的出库单", "--pdf", m_dir.filePath("gbk.pdf")});
         QVERIFY2(printed.status == 0, qPrintable(printed.err));
+        // every print from it says so again, as the preview does
+        QVERIFY2(printed.out.contains(
+                     "警告：文件声明为 UTF-8 编码，但内容不是 UTF-8 编码，已按 GB18030 编码读取。"),
+                 qPrintable(printed.out));
         QVERIFY2(qvtest::squeezed(qvtest::pdfPages(m_dir.filePath("gbk.pdf")).join('\n'))
                      .contains("商品出库单金额合计"),
                  qPrintable(qvtest::pdfPages(m_dir.filePath("gbk.pdf")).join('\n')));

@@ -119,10 +119,10 @@ int CommandRegistry::run(const QStringList& words, CommandContext& context) cons
         writeErr(kProgram + QStringLiteral("：") + e.message() + '\n' + usage(e.usageGroup()));
         return 2;
     } catch (const Error& e) {
-        writeErr(oneLine(e.message()) + '\n');
+        writeErr(kProgram + QStringLiteral("：") + oneLine(e.message()) + '\n');
         return 1;
     } catch (const std::exception& e) {
-        writeErr(oneLine(QString::fromUtf8(e.what())) + '\n');
+        writeErr(kProgram + QStringLiteral("：") + oneLine(QString::fromUtf8(e.what())) + '\n');
         return 1;
     }
 }

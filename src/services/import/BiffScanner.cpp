@@ -1,6 +1,7 @@
 #include "services/import/BiffScanner.h"
 
 #include <QHash>
+#include <QStringDecoder>
 #include <QtEndian>
 #include <cstring>
 
@@ -287,8 +288,23 @@ BiffScanner::BiffScanner(const QByteArray& file) : m_stream(workbookStream(file)
 void BiffScanner::readGlobals()
 {
     const QList<Record> globals = substream(m_stream, 0);
-    if (globals.isEmpty() || globals.first().type != 0x0809 || u16(globals.first().data, 0) != 0x0600)
+    if (globals.isEmpty() || globals.first().type != 0x0809)
         return;
+    const quint16 version = u16(globals.first().data, 0);
+    if (version != 0x0600 && version != 0x0500)
+        return;
+    m_biff5 = version == 0x0500;
+    // BIFF5 keeps its texts as bytes of the workbook's code page (CODEPAGE), one byte count or two before.
+    for (const Record& r : globals)
+        if (r.type == 0x0042 && r.data.size() >= 2) {
+            const quint16 page = u16(r.data, 0);
+            m_codePage = page == 936                    ? QByteArray("GB18030")
+                         : page == 950                  ? QByteArray("Big5")
+                         : page == 932                  ? QByteArray("Shift_JIS")
+                         : page == 949                  ? QByteArray("EUC-KR")
+                         : page >= 1250 && page <= 1258 ? QByteArray("windows-") + QByteArray::number(page)
+                                                        : QByteArray("windows-1252");
+        }
     QHash<int, QString> formats;
     QList<int> xfFormats;
     for (qsizetype i = 0; i < globals.size(); ++i) {
@@ -299,7 +315,7 @@ void BiffScanner::readGlobals()
                 break;
             QString name;
             TextReader t({r.data.mid(6)});
-            if (!t.string(1, name))
+            if (m_biff5 ? !byteText(r.data, 6, 1, name) : !t.string(1, name))
                 return;
             m_offsets << u32(r.data, 0);
             m_names << name;
@@ -322,7 +338,7 @@ void BiffScanner::readGlobals()
         case 0x041E: { // FORMAT
             QString code;
             TextReader t({r.data.mid(2)});
-            if (t.string(2, code))
+            if (m_biff5 ? byteText(r.data, 2, 1, code) : t.string(2, code))
                 formats.insert(u16(r.data, 0), code);
             break;
         }
@@ -341,6 +357,20 @@ void BiffScanner::readGlobals()
         m_xfKinds << (custom != formats.cend() ? sheet::formatCodeKind(*custom) : sheet::builtinFormatKind(id));
     }
     m_valid = !m_names.isEmpty();
+}
+
+// A BIFF5 text at `at`: its length in `countSize` bytes, then that many bytes of the code page.
+bool BiffScanner::byteText(const QByteArray& d, qsizetype at, int countSize, QString& out) const
+{
+    if (at + countSize > d.size())
+        return false;
+    const qsizetype n = countSize == 1 ? quint8(d.at(at)) : u16(d, at);
+    if (at + countSize + n > d.size())
+        return false;
+    QStringDecoder decoder(m_codePage.constData());
+    const QByteArray bytes = d.mid(at + countSize, n);
+    out = decoder.isValid() ? decoder.decode(bytes) : QString::fromLatin1(bytes);
+    return true;
 }
 
 SheetCell BiffScanner::numberCell(double value, int xf) const
@@ -396,10 +426,12 @@ QList<BiffScanner::Cell> BiffScanner::cells(int sheetIndex, qint64 maxCells) con
                 add(d, {SheetCell::Kind::Text, m_strings[index]});
             break;
         }
-        case 0x0204: { // LABEL
+        case 0x0204:   // LABEL
+        case 0x00D6: { // RSTRING (BIFF5: a text with formatting runs after it)
             QString s;
             TextReader t({d.mid(6)});
-            if (t.string(2, s) && !s.isEmpty())
+            if ((m_biff5 ? byteText(d, 6, 2, s) : records[i].type == 0x0204 && t.string(2, s)) &&
+                !s.isEmpty())
                 add(d, {SheetCell::Kind::Text, s});
             break;
         }
@@ -423,7 +455,9 @@ QList<BiffScanner::Cell> BiffScanner::cells(int sheetIndex, qint64 maxCells) con
                     ++j;
                 QString s;
                 bool found = false;
-                if (j < records.size() && records[j].type == 0x0207) {
+                if (j < records.size() && records[j].type == 0x0207 && m_biff5) {
+                    found = byteText(records[j].data, 0, 2, s);
+                } else if (j < records.size() && records[j].type == 0x0207) {
                     QList<QByteArray> parts{records[j].data};
                     while (j + 1 < records.size() && records[j + 1].type == 0x003C)
                         parts << records[++j].data;

@@ -113,6 +113,25 @@ PrintPreviewDialog::PrintPreviewDialog(const print::PreparedReport& report, cons
     button("btnClose", QStringLiteral("关闭"), [this] { reject(); });
     layout->addLayout(bar);
 
+    // What the engine could not print as the template asks (a blank page, a barcode too narrow to scan,
+    // a template read in another encoding) shows above the pages, so that it is seen before printing.
+    m_warnings = new QLabel(this);
+    m_warnings->setObjectName(QStringLiteral("lbWarnings"));
+    m_warnings->setWordWrap(true);
+    m_warnings->setTextFormat(Qt::PlainText);
+    m_warnings->setContentsMargins(8, 4, 8, 4);
+    m_warnings->setAutoFillBackground(true);
+    QPalette strip = m_warnings->palette();
+    strip.setColor(QPalette::Window, QColor(0xff, 0xf3, 0xcd));
+    strip.setColor(QPalette::WindowText, QColor(0x66, 0x4d, 0x03));
+    m_warnings->setPalette(strip);
+    QStringList lines;
+    for (const QString& w : m_report.warnings)
+        lines << QStringLiteral("警告：") + w;
+    m_warnings->setText(lines.join(QLatin1Char('\n')));
+    m_warnings->setVisible(!lines.isEmpty());
+    layout->addWidget(m_warnings);
+
     m_scroll = new QScrollArea(this);
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_scroll->setBackgroundRole(QPalette::Dark);
@@ -132,6 +151,11 @@ void PrintPreviewDialog::showPage(int index)
     m_page = std::clamp(index, 0, pageCount() - 1);
     m_view->setPage(&m_report.pages[m_page], m_zoom);
     updateLabels();
+}
+
+QStringList PrintPreviewDialog::warningLines() const
+{
+    return m_warnings->isHidden() ? QStringList() : m_warnings->text().split(QLatin1Char('\n'));
 }
 
 void PrintPreviewDialog::setZoom(double zoom)

@@ -29,6 +29,8 @@ public:
     int currentPage() const { return m_page; }
     int pageCount() const { return int(m_report.pages.size()); }
     double zoom() const { return m_zoom; }
+    // The engine's warnings as the strip above the pages shows them (empty when there are none).
+    QStringList warningLines() const;
     void showPage(int index);
     void setZoom(double zoom);
     // Prints (the print dialog when the printer is not installed) and reports printed() when it did.
@@ -60,6 +62,7 @@ private:
     QScrollArea* m_scroll = nullptr;
     QComboBox* m_zoomBox = nullptr;
     QLabel* m_pageLabel = nullptr;
+    QLabel* m_warnings = nullptr; // the engine's warnings, hidden when there are none
 };
 
 } // namespace qv

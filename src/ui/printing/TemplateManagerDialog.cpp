@@ -268,7 +268,8 @@ void TemplateManagerDialog::run(RunMode mode)
     // A run without a printer chosen ends at the printer list; every other run, failed or not, is finished.
     bool noPrinter = false;
     guarded(m_messenger, sameBox(Notice::Box::Error, QStringLiteral("错误信息：")), [&] {
-        const print::ReportDocument doc = print::ReportFile::read(m_store.document(name));
+        QString encodingNote;
+        const print::ReportDocument doc = print::ReportFile::read(m_store.document(name), &encodingNote);
         if (mode == RunMode::Design) {
             const QString folder = m_session.programFolder() + QStringLiteral("Reports");
             QDir().mkpath(folder);
@@ -289,7 +290,9 @@ void TemplateManagerDialog::run(RunMode mode)
             selectTemplate(name);
             return;
         }
-        const print::PreparedReport report = print::ReportEngine::prepare(doc, input());
+        print::PreparedReport report = print::ReportEngine::prepare(doc, input());
+        if (!encodingNote.isEmpty())
+            report.warnings.prepend(encodingNote);
         if (mode == RunMode::Preview) {
             PrintPreviewDialog preview(report, name, m_printers->currentText(), m_messenger, this);
             preview.askPrinter = [this](QPrinter& p) { return askPrinter(p); };

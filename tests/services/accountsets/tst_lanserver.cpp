@@ -404,10 +404,10 @@ private Q_SLOTS:
 
         o = onServer({"accountset", "create", "门店b"});
         QCOMPARE(o.status, 1);
-        QCOMPARE(o.err.trimmed(), QStringLiteral("该账套文件已存在，请重新输入。"));
+        QCOMPARE(o.err.trimmed(), QStringLiteral("qvkc：该账套文件已存在，请重新输入。"));
         o = onServer({"accountset", "create", "../escape"});
         QCOMPARE(o.status, 1);
-        QCOMPARE(o.err.trimmed(), QStringLiteral("账套名称不能含有路径或控制字符，请使用数字或字母。"));
+        QCOMPARE(o.err.trimmed(), QStringLiteral("qvkc：账套名称不能含有路径或控制字符，请使用数字或字母。"));
 
         // The counter sees it in the list.
         o = counter({"accountset", "list"});
@@ -417,15 +417,15 @@ private Q_SLOTS:
                  qPrintable(o.out));
 
         o = onServer({"accountset", "passwd", "门店B"}, "888\nnew1\nnew2\n");
-        QCOMPARE(o.err.trimmed(), QStringLiteral("两次输入的新密码不一样，请重新输入。"));
+        QCOMPARE(o.err.trimmed(), QStringLiteral("qvkc：两次输入的新密码不一样，请重新输入。"));
         o = onServer({"accountset", "passwd", "门店B"}, "999\nnew1\nnew1\n");
-        QCOMPARE(o.err.trimmed(), QStringLiteral("输入的账套旧密码不正确，请重试。"));
+        QCOMPARE(o.err.trimmed(), QStringLiteral("qvkc：输入的账套旧密码不正确，请重试。"));
         o = onServer({"accountset", "passwd", "门店B"}, "888\nnew1\nnew1\n");
         QVERIFY2(o.status == 0, qPrintable(o.err));
         QCOMPARE(o.out.trimmed(), QStringLiteral("该账套的新密码修改成功，请记住新密码。"));
 
         o = onServer({"accountset", "delete", "门店B"}, "888\n");
-        QCOMPARE(o.err.trimmed(), QStringLiteral("您提供的账套密码不正确，不能删除。"));
+        QCOMPARE(o.err.trimmed(), QStringLiteral("qvkc：您提供的账套密码不正确，不能删除。"));
         {
             // A counter that has the account set open keeps it from being deleted.
             RemoteAccountSets remote(RemoteAccountSets::Mode::Lan, counterSettings(), m_servicePort->port());
@@ -434,7 +434,7 @@ private Q_SLOTS:
             open.open();
             o = onServer({"accountset", "delete", "门店B"}, "new1\n");
             QCOMPARE(o.status, 1);
-            QCOMPARE(o.err.trimmed(), QStringLiteral("删除账套失败。"));
+            QCOMPARE(o.err.trimmed(), QStringLiteral("qvkc：删除账套失败。"));
             QVERIFY(QFileInfo::exists(QDir(dataDir()).filePath("门店B.FDB")));
         }
         o = onServer({"accountset", "delete", "门店B"}, "new1\n");
@@ -443,7 +443,7 @@ private Q_SLOTS:
         o = onServer({"accountset", "list"});
         QCOMPARE(o.out.count('\n'), 2); // header and 我的账套
         o = onServer({"accountset", "delete", "门店B"}, "new1\n");
-        QCOMPARE(o.err.trimmed(), QStringLiteral("当前选中的账套文件不存在，删除失败。"));
+        QCOMPARE(o.err.trimmed(), QStringLiteral("qvkc：当前选中的账套文件不存在，删除失败。"));
     }
 
     void theServiceRefusesClientsOutsideItsList()

@@ -396,6 +396,9 @@ private Q_SLOTS:
                                                {T("F2"), T("香蕉"), N("1"), N("265.21206")},
                                                {T("F3"), T("橙子"), B(true), divZero}};
         QTest::newRow("xls formulas") << "formula.xls" << QStringList{"编码", "名称", "进价", "售价"} << formulas;
+        // the same workbook as Excel 5.0/95 kept it (make_biff5.py), a name's text also a formula's result
+        QTest::newRow("xls formulas, Excel 5.0/95")
+            << "formula-biff5.xls" << QStringList{"编码", "名称", "进价", "售价"} << formulas;
         QTest::newRow("xlsx formulas") << "formula.xlsx" << QStringList{"编码", "名称", "进价", "售价"} << formulas;
         QTest::newRow("xls empty text") << "empty-text.xls" << QStringList{"编码", "名称", "品牌"}
                                         << QList<QList<SheetCell>>{{T("E1"), T("苹果"), E}, {T("E2"), T("香蕉"), T("牌子")}};

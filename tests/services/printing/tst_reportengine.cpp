@@ -522,6 +522,58 @@ private Q_SLOTS:
         }
     }
 
+    // A number too wide for its cell takes the free room of its band or an empty neighbouring cell (with
+    // that cell's outer rule) before it shrinks; boxed in by other texts it shrinks, and is never cut.
+    void aTooWideNumberWidensBeforeItShrinks_data()
+    {
+        // the cell left of the number: none, an empty cell or a text; where the number's cell then starts
+        // (band units; -1: it shrank in place, -2: it grew into free room)
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<double>("grownLeft");
+        QTest::newRow("free room") << "none" << -2.0;
+        QTest::newRow("an empty cell") << "empty" << 200.0;
+        QTest::newRow("texts on both sides") << "text" << -1.0;
+    }
+    void aTooWideNumberWidensBeforeItShrinks()
+    {
+        QFETCH(QString, left);
+        QFETCH(double, grownLeft);
+        ReportDocument doc;
+        ReportNode& page = doc.addPage("Page1", 210, 297);
+        page.setNumber("LeftMargin", 10);
+        ReportNode& band = ReportDocument::addBand(page, BandKind::ReportTitle, "ReportTitle1", 0, 20);
+        ReportNode& sum = ReportDocument::addMemo(band, "Sum", 300, 0, 60, 20, "123,456,789,012.34");
+        sum.setAttr("HAlign", "haRight");
+        sum.setAttr("Frame.Typ", "10"); // right and bottom rules, as a grid's cell
+        if (left != "none")
+            ReportDocument::addMemo(band, "Left", 200, 0, 100, 20, left == "empty" ? "" : "甲")
+                .setAttr("Frame.Typ", "11"); // with the grid's left rule
+        ReportDocument::addMemo(band, "Right", 360, 0, 100, 20, "乙");
+        const PreparedReport r = ReportEngine::prepare(doc, ReportInput());
+        const double margin = 10 * 96 / 25.4;
+        const PreparedItem* number = nullptr;
+        for (const PreparedItem& item : r.pages.first().items)
+            if (item.text == "123,456,789,012.34")
+                number = &item;
+        QVERIFY(number);
+        QCOMPARE(r.pages.first().items.size(), left == "empty" ? 2 : left == "none" ? 2 : 3);
+        QCOMPARE(number->rect.right(), margin + 360); // the right neighbour holds a text: it stays put
+        if (grownLeft == -1.0) {
+            QCOMPARE(number->rect.left(), margin + 300);
+            QVERIFY2(number->fontPoints < 10, qPrintable(QString::number(number->fontPoints)));
+            return;
+        }
+        QCOMPARE(number->fontPoints, 10.0);
+        if (grownLeft >= 0) {
+            QCOMPARE(number->rect.left(), margin + grownLeft);
+            QCOMPARE(number->frameSides, 1 | 2 | 8); // the absorbed cell's left rule is its own now
+        } else {
+            QVERIFY2(number->rect.left() < margin + 300 && number->rect.left() > margin + 150,
+                     qPrintable(QString::number(number->rect.left() - margin)));
+            QCOMPARE(number->frameSides, 2 | 8);
+        }
+    }
+
     void stretchedRowsGrowTogether()
     {
         ReportDocument doc;

@@ -192,7 +192,8 @@ private Q_SLOTS:
             if (r.ok())
                 ++done;
             else if (!r.normalExit || r.exitCode != 1 ||
-                     (err != StockPosting::kAlreadyAudited && err != StockPosting::kAlreadyUnaudited))
+                     (err != QStringLiteral("qvkc：") + StockPosting::kAlreadyAudited &&
+                      err != QStringLiteral("qvkc：") + StockPosting::kAlreadyUnaudited))
                 failures << r.describe();
         }
         qsizetype commands = 0;

@@ -7,6 +7,8 @@
 #include "UiFixture.h"
 
 #include "services/bills/BillStore.h"
+#include "services/printing/ReportDocument.h"
+#include "services/printing/engine/ReportEngine.h"
 #include "services/reports/ReportCatalogue.h"
 #include "services/session/Session.h"
 #include "services/stock/StockPosting.h"
@@ -17,6 +19,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -266,6 +269,34 @@ private Q_SLOTS:
         QVERIFY(qvtest::squeezed(run.printedText.value(0)).contains(m_outCode));
         QVERIFY(printedFlag());
         QVERIFY2(m_messenger.shown.isEmpty(), qPrintable(m_messenger.last()));
+    }
+
+    // What the engine warns of shows in a strip above the pages; a report without warnings has no strip.
+    void thePreviewShowsTheEnginesWarnings_data()
+    {
+        QTest::addColumn<bool>("blank");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("a blank page") << true << QStringList{QStringLiteral("警告：第 1 页上没有任何内容。")};
+        QTest::newRow("a page with text") << false << QStringList();
+    }
+    void thePreviewShowsTheEnginesWarnings()
+    {
+        QFETCH(bool, blank);
+        QFETCH(QStringList, expected);
+        print::ReportDocument doc;
+        print::ReportNode& page = doc.addPage(QStringLiteral("Page1"), 100, 60);
+        if (!blank)
+            print::ReportDocument::addMemo(page, QStringLiteral("Memo1"), 10, 10, 200, 24,
+                                           QStringLiteral("钢笔"));
+        const print::PreparedReport report = print::ReportEngine::prepare(doc, print::ReportInput());
+        PrintPreviewDialog preview(report, QStringLiteral("标签"), QString(), m_messenger);
+        preview.show();
+        auto* strip = preview.findChild<QLabel*>(QStringLiteral("lbWarnings"));
+        QVERIFY(strip);
+        QCOMPARE(strip->isVisible(), !expected.isEmpty());
+        QCOMPARE(preview.warningLines(), expected);
+        if (!expected.isEmpty())
+            QCOMPARE(strip->text(), expected.join(QLatin1Char('\n')));
     }
 };
 

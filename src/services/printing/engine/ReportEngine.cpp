@@ -98,47 +98,160 @@ double textHeight(const PreparedItem& item)
     return h + 2 * item.gapY;
 }
 
-// A text that does not fit its object is drawn smaller rather than cut: a number stays on one line and
-// shrinks until it fits the width; any other text shrinks until its widest unbroken line fits the width and,
-// when it needs several lines, until they fit the height. Printed digits are never lost to the clip.
-void fitText(PreparedItem& item)
+const QImage& measureDevice()
 {
-    const QString trimmed = item.text.trimmed();
-    if (trimmed.isEmpty())
-        return;
-    static const QRegularExpression number(QStringLiteral("^[-+]?[¥￥$]?[-+]?(\\d[\\d,]*)?\\.?\\d+%?$"));
-    const bool isNumber = number.match(trimmed).hasMatch();
-    if (isNumber)
-        item.wordWrap = false;
     static QImage device = [] {
         QImage img(1, 1, QImage::Format_RGB32);
         img.setDotsPerMeterX(3780);
         img.setDotsPerMeterY(3780);
         return img;
     }();
+    return device;
+}
+
+bool isNumberText(const QString& trimmed)
+{
+    static const QRegularExpression number(QStringLiteral("^[-+]?[¥￥$]?[-+]?(\\d[\\d,]*)?\\.?\\d+%?$"));
+    return number.match(trimmed).hasMatch();
+}
+
+// Whether a text fits its object at its present size: a text that may not wrap on one line (each of its
+// lines), a wrapping text with every word on a line and the lines within the height.
+bool textFits(const PreparedItem& item)
+{
     // A little room for the difference between the 96-dpi measure and a printer's hinting.
     const double width = std::max(1.0, item.rect.width() - 2 * item.gapX) * 0.97;
     const double height = item.rect.height() + 0.5;
-    auto fits = [&] {
-        const QFont font = fontFor(item);
-        QFontMetricsF metrics(font, &device);
-        double widest = 0;
-        for (const QString& line : item.text.split(QLatin1Char('\n')))
-            widest = std::max(widest, metrics.horizontalAdvance(line));
-        if (!item.wordWrap)
-            return widest <= width;
-        if (widest <= width)
-            return true;
-        // Wrapped: every word must fit a line, and the lines the box.
-        for (const QString& word :
-             item.text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
-            if (word.size() > 1 && word.at(0).unicode() < 0x2E80 && metrics.horizontalAdvance(word) > width)
-                return false;
-        return textHeight(item) <= height;
-    };
+    QFontMetricsF metrics(fontFor(item), &measureDevice());
+    double widest = 0;
+    for (const QString& line : item.text.split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    if (!item.wordWrap)
+        return widest <= width;
+    if (widest <= width)
+        return true;
+    // Wrapped: every word must fit a line, and the lines the box.
+    for (const QString& word :
+         item.text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        if (word.size() > 1 && word.at(0).unicode() < 0x2E80 && metrics.horizontalAdvance(word) > width)
+            return false;
+    return textHeight(item) <= height;
+}
+
+// The width a text needs to stand on one line (its widest line) at its present size.
+double oneLineWidth(const PreparedItem& item)
+{
+    QFontMetricsF metrics(fontFor(item), &measureDevice());
+    double widest = 0;
+    for (const QString& line : item.text.split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest / 0.97 + 2 * item.gapX + 1;
+}
+
+// A text that does not fit its object is drawn smaller rather than cut: a number stays on one line and
+// shrinks until it fits the width; any other text shrinks until its widest unbroken line fits the width and,
+// when it needs several lines, until they fit the height. Printed digits are never lost to the clip.
+// (widenToFit runs first: a text grows into free room beside it before it shrinks.)
+void fitText(PreparedItem& item)
+{
+    const QString trimmed = item.text.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    if (isNumberText(trimmed))
+        item.wordWrap = false;
     constexpr double smallest = 3.0;
-    for (int i = 0; i < 60 && item.fontPoints > smallest && !fits(); ++i)
+    for (int i = 0; i < 60 && item.fontPoints > smallest && !textFits(item); ++i)
         item.fontPoints = std::max(smallest, item.fontPoints * 0.94);
+}
+
+// A text too wide for its object takes the room beside it before it is wrapped or shrunk: free width of
+// its band (up to `bandWidth`, 0 for none) and empty neighbouring cells of the same row, which it absorbs
+// (their place and their outer rule become its own; `absorbed` collects them for removal). A number grows
+// away from the side it is aligned to (a right-aligned amount to the left first), any other text to the
+// right first. It grows only as far as it needs to stand on one line.
+void widenToFit(QList<PreparedItem>& items, qsizetype first, qsizetype index, double bandWidth,
+                QList<qsizetype>& absorbed)
+{
+    PreparedItem& item = items[index];
+    const QString trimmed = item.text.trimmed();
+    if (trimmed.isEmpty() || item.rotation != 0)
+        return;
+    if (isNumberText(trimmed))
+        item.wordWrap = false;
+    if (textFits(item))
+        return;
+    const double need = oneLineWidth(item);
+    if (need <= item.rect.width())
+        return; // it fits one line but not its height: widening does not help
+    auto sameRow = [&](const PreparedItem& o) {
+        return o.rect.top() < item.rect.bottom() - 0.5 && o.rect.bottom() > item.rect.top() + 0.5;
+    };
+    auto emptyCell = [&](const PreparedItem& o) {
+        return o.kind == PreparedItem::Kind::Text && o.text.trimmed().isEmpty() && o.rotation == 0 &&
+               (!o.fill.isValid() || o.fill.alpha() == 0 || o.fill == item.fill) &&
+               std::abs(o.rect.top() - item.rect.top()) < 0.5 &&
+               std::abs(o.rect.bottom() - item.rect.bottom()) < 0.5;
+    };
+    // Grows one side by up to `want` units; returns what it took.
+    auto grow = [&](bool right, double want) {
+        double taken = 0;
+        while (taken < want - 0.01) {
+            const double edge = right ? item.rect.right() : item.rect.left();
+            // the nearest other object of the row on that side, and free room up to it
+            qsizetype nearest = -1;
+            double wall =
+                right ? (bandWidth > 0 ? std::max(bandWidth, edge) : edge) : (bandWidth > 0 ? 0.0 : edge);
+            for (qsizetype j = first; j < items.size(); ++j) {
+                const PreparedItem& o = items[j];
+                if (j == index || absorbed.contains(j) || !sameRow(o))
+                    continue;
+                if (right && o.rect.right() > edge + 0.5 && o.rect.left() <= wall) {
+                    if (o.rect.left() < wall || nearest < 0) {
+                        wall = std::max(o.rect.left(), edge);
+                        nearest = j;
+                    }
+                } else if (!right && o.rect.left() < edge - 0.5 && o.rect.right() >= wall) {
+                    if (o.rect.right() > wall || nearest < 0) {
+                        wall = std::min(o.rect.right(), edge);
+                        nearest = j;
+                    }
+                }
+            }
+            const double room = std::abs(wall - edge);
+            if (room > 0.5) {
+                const double step = std::min(room, want - taken);
+                if (right)
+                    item.rect.setRight(edge + step);
+                else
+                    item.rect.setLeft(edge - step);
+                taken += step;
+                continue;
+            }
+            if (nearest < 0)
+                break;
+            PreparedItem& o = items[nearest];
+            const bool adjoining = right ? o.rect.left() >= edge - 0.5 : o.rect.right() <= edge + 0.5;
+            if (!adjoining || !emptyCell(o))
+                break;
+            // the empty cell becomes part of this one, with its outer rule
+            const int outer = right ? 2 : 1;
+            item.frameSides = (item.frameSides & ~outer) | (o.frameSides & outer);
+            if (right) {
+                taken += o.rect.right() - edge;
+                item.rect.setRight(o.rect.right());
+            } else {
+                taken += edge - o.rect.left();
+                item.rect.setLeft(o.rect.left());
+            }
+            absorbed << nearest;
+        }
+        return taken;
+    };
+    const bool rightFirst = item.hAlign != 1;
+    double missing = need - item.rect.width();
+    missing -= grow(rightFirst, missing);
+    if (missing > 0.01)
+        grow(!rightFirst, missing);
 }
 
 QImage pictureFrom(const QString& propData)
@@ -596,6 +709,14 @@ private:
                 items[i].rect.setHeight(height - items[i].rect.top());
         else
             height = band.height();
+        // A text too wide for its place widens into free room first, then wraps, and only then shrinks.
+        QList<qsizetype> absorbed;
+        for (qsizetype i = first; i < items.size(); ++i)
+            if (items[i].kind == PreparedItem::Kind::Text && !absorbed.contains(i))
+                widenToFit(items, first, i, band.width(), absorbed);
+        std::sort(absorbed.begin(), absorbed.end(), std::greater<>());
+        for (qsizetype i : absorbed)
+            items.removeAt(i);
         for (qsizetype i = first; i < items.size(); ++i)
             if (items[i].kind == PreparedItem::Kind::Text)
                 fitText(items[i]);

@@ -11,7 +11,12 @@ namespace qv::print {
 PreparedReport TemplateRun::prepare(Session& session, const QString& templateName, const ReportInput& input)
 {
     const QByteArray bytes = TemplateStore(session.connection()).document(templateName);
-    return ReportEngine::prepare(ReportFile::read(bytes), input);
+    QString note;
+    const ReportDocument doc = ReportFile::read(bytes, &note);
+    PreparedReport report = ReportEngine::prepare(doc, input);
+    if (!note.isEmpty()) // a template stored in another encoding than it declares
+        report.warnings.prepend(note);
+    return report;
 }
 
 QString TemplateRun::chooseTemplate(Session& session, PrintKind kind, const QString& name)
