@@ -11,6 +11,7 @@ namespace qv {
 
 class GridFooter;
 class GridModel;
+struct GridColumn;
 struct Settings;
 
 // The read-only list grid of the forms: a table over a GridModel with whole-row selection, local sorting
