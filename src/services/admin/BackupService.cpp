@@ -342,10 +342,7 @@ QString BackupService::restoreLocal(const QString& file, const QDateTime& now)
     // was stopped earlier are merged into the file before (a copy of the main file alone would miss them).
     const db::ConnectionParams params = con.params();
     try {
-        const std::optional<db::Row> state =
-            con.queryOne(QStringLiteral("SELECT MON$BACKUP_STATE AS S FROM MON$DATABASE"));
-        if (state && state->integer(QStringLiteral("S")) != 0)
-            con.exec(QStringLiteral("ALTER DATABASE END BACKUP"));
+        DatabaseImage::endLeftoverBackupMode(con);
         con.close();
         DatabaseImage::writeClosedBackup(accountSetFile(), kept);
     } catch (const Error& e) {

@@ -66,22 +66,45 @@ void DatabaseImage::writeImage(const QString& file, const QString& target, const
         throw Error(QStringLiteral("不能写入备份文件：") + out.errorString(), Error::Kind::Io);
 }
 
-void DatabaseImage::writeClosedBackup(const QString& file, const QString& target)
+void DatabaseImage::checkPaths(const QString& file, const QString& target)
 {
     if (!QFileInfo(file).isFile())
         throw Error(QStringLiteral("源数据文件已经不存在，备份数据失败"), Error::Kind::NotFound);
     if (QFileInfo::exists(target))
         throw Error(kTargetExists, Error::Kind::Io);
+}
+
+void DatabaseImage::writeClosedBackup(const QString& file, const QString& target)
+{
+    checkPaths(file, target);
     writeImage(file, target, {});
+}
+
+void DatabaseImage::endLeftoverBackupMode(db::Connection& con)
+{
+    // MON$BACKUP_STATE: 0 normal, 1 stalled (in backup mode), 2 merging the delta back (an END BACKUP
+    // finishing). Only a stalled file is ended here; one that turned normal meanwhile is left alone.
+    const auto backupState = [&con] {
+        const std::optional<db::Row> row =
+            con.queryOne(QStringLiteral("SELECT MON$BACKUP_STATE AS S FROM MON$DATABASE"));
+        return row ? row->integer(QStringLiteral("S")) : 0;
+    };
+    for (int wait = 0; wait < 100 && backupState() == 2; ++wait)
+        QThread::msleep(100); // a merge still running finishes by itself
+    if (backupState() == 1) {
+        try {
+            con.exec(QStringLiteral("ALTER DATABASE END BACKUP"));
+        } catch (const Error&) {
+            if (backupState() != 0)
+                throw;
+        }
+    }
 }
 
 void DatabaseImage::writeBackup(db::Connection& con, const QString& file, const QString& target,
                                 const BackupArchive::Progress& progress, const QString& runningMark)
 {
-    if (!QFileInfo(file).isFile())
-        throw Error(QStringLiteral("源数据文件已经不存在，备份数据失败"), Error::Kind::NotFound);
-    if (QFileInfo::exists(target))
-        throw Error(kTargetExists, Error::Kind::Io);
+    checkPaths(file, target);
 
     // A backup that ended between BEGIN and END (the process killed, the power gone) leaves the file in
     // backup mode, and BEGIN BACKUP is then refused for good. An embedded account set is open in this
@@ -89,25 +112,8 @@ void DatabaseImage::writeBackup(db::Connection& con, const QString& file, const 
     // before starting anew. On a server another program may be copying the file; there it stays as found
     // unless the running mark says it was a backup of ours.
     const bool marked = !runningMark.isEmpty();
-    if (!con.params().isRemote() || (marked && QFileInfo::exists(runningMark))) {
-        // MON$BACKUP_STATE: 0 normal, 1 stalled (in backup mode), 2 merging the delta back (an END BACKUP
-        // finishing). Only a stalled file is ended here; one that turned normal meanwhile is left alone.
-        const auto backupState = [&con] {
-            const std::optional<db::Row> row =
-                con.queryOne(QStringLiteral("SELECT MON$BACKUP_STATE AS S FROM MON$DATABASE"));
-            return row ? row->integer(QStringLiteral("S")) : 0;
-        };
-        for (int wait = 0; wait < 100 && backupState() == 2; ++wait)
-            QThread::msleep(100); // a merge still running finishes by itself
-        if (backupState() == 1) {
-            try {
-                con.exec(QStringLiteral("ALTER DATABASE END BACKUP"));
-            } catch (const Error&) {
-                if (backupState() != 0)
-                    throw;
-            }
-        }
-    }
+    if (!con.params().isRemote() || (marked && QFileInfo::exists(runningMark)))
+        endLeftoverBackupMode(con);
     if (marked) {
         QFile mark(runningMark);
         if (!mark.open(QIODevice::WriteOnly) || mark.write(target.toUtf8()) < 0 || !mark.flush())

@@ -38,6 +38,10 @@ public:
     // restore): a plain read, no backup mode to leave behind if the process is stopped meanwhile.
     static void writeClosedBackup(const QString& file, const QString& target);
 
+    // Ends a backup mode that a stopped backup left on the database `con` is attached to (merging its
+    // delta file); waits for a merge still running; leaves a normal file as it is.
+    static void endLeftoverBackupMode(db::Connection& con);
+
     // Clears the backup-state bits of a Firebird header page (ODS 12 and 13); false when `page` does not
     // start with a Firebird header page.
     static bool clearBackupState(QByteArray& page);
@@ -45,6 +49,8 @@ public:
     static bool isHeaderPage(const QByteArray& page);
 
 private:
+    // Refuses a missing source and an existing target.
+    static void checkPaths(const QString& file, const QString& target);
     // Reads `file` into `target` (complete or not at all), clearing the header's backup-state bits.
     static void writeImage(const QString& file, const QString& target, const BackupArchive::Progress& progress);
 };

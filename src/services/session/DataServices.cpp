@@ -69,10 +69,9 @@ std::optional<Decimal> spMoney(const std::optional<Decimal>& qty, const std::opt
 
 bool DataServices::isNewAccountSet()
 {
-    return !m_con.queryOne(QStringLiteral("SELECT FIRST 1 1 AS X FROM ZLSPINFO")) &&
-           !m_con.queryOne(QStringLiteral("SELECT FIRST 1 1 AS X FROM BUSBILL")) &&
-           !m_con.queryOne(QStringLiteral("SELECT FIRST 1 1 AS X FROM DBBILL")) &&
-           !m_con.queryOne(QStringLiteral("SELECT FIRST 1 1 AS X FROM PDBILL"));
+    return !m_con.queryOne(QStringLiteral("SELECT 1 AS X FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM ZLSPINFO) "
+                                          "OR EXISTS (SELECT 1 FROM BUSBILL) OR EXISTS (SELECT 1 FROM DBBILL) "
+                                          "OR EXISTS (SELECT 1 FROM PDBILL)"));
 }
 
 } // namespace qv

@@ -211,19 +211,11 @@ void EmployeeDialog::classClicked()
 bool EmployeeDialog::Validate()
 {
     // The rules are the store's; the dialog shows a refusal and moves to its field.
-    try {
+    return storeAccepts([&] {
         EmployeeStore(session().connection())
             .check(collect(), m_mode == Mode::New ? std::nullopt : std::optional<QString>(m_oldCode),
                    m_mode == Mode::New && m_btnAutoCode->isChecked());
-    } catch (const Error& e) {
-        // Stays a catch: a refusal moves the focus to its field, anything else goes on to the caller.
-        if (e.field().isEmpty())
-            throw; // not a refusal: the caller reports it
-        messenger().warning(e.message(), QStringLiteral("系统警告"));
-        focusField(e.field());
-        return false;
-    }
-    return true;
+    });
 }
 
 void EmployeeDialog::focusField(const QString& field)

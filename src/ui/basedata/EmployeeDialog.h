@@ -51,7 +51,7 @@ protected:
 private:
     Employee collect() const;
     // Moves to the box of a field the store named in a refusal.
-    void focusField(const QString& field);
+    void focusField(const QString& field) override;
     void defaultStep(const QString& name);
 
     QPointer<EmployeeListPage> m_list;

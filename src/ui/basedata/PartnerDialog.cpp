@@ -219,17 +219,11 @@ void PartnerDialog::classClicked()
 bool PartnerDialog::Validate()
 {
     // The rules are the store's; the dialog shows a refusal and moves to its field.
-    try {
-        PartnerStore(session().connection())
-            .check(collect(), m_mode == Mode::New, m_mode == Mode::New && m_btnAutoCode->isChecked());
-    } catch (const Error& e) {
-        // Stays a catch: a refusal moves the focus to its field, anything else goes on to the caller.
-        if (e.field().isEmpty())
-            throw; // not a refusal: the caller reports it
-        messenger().warning(e.message(), QStringLiteral("系统警告"));
-        focusField(e.field());
+    if (!storeAccepts([&] {
+            PartnerStore(session().connection())
+                .check(collect(), m_mode == Mode::New, m_mode == Mode::New && m_btnAutoCode->isChecked());
+        }))
         return false;
-    }
     // Stopping a partner is confirmed first.
     if (m_cbbState->currentText() == QStringLiteral("停用") && !messenger().question(kStopQuestion))
         return false;

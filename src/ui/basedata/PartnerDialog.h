@@ -53,7 +53,7 @@ protected:
 private:
     Partner collect() const;
     // Moves to the box of a field the store named in a refusal.
-    void focusField(const QString& field);
+    void focusField(const QString& field) override;
 
     QPointer<PartnerListPage> m_list;
     QLineEdit* m_edtName;

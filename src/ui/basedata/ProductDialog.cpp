@@ -300,17 +300,12 @@ bool ProductDialog::Validate()
     Product p;
     readTexts(p);
     const Settings& s = session().settings();
-    try {
-        ProductStore(session().connection())
-            .check(p, m_mode == Mode::New, storeOptions(s, m_mode == Mode::New && m_btnAutoCode->isChecked()));
-    } catch (const Error& e) {
-        // Stays a catch: a refusal moves the focus to its field, anything else goes on to the caller.
-        if (e.field().isEmpty())
-            throw; // not a refusal: the caller reports it
-        messenger().warning(e.message(), QStringLiteral("系统警告"));
-        focusField(e.field());
+    if (!storeAccepts([&] {
+            ProductStore(session().connection())
+                .check(p, m_mode == Mode::New,
+                       storeOptions(s, m_mode == Mode::New && m_btnAutoCode->isChecked()));
+        }))
         return false;
-    }
     // The state box may be left blank; a product is either in use or not.
     if (m_cbbState->currentText().trimmed().isEmpty()) {
         messenger().warning(kStateBlank, QStringLiteral("系统警告"));

@@ -67,7 +67,7 @@ private:
     // The texts, state and class of the boxes (no numbers).
     void readTexts(Product& p) const;
     // Moves to the box of a field the store named in a refusal.
-    void focusField(const QString& field);
+    void focusField(const QString& field) override;
 
     QPointer<ProductListPage> m_list;
     // Class and unit of the last product saved, offered again for the next one.

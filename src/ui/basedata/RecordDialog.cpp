@@ -274,4 +274,19 @@ bool RecordDialog::storeGuarded(const std::function<void()>& work)
     return guarded(m_messenger, notStoredBoxes(), work);
 }
 
+bool RecordDialog::storeAccepts(const std::function<void()>& check)
+{
+    try {
+        check();
+    } catch (const Error& e) {
+        // Stays a catch: a refusal moves the focus to its field, anything else goes on to the caller.
+        if (e.field().isEmpty())
+            throw;
+        m_messenger.warning(e.message(), QStringLiteral("系统警告"));
+        focusField(e.field());
+        return false;
+    }
+    return true;
+}
+
 } // namespace qv

@@ -109,6 +109,12 @@ protected:
     // Runs a store's `work`; an error is shown as warnNotStored() shows it. True when `work` ran to its end.
     bool storeGuarded(const std::function<void()>& work);
 
+    // Runs a store's `check` of the input. A refusal (an error naming its field) is shown as a warning
+    // and the field gets the focus: false. Anything else goes on to the caller, which reports it.
+    bool storeAccepts(const std::function<void()>& check);
+    // Puts the focus on the box of a store's field ("code", "name", …); the base knows no boxes.
+    virtual void focusField(const QString& field) { Q_UNUSED(field); }
+
     Mode m_mode = Mode::New;
 
 private:

@@ -76,6 +76,7 @@ void MessageDialog::centre()
 bool MessageDialog::showMessage(const QString& title, const QString& message)
 {
     setMessage(title, message);
+    centre();
     QApplication::beep();
     return runModal();
 }
@@ -120,8 +121,6 @@ bool MessageDialog::run(Kind kind, const QString& message, const QString& title)
     if (!owner)
         owner = QApplication::activeModalWidget();
     QPointer<MessageDialog> dialog = new MessageDialog(kind, owner);
-    dialog->setMessage(title, message);
-    dialog->centre();
     const bool answer = dialog->showMessage(title, message);
     delete dialog.data();
     return answer;

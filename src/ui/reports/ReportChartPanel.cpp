@@ -59,10 +59,16 @@ void ReportChartPanel::redraw()
     chart->setFont(font());
     chart->legend()->setAlignment(Qt::AlignBottom);
     auto* series = new QBarSeries(chart);
+    double low = 0;
+    double high = 0;
     for (int s = 0; s < m_data.seriesCaptions.size(); ++s) {
         auto* set = new QBarSet(m_data.seriesCaptions.at(s), series);
-        for (const Decimal& v : m_data.values.value(s))
-            *set << v.toString().toDouble();
+        for (const Decimal& v : m_data.values.value(s)) {
+            const double d = v.toString().toDouble();
+            *set << d;
+            low = qMin(low, d);
+            high = qMax(high, d);
+        }
         series->append(set);
     }
     chart->addSeries(series);
@@ -76,14 +82,6 @@ void ReportChartPanel::redraw()
     series->attachAxis(values);
     // The axis runs from zero (or the lowest value) to the highest on round steps: 0/10/20/30/40, not
     // 0/9/19/28/38; with nothing to show it is 0..1, never an empty (not-a-number) range.
-    double low = 0;
-    double high = 0;
-    for (const QList<Decimal>& row : m_data.values)
-        for (const Decimal& v : row) {
-            const double d = v.toString().toDouble();
-            low = qMin(low, d);
-            high = qMax(high, d);
-        }
     if (high <= low)
         high = low + 1;
     values->setRange(low, high);
